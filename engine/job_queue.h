@@ -1,0 +1,42 @@
+#pragma once
+// The first-in first-out queue of jobs between the scan thread (producer)
+// and the copy thread (consumer). Thread-safe: any thread may call any member.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace tessik {
+
+enum CopyJobType : std::int32_t {
+    JobEnterDir = 0,  // show the directory; purge it when asked to
+    JobCopyFile = 1,  // copy one file that is not up to date
+    JobMakeDir = 2,   // see to it that a directory stands at the destination
+};
+
+struct CopyJob {
+    std::int32_t m_nType = JobEnterDir;
+    std::string m_strSource;
+    std::string m_strDest;
+};
+
+class JobQueue {
+public:
+    void AppendJob(const CopyJob& job);
+    // Moves the head job into `job`; false when the queue is empty.
+    bool TakeJob(CopyJob& job);
+    // Waits until a job is appended or `timeout` has passed, whichever comes
+    // first; returns at once when a job is queued.
+    void WaitForJob(std::chrono::milliseconds timeout);
+    void Clear();
+    std::size_t Size() const;
+
+private:
+    mutable std::mutex m_jobLock;     // guards m_jobs
+    std::condition_variable m_appended;
+    std::deque<CopyJob> m_jobs;       // guarded by m_jobLock
+};
+
+}  // namespace tessik

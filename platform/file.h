@@ -1,0 +1,48 @@
+#pragma once
+// File object for chunked copying. Not thread-safe; one thread uses one
+// object. Destroying an open object closes it without raising.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tessik {
+
+class CFile {
+public:
+    CFile() = default;
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens an existing regular file for reading; others may go on reading and
+    // writing it. A link, FIFO, socket or device is refused without blocking.
+    // False on failure, the reason in LastSystemError(); never raises.
+    bool OpenRead(const std::string& path);
+    // Creates the file, or empties an existing one, for writing. A new file is
+    // readable by its owner only until its status is written. A link at the
+    // path is refused, never followed. False on failure; never raises.
+    bool OpenCreate(const std::string& path);
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // The open file's length; nullopt when it cannot be read.
+    std::optional<std::uint64_t> GetLength() const;
+
+    // Reads up to `count` bytes; 0 at end of file. Raises CFileException.
+    std::size_t Read(void* buffer, std::size_t count);
+    // Writes all `count` bytes. Raises CFileException (ENOSPC on a full disk).
+    void Write(const void* buffer, std::size_t count);
+    // Copies up to `count` bytes from this file, at its position, to `dest`,
+    // in the kernel where it can and through `buffer` (at least `count` bytes)
+    // where it cannot; returns the bytes copied, 0 at end of file. Raises
+    // CFileException for a failed read or write.
+    std::size_t CopyChunkTo(CFile& dest, void* buffer, std::size_t count);
+    // Raises CFileException when the close fails.
+    void Close();
+
+private:
+    int m_fd = -1;
+    bool m_bKernelCopy = true;  // cleared once the kernel refuses to copy between the two files
+};
+
+}  // namespace tessik

@@ -1,0 +1,54 @@
+#pragma once
+// Directory listing, one object per listing, with one entry of look-ahead:
+//
+//   CFileFind find;
+//   bool more = find.FindFile(dir);
+//   while (more) { more = find.FindNextFile(); /* handle the current entry */ }
+//
+// Names are raw bytes exactly as the file system holds them. Not thread-safe;
+// one thread uses one object.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "file_status.h"
+
+namespace tessik {
+
+class CFileFind {
+public:
+    CFileFind();
+    ~CFileFind();
+    CFileFind(const CFileFind&) = delete;
+    CFileFind& operator=(const CFileFind&) = delete;
+
+    // Starts listing the directory `dir`. False when it cannot be read or has
+    // no entry at all; Error() then tells why. No entry is current yet.
+    bool FindFile(const std::string& dir);
+    // Makes the entry found ahead the current one and looks for the one after
+    // it. False when there is none or the look-ahead fails (Error() then tells
+    // why); the entry just made current is still valid.
+    bool FindNextFile();
+    void Close();
+
+    // The error that ended the listing early, 0 when it ran to its end.
+    int Error() const;
+
+    // About the current entry. The kind comes from the listing where it can;
+    // length, time and attributes cost one status read of the entry, made once.
+    bool IsDots() const;
+    bool IsDirectory() const;
+    EntryKind Kind() const;
+    // True when the entry's attribute word has any bit of `mask`.
+    bool MatchesMask(std::uint32_t mask) const;
+    std::string GetFileName() const;
+    std::string GetFilePath() const;
+    std::uint64_t GetLength() const;
+    TimeValue GetLastWriteTime() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace tessik

@@ -1,0 +1,33 @@
+#pragma once
+// The security information of an entry in four parts, each read into and
+// written from an opaque descriptor blob that only this layer understands.
+// On POSIX: owner = uid, group = gid, discretionary access list = the full
+// mode (with setuid, setgid and sticky) and the POSIX ACLs (access, and the
+// default ACL of a directory), system access list = the security.* extended
+// attributes. Links are never followed.
+#include <cstdint>
+#include <string>
+
+namespace tessik {
+
+enum class SecurityPart : std::uint32_t {
+    Owner = 0x1,
+    Group = 0x2,
+    Discretionary = 0x4,
+    System = 0x8,
+};
+
+// The error code with which a read says that the buffer is too small and
+// that `needed` holds the length it needs.
+extern const int kErrorInsufficientBuffer;
+
+// Reads one part of `path` into `buffer` of `length` bytes. False on failure,
+// the reason in LastSystemError(); a part the entry does not have (no
+// security.* attribute at all, an ACL on a link) fails as well.
+bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer,
+                     std::uint32_t length, std::uint32_t* needed);
+// Writes one part from a blob that GetFileSecurity filled, leaving the other
+// parts as they are. False on failure, the reason in LastSystemError().
+bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer);
+
+}  // namespace tessik
