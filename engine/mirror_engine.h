@@ -129,8 +129,11 @@ private:
     void SetFileText(const std::string& text);
     void RecordUnreadableDir(const std::string& path, int error);
     void PauseAfterStart() const;
+    // Starts `body` on `thread`; on failure ends the run and records why.
+    bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
 
     IPrompt& m_prompt;
+    const bool m_bReservedNames;  // whether the platform reserves device names
     std::thread m_scanThread;
     std::thread m_copyThread;
     std::atomic<bool> m_bRanToEnd{false};
