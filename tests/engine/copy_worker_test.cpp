@@ -1,0 +1,145 @@
+// The copy worker and whole runs: start, end, stop and a second run.
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/mirror_engine.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
+
+namespace tessik {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits for the run as a front end would: polling, never blocking on a
+// prompt. Gives up after a minute so a hang fails instead of stalling.
+bool WaitForRun(CMirrorEngine& engine) {
+    for (int i = 0; i < 6000 && !engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
+    if (!engine.IsRunFinished()) return false;
+    engine.JoinThreads();
+    return true;
+}
+
+class CopyWorkerTest : public ::testing::Test {
+protected:
+    CopyWorkerTest() : m_engine(m_prompt) {
+        m_engine.m_nStartPauseMillis = 0;
+        m_engine.ResetRunState();
+    }
+
+    test::ScriptedPrompt m_prompt;
+    CMirrorEngine m_engine;
+};
+
+TEST_F(CopyWorkerTest, WaitsWhileTheScanRunsAndTakesEveryJob) {
+    m_engine.m_bScanning = 1;
+    std::thread scanner([&] {
+        std::this_thread::sleep_for(50ms);  // the worker meets an empty queue first
+        for (int i = 0; i < 3; ++i) m_engine.AppendJob({JobEnterDir, "s", "dir" + std::to_string(i)});
+        std::this_thread::sleep_for(50ms);
+        m_engine.AppendJob({JobEnterDir, "s", "last"});
+        m_engine.m_bScanning = 0;
+    });
+    EXPECT_EQ(m_engine.RunCopyQueue(), 1);
+    scanner.join();
+    EXPECT_EQ(m_engine.DirText(), "last");
+    EXPECT_TRUE(m_engine.RanToEnd());
+    CopyJob job;
+    EXPECT_FALSE(m_engine.TakeJob(job));
+}
+
+TEST_F(CopyWorkerTest, UnknownJobTypeIsDroppedAndStopEndsTheWorker) {
+    m_engine.AppendJob({7, "x", "y"});
+    m_engine.AppendJob({JobEnterDir, "s", "shown"});
+    m_engine.m_bScanning = 0;
+    EXPECT_EQ(m_engine.RunCopyQueue(), 1);
+    EXPECT_EQ(m_engine.DirText(), "shown");
+
+    m_engine.AppendJob({JobEnterDir, "s", "never"});
+    m_engine.m_bStopped = 1;
+    EXPECT_EQ(m_engine.RunCopyQueue(), 1);
+    EXPECT_EQ(m_engine.DirText(), "shown");
+    EXPECT_FALSE(m_engine.RanToEnd());
+}
+
+TEST_F(CopyWorkerTest, RunOnMissingSourceEndsWithNothingDone) {
+    test::TempTree tree;
+    m_engine.m_strSource = tree.Path("missing");
+    m_engine.m_strDest = tree.Path("dst");
+    m_engine.StartRun();
+    ASSERT_TRUE(WaitForRun(m_engine));
+    EXPECT_EQ(m_engine.m_bStopped.load(), 1);
+    EXPECT_EQ(m_engine.m_nChecked.load(), 0);
+    EXPECT_EQ(m_engine.m_nToCopy.load(), 0);
+    EXPECT_TRUE(m_engine.RanToEnd());
+    ASSERT_EQ(m_engine.UnreadableDirs().size(), 1u);
+    EXPECT_FALSE(tree.Exists("dst"));
+}
+
+TEST_F(CopyWorkerTest, WholeRunMirrorsATreeAndASecondRunCopiesNothing) {
+    test::TempTree tree;
+    tree.WriteFile("src/a.txt", "alpha");
+    tree.WriteFile("src/sub/b.txt", "beta", 0600);
+    tree.MakeDir("dst");
+    m_engine.m_strSource = tree.Path("src");
+    m_engine.m_strDest = tree.Path("dst");
+
+    m_engine.StartRun();
+    ASSERT_TRUE(WaitForRun(m_engine));
+    EXPECT_TRUE(m_engine.RanToEnd());
+    EXPECT_EQ(m_engine.m_nChecked.load(), 2);
+    EXPECT_EQ(m_engine.m_nToCopy.load(), 2);
+    EXPECT_EQ(m_engine.m_nCopied.load(), 2);
+    EXPECT_EQ(m_engine.m_nBytesCopied.load(), 9);
+    EXPECT_EQ(tree.ReadFile("dst/a.txt"), "alpha");
+    EXPECT_EQ(tree.ReadFile("dst/sub/b.txt"), "beta");
+    EXPECT_TRUE(m_prompt.Questions().empty());
+
+    // The same events, buffer and queue serve the next run.
+    m_engine.StartRun();
+    ASSERT_TRUE(WaitForRun(m_engine));
+    EXPECT_EQ(m_engine.m_nChecked.load(), 2);
+    EXPECT_EQ(m_engine.m_nToCopy.load(), 0);
+    EXPECT_EQ(m_engine.m_nCopied.load(), 0);
+}
+
+TEST_F(CopyWorkerTest, StopDuringARunEndsBothThreadsAndTheNextRunStartsClean) {
+    test::TempTree tree;
+    for (int d = 0; d < 40; ++d)
+        for (int f = 0; f < 25; ++f) tree.WriteFile("src/d" + std::to_string(d) + "/f" + std::to_string(f), "x");
+    m_engine.m_strSource = tree.Path("src");
+    m_engine.m_strDest = tree.Path("dst");
+
+    m_engine.StartRun();
+    m_engine.m_bStopped = 1;
+    ASSERT_TRUE(WaitForRun(m_engine));
+    EXPECT_FALSE(m_engine.RanToEnd());
+    EXPECT_EQ(m_engine.m_bScanning.load(), 0);
+
+    m_engine.StartRun();
+    ASSERT_TRUE(WaitForRun(m_engine));
+    EXPECT_TRUE(m_engine.RanToEnd());
+    EXPECT_EQ(m_engine.m_nChecked.load(), 1000);
+    EXPECT_EQ(m_engine.m_nCopied.load(), m_engine.m_nToCopy.load());
+}
+
+TEST_F(CopyWorkerTest, DestroyingTheEngineDuringARunWaitsForItsThreads) {
+    test::TempTree tree;
+    for (int f = 0; f < 200; ++f) tree.WriteFile("src/f" + std::to_string(f), "x");
+    auto engine = std::make_unique<CMirrorEngine>(m_prompt);
+    engine->m_nStartPauseMillis = 0;
+    engine->m_strSource = tree.Path("src");
+    engine->m_strDest = tree.Path("dst");
+    engine->StartRun();
+    engine.reset();  // must neither crash nor leave a thread behind (the sanitizers watch)
+    // Whatever was copied before the stop is whole.
+    for (int f = 0; f < 200; ++f) {
+        const std::string name = "dst/f" + std::to_string(f);
+        if (tree.Exists(name)) EXPECT_EQ(tree.ReadFile(name), "x") << name;
+    }
+}
+
+}  // namespace
+}  // namespace tessik
