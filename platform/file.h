@@ -43,6 +43,7 @@ public:
 private:
     int m_fd = -1;
     bool m_bKernelCopy = true;  // cleared once the kernel refuses to copy between the two files
+    bool m_bKernelCopied = false;  // set once the kernel has copied a byte of this file
 };
 
 }  // namespace tessik

@@ -1,0 +1,167 @@
+// The chunked file object on POSIX.
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_exception.h"
+
+namespace tessik {
+
+namespace {
+
+// Keeps only a regular file open and turns blocking back on; a FIFO opened
+// without O_NONBLOCK could block for ever, a device must never be read.
+bool KeepRegularOnly(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+void CloseKeepingErrno(int fd) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+// The errors with which copy_file_range says that it cannot copy between
+// these two files at all, rather than that the copy failed.
+bool KernelRefusesPair(int code, bool firstCall) {
+    switch (code) {
+        case EXDEV:
+        case EINVAL:
+        case ENOSYS:
+        case EOPNOTSUPP:
+        case ETXTBSY:
+            return true;
+        case EPERM:
+            return firstCall;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CFile::~CFile() {
+    if (m_fd >= 0) CloseKeepingErrno(m_fd);
+}
+
+bool CFile::OpenRead(const std::string& path) {
+    if (m_fd >= 0) CloseKeepingErrno(m_fd);
+    m_fd = -1;
+    m_bKernelCopy = true;
+    m_bKernelCopied = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (!KeepRegularOnly(fd)) {
+        CloseKeepingErrno(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool CFile::OpenCreate(const std::string& path) {
+    if (m_fd >= 0) CloseKeepingErrno(m_fd);
+    m_fd = -1;
+    m_bKernelCopy = true;
+    m_bKernelCopied = false;
+    // O_NONBLOCK so that a FIFO at the path fails or is refused at once
+    // instead of waiting for a reader.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          0600);
+    if (fd < 0) return false;
+    if (!KeepRegularOnly(fd)) {
+        CloseKeepingErrno(fd);
+        return false;
+    }
+    // An existing file that is emptied keeps its old permission bits; make it
+    // private as a new one would be until its status is written, so that a
+    // private source is never readable half-written. Where we may not (not
+    // the owner), the file keeps its bits.
+    const int saved = errno;
+    (void)::fchmod(fd, 0600);
+    errno = saved;
+    m_fd = fd;
+    return true;
+}
+
+std::optional<std::uint64_t> CFile::GetLength() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t CFile::Read(void* buffer, std::size_t count) {
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, count);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) ThrowLastError();
+    }
+}
+
+void CFile::Write(const void* buffer, std::size_t count) {
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = ::write(m_fd, bytes, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowLastError();
+        }
+        // A regular file takes at least one byte or says why not; a write
+        // that stores nothing means the disk is full.
+        if (n == 0) ThrowOsError(ENOSPC);
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+}
+
+std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
+    std::size_t total = 0;
+    while (m_bKernelCopy && total < count) {
+        const ssize_t n = ::copy_file_range(m_fd, nullptr, dest.m_fd, nullptr, count - total, 0);
+        if (n > 0) {
+            total += static_cast<std::size_t>(n);
+            m_bKernelCopied = true;
+            continue;
+        }
+        if (n == 0) {
+            if (total > 0 || m_bKernelCopied) return total;  // end of file
+            // Some file systems (procfs, sysfs, FUSE) answer 0 for a file
+            // that has data: only a plain read can tell end of file apart.
+            m_bKernelCopy = false;
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (!KernelRefusesPair(errno, !m_bKernelCopied)) ThrowLastError();
+        m_bKernelCopy = false;
+        if (total > 0) return total;
+    }
+    if (total > 0) return total;
+
+    while (total < count) {
+        const std::size_t n = Read(static_cast<char*>(buffer) + total, count - total);
+        if (n == 0) break;
+        total += n;
+    }
+    dest.Write(buffer, total);
+    return total;
+}
+
+void CFile::Close() {
+    if (m_fd < 0) return;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) ThrowLastError();
+}
+
+}  // namespace tessik

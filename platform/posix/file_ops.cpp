@@ -1,0 +1,107 @@
+// Attribute and directory calls on POSIX. None of them follows a link.
+#include "platform/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/posix/posix_entry.h"
+
+namespace tessik {
+
+std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileAttributes{posix::AttributeWord(st.st_mode, posix::BaseName(path)),
+                          posix::TravellingMode(st.st_mode)};
+}
+
+namespace {
+
+// chmod that never follows a link: glibc's fchmodat refuses a link with
+// EOPNOTSUPP, and says the same when /proc is missing, in which case the
+// lstat just made vouches that the path is no link.
+bool ChmodNoFollow(const std::string& path, mode_t mode) {
+    if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    return ::chmod(path.c_str(), mode) == 0;
+}
+
+}  // namespace
+
+bool SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) return true;  // a link has no mode of its own
+
+    auto mode = static_cast<mode_t>(attributes.mode & 0777);
+    if ((attributes.word & kAttrReadOnly) != 0) {
+        mode &= static_cast<mode_t>(~0222);
+    } else if ((mode & 0222) == 0) {
+        mode |= S_IWUSR;
+    }
+    // A destination directory is never read-only: its owner must be able to
+    // go on filling and purging it.
+    if (S_ISDIR(st.st_mode)) mode |= S_IWUSR;
+    mode |= st.st_mode & 07000;
+    if ((st.st_mode & 07777) == mode) return true;
+    return ChmodNoFollow(path, mode);
+}
+
+FileAttributes ClearReadOnly(FileAttributes attributes) {
+    attributes.word &= ~kAttrReadOnly;
+    attributes.mode |= S_IWUSR;
+    return attributes;
+}
+
+bool CreateDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
+
+bool RemoveDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::optional<std::string> ReadLink(const std::string& path) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return std::nullopt;
+        // A result that fills the buffer may have been cut short.
+        if (static_cast<std::size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool CreateLink(const std::string& target, const std::string& path) {
+    return ::symlink(target.c_str(), path.c_str()) == 0;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+bool PlatformReservesDeviceNames() { return false; }
+
+void LowerCurrentThreadPriority() {
+    // On Linux the nice value of PRIO_PROCESS with a thread id is that
+    // thread's own. A failure leaves the thread as it is, which is harmless.
+    const auto tid = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, tid);
+    if (current == -1 && errno != 0) return;
+    (void)::setpriority(PRIO_PROCESS, tid, current + 1);
+}
+
+}  // namespace tessik

@@ -1,0 +1,32 @@
+#include "platform/posix/posix_entry.h"
+
+namespace tessik::posix {
+
+EntryKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind::File;
+    if (S_ISDIR(mode)) return EntryKind::Directory;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Special;
+}
+
+std::uint32_t AttributeWord(mode_t mode, std::string_view name) {
+    std::uint32_t word = 0;
+    if (S_ISDIR(mode)) word |= kAttrDirectory;
+    if (S_ISREG(mode)) word |= kAttrArchive;
+    // A link's own permission bits mean nothing, so it is never read-only.
+    if (!S_ISLNK(mode) && (mode & 0222) == 0) word |= kAttrReadOnly;
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..") word |= kAttrHidden;
+    return word;
+}
+
+std::uint32_t TravellingMode(mode_t mode) {
+    return S_ISLNK(mode) ? 0u : static_cast<std::uint32_t>(mode & 0777);
+}
+
+std::string_view BaseName(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace tessik::posix
