@@ -20,25 +20,6 @@ std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
                           posix::TravellingMode(st.st_mode)};
 }
 
-namespace {
-
-// chmod that never follows a link: glibc's fchmodat refuses a link with
-// EOPNOTSUPP, and says the same when /proc is missing, in which case the
-// lstat just made vouches that the path is no link.
-bool ChmodNoFollow(const std::string& path, mode_t mode) {
-    if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    if (S_ISLNK(st.st_mode)) {
-        errno = ELOOP;
-        return false;
-    }
-    return ::chmod(path.c_str(), mode) == 0;
-}
-
-}  // namespace
-
 bool SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
@@ -55,7 +36,7 @@ bool SetFileAttributes(const std::string& path, const FileAttributes& attributes
     if (S_ISDIR(st.st_mode)) mode |= S_IWUSR;
     mode |= st.st_mode & 07000;
     if ((st.st_mode & 07777) == mode) return true;
-    return ChmodNoFollow(path, mode);
+    return posix::ChmodNoFollow(path, mode);
 }
 
 FileAttributes ClearReadOnly(FileAttributes attributes) {

@@ -1,5 +1,9 @@
 #include "platform/posix/posix_entry.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+
 namespace tessik::posix {
 
 EntryKind KindOfMode(mode_t mode) {
@@ -27,6 +31,21 @@ std::string_view BaseName(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// glibc's fchmodat refuses a link with EOPNOTSUPP, and says the same when
+// /proc is missing, in which case a fresh lstat vouches that the path is no
+// link before a plain chmod.
+bool ChmodNoFollow(const std::string& path, mode_t mode) {
+    if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    return ::chmod(path.c_str(), mode) == 0;
 }
 
 }  // namespace tessik::posix

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/file_status.h"
@@ -20,5 +21,9 @@ std::uint32_t TravellingMode(mode_t mode);
 
 // The last component of `path`, trailing slashes ignored.
 std::string_view BaseName(std::string_view path);
+
+// chmod of the entry at `path` that never follows a link: a link fails
+// with EOPNOTSUPP or ELOOP. False on failure, the reason in errno.
+bool ChmodNoFollow(const std::string& path, mode_t mode);
 
 }  // namespace tessik::posix

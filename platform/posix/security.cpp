@@ -1,0 +1,334 @@
+// Security parts on POSIX. Each part travels as a self-describing blob:
+//
+//   u32 total length | u32 tag (kMagic | part) | payload
+//
+// Owner: u32 uid. Group: u32 gid. Discretionary: u32 full mode, u32 flags
+// (bit 0: a directory), u32 length + the access ACL in libacl's external form
+// (length 0 when the mode says it all), u32 length + the default ACL (length
+// 0 when there is none). System: u32 count, then per security.* attribute
+// u32 name length + name, u32 value length + value.
+#include "platform/security.h"
+
+#include <acl/libacl.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_entry.h"
+
+namespace tessik {
+
+const int kErrorInsufficientBuffer = ERANGE;
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x54530000;  // "TS" in the high half
+constexpr std::uint32_t kFlagDirectory = 0x1;
+constexpr std::string_view kSecurityPrefix = "security.";
+
+using Bytes = std::vector<unsigned char>;
+
+class BlobWriter {
+public:
+    explicit BlobWriter(SecurityPart part) {
+        PutU32(0);
+        PutU32(kMagic | static_cast<std::uint32_t>(part));
+    }
+    void PutU32(std::uint32_t value) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&value);
+        m_bytes.insert(m_bytes.end(), p, p + sizeof value);
+    }
+    void PutBytes(const void* data, std::size_t size) {
+        PutU32(static_cast<std::uint32_t>(size));
+        const auto* p = static_cast<const unsigned char*>(data);
+        m_bytes.insert(m_bytes.end(), p, p + size);
+    }
+    Bytes Finish() {
+        const auto total = static_cast<std::uint32_t>(m_bytes.size());
+        std::memcpy(m_bytes.data(), &total, sizeof total);
+        return std::move(m_bytes);
+    }
+
+private:
+    Bytes m_bytes;
+};
+
+// Reads a blob back; every read is checked against the blob's own length,
+// so a damaged blob fails with EINVAL rather than reading past its end.
+class BlobReader {
+public:
+    BlobReader(const void* buffer, SecurityPart part) : m_data(static_cast<const unsigned char*>(buffer)) {
+        if (m_data == nullptr) return;
+        std::memcpy(&m_size, m_data, sizeof m_size);
+        m_pos = sizeof m_size;
+        std::uint32_t tag = 0;
+        m_ok = m_size >= 2 * sizeof(std::uint32_t) && GetU32(tag) &&
+               tag == (kMagic | static_cast<std::uint32_t>(part));
+    }
+    bool Ok() const { return m_ok; }
+    bool GetU32(std::uint32_t& value) {
+        if (m_size - m_pos < sizeof value) return Fail();
+        std::memcpy(&value, m_data + m_pos, sizeof value);
+        m_pos += sizeof value;
+        return true;
+    }
+    bool GetBytes(const unsigned char*& data, std::uint32_t& size) {
+        if (!GetU32(size) || m_size - m_pos < size) return Fail();
+        data = m_data + m_pos;
+        m_pos += size;
+        return true;
+    }
+    bool AtEnd() const { return m_ok && m_pos == m_size; }
+
+private:
+    bool Fail() {
+        m_ok = false;
+        return false;
+    }
+    const unsigned char* m_data;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_pos = 0;
+    bool m_ok = false;
+};
+
+struct AclHolder {
+    acl_t acl = nullptr;
+    ~AclHolder() {
+        if (acl != nullptr) acl_free(acl);
+    }
+};
+
+bool Fail(int code) {
+    errno = code;
+    return false;
+}
+
+// An ACL in libacl's external form.
+bool ExternalForm(acl_t acl, Bytes& out) {
+    const ssize_t size = acl_size(acl);
+    if (size < 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    return acl_copy_ext(out.data(), acl, size) >= 0;
+}
+
+// The ACL of `type` at `path`; an empty result when the file system keeps
+// none or the ACL says no more than the mode.
+bool ReadAcl(const std::string& path, acl_type_t type, Bytes& out) {
+    out.clear();
+    AclHolder holder;
+    holder.acl = acl_get_file(path.c_str(), type);
+    if (holder.acl == nullptr) return errno == ENOTSUP || errno == ENODATA;
+    if (type == ACL_TYPE_ACCESS) {
+        if (acl_equiv_mode(holder.acl, nullptr) == 0) return true;
+    } else if (acl_entries(holder.acl) <= 0) {
+        return true;
+    }
+    return ExternalForm(holder.acl, out);
+}
+
+bool ReadDiscretionary(const std::string& path, BlobWriter& blob) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    // A link has no ACL and no mode of its own; asking libacl would follow it.
+    if (S_ISLNK(st.st_mode)) return Fail(EOPNOTSUPP);
+    Bytes access;
+    Bytes defaults;
+    if (!ReadAcl(path, ACL_TYPE_ACCESS, access)) return false;
+    if (S_ISDIR(st.st_mode) && !ReadAcl(path, ACL_TYPE_DEFAULT, defaults)) return false;
+    blob.PutU32(static_cast<std::uint32_t>(st.st_mode & 07777));
+    blob.PutU32(S_ISDIR(st.st_mode) ? kFlagDirectory : 0);
+    blob.PutBytes(access.data(), access.size());
+    blob.PutBytes(defaults.data(), defaults.size());
+    return true;
+}
+
+bool ReadSystem(const std::string& path, BlobWriter& blob) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::llistxattr(path.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) return false;  // the list grew meanwhile: ask again
+    }
+
+    std::vector<std::pair<std::string, Bytes>> attributes;
+    for (std::size_t pos = 0; pos < names.size();) {
+        const std::string name(names.data() + pos);
+        pos += name.size() + 1;
+        if (name.compare(0, kSecurityPrefix.size(), kSecurityPrefix) != 0) continue;
+        Bytes value;
+        for (;;) {
+            const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+            if (size < 0) return false;
+            value.resize(static_cast<std::size_t>(size));
+            const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+            if (got >= 0) {
+                value.resize(static_cast<std::size_t>(got));
+                break;
+            }
+            if (errno != ERANGE) return false;
+        }
+        attributes.emplace_back(name, std::move(value));
+    }
+    if (attributes.empty()) return Fail(ENODATA);  // nothing to copy: the part is left out
+
+    blob.PutU32(static_cast<std::uint32_t>(attributes.size()));
+    for (const auto& [name, value] : attributes) {
+        blob.PutBytes(name.data(), name.size());
+        blob.PutBytes(value.data(), value.size());
+    }
+    return true;
+}
+
+bool ReadPart(const std::string& path, SecurityPart part, Bytes& out) {
+    BlobWriter blob(part);
+    switch (part) {
+        case SecurityPart::Owner:
+        case SecurityPart::Group: {
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0) return false;
+            blob.PutU32(part == SecurityPart::Owner ? static_cast<std::uint32_t>(st.st_uid)
+                                                    : static_cast<std::uint32_t>(st.st_gid));
+            break;
+        }
+        case SecurityPart::Discretionary:
+            if (!ReadDiscretionary(path, blob)) return false;
+            break;
+        case SecurityPart::System:
+            if (!ReadSystem(path, blob)) return false;
+            break;
+        default:
+            return Fail(EINVAL);
+    }
+    out = blob.Finish();
+    return true;
+}
+
+// An ACL from its external form, its own length checked against the blob's.
+bool InternalForm(const unsigned char* data, std::uint32_t size, AclHolder& holder) {
+    ssize_t declared = 0;
+    if (size < sizeof declared) return Fail(EINVAL);
+    std::memcpy(&declared, data, sizeof declared);
+    if (declared != static_cast<ssize_t>(size)) return Fail(EINVAL);
+    // acl_copy_int wants the ACL aligned as libacl wrote it.
+    std::vector<ssize_t> aligned(size / sizeof(ssize_t) + 1);
+    std::memcpy(aligned.data(), data, size);
+    holder.acl = acl_copy_int(aligned.data());
+    return holder.acl != nullptr;
+}
+
+bool WriteDiscretionary(const std::string& path, BlobReader& blob) {
+    std::uint32_t mode = 0;
+    std::uint32_t flags = 0;
+    const unsigned char* access = nullptr;
+    const unsigned char* defaults = nullptr;
+    std::uint32_t accessSize = 0;
+    std::uint32_t defaultSize = 0;
+    if (!blob.GetU32(mode) || !blob.GetU32(flags) || !blob.GetBytes(access, accessSize) ||
+        !blob.GetBytes(defaults, defaultSize) || !blob.AtEnd())
+        return Fail(EINVAL);
+    (void)flags;
+
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) return Fail(EOPNOTSUPP);
+
+    AclHolder accessAcl;
+    if (accessSize > 0) {
+        if (!InternalForm(access, accessSize, accessAcl)) return false;
+    } else {
+        // The source's mode says it all; an extended ACL the target may have
+        // would otherwise outlive the write, so it is replaced by the mode's.
+        Bytes current;
+        if (ReadAcl(path, ACL_TYPE_ACCESS, current) && !current.empty()) {
+            accessAcl.acl = acl_from_mode(static_cast<mode_t>(mode & 0777));
+            if (accessAcl.acl == nullptr) return false;
+        }
+    }
+    if (accessAcl.acl != nullptr && acl_set_file(path.c_str(), ACL_TYPE_ACCESS, accessAcl.acl) != 0)
+        return false;
+
+    if (S_ISDIR(st.st_mode)) {
+        if (defaultSize > 0) {
+            AclHolder defaultAcl;
+            if (!InternalForm(defaults, defaultSize, defaultAcl)) return false;
+            if (acl_set_file(path.c_str(), ACL_TYPE_DEFAULT, defaultAcl.acl) != 0) return false;
+        } else if (acl_delete_def_file(path.c_str()) != 0 && errno != ENOTSUP && errno != ENODATA) {
+            return false;
+        }
+    }
+
+    // The mode goes last: it carries setuid, setgid and sticky, and its group
+    // bits are the access ACL's mask, so the two agree.
+    return posix::ChmodNoFollow(path, static_cast<mode_t>(mode & 07777));
+}
+
+bool WriteSystem(const std::string& path, BlobReader& blob) {
+    std::uint32_t count = 0;
+    if (!blob.GetU32(count)) return Fail(EINVAL);
+    std::vector<std::pair<std::string, std::pair<const unsigned char*, std::uint32_t>>> attributes;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const unsigned char* name = nullptr;
+        const unsigned char* value = nullptr;
+        std::uint32_t nameSize = 0;
+        std::uint32_t valueSize = 0;
+        if (!blob.GetBytes(name, nameSize) || !blob.GetBytes(value, valueSize)) return Fail(EINVAL);
+        std::string text(reinterpret_cast<const char*>(name), nameSize);
+        if (text.compare(0, kSecurityPrefix.size(), kSecurityPrefix) != 0 ||
+            text.find('\0') != std::string::npos)
+            return Fail(EINVAL);
+        attributes.push_back({std::move(text), {value, valueSize}});
+    }
+    if (!blob.AtEnd()) return Fail(EINVAL);
+    for (const auto& [name, value] : attributes)
+        if (::lsetxattr(path.c_str(), name.c_str(), value.first, value.second, 0) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
+                     std::uint32_t* needed) {
+    Bytes blob;
+    if (!ReadPart(path, part, blob)) return false;
+    const auto size = static_cast<std::uint32_t>(blob.size());
+    if (needed != nullptr) *needed = size;
+    if (buffer == nullptr || length < size) return Fail(kErrorInsufficientBuffer);
+    std::memcpy(buffer, blob.data(), size);
+    return true;
+}
+
+bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
+    BlobReader blob(buffer, part);
+    if (!blob.Ok()) return Fail(EINVAL);
+    switch (part) {
+        case SecurityPart::Owner:
+        case SecurityPart::Group: {
+            std::uint32_t id = 0;
+            if (!blob.GetU32(id) || !blob.AtEnd()) return Fail(EINVAL);
+            const auto none = static_cast<uid_t>(-1);
+            const uid_t uid = part == SecurityPart::Owner ? static_cast<uid_t>(id) : none;
+            const gid_t gid = part == SecurityPart::Group ? static_cast<gid_t>(id) : static_cast<gid_t>(-1);
+            return ::lchown(path.c_str(), uid, gid) == 0;
+        }
+        case SecurityPart::Discretionary:
+            return WriteDiscretionary(path, blob);
+        case SecurityPart::System:
+            return WriteSystem(path, blob);
+        default:
+            return Fail(EINVAL);
+    }
+}
+
+}  // namespace tessik
