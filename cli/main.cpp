@@ -1,0 +1,38 @@
+// tessik-mirror: mirrors one folder tree onto another from a terminal or a
+// script.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "exit_status.h"
+#include "options.h"
+#include "run_mirror.h"
+#include "terminal.h"
+#include "version.h"
+
+int main(int argc, char** argv) {
+    using namespace tessik::cli;
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ParseResult parsed = ParseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,
+                     DisplayText(parsed.error).c_str(), kProgramName);
+        return kExitUsage;
+    }
+    switch (parsed.options.action) {
+        case Action::Help:
+            std::fputs(UsageText().c_str(), stdout);
+            return kExitDone;
+        case Action::Version:
+            std::printf("%s %s\n", kProgramName, kVersion);
+            return kExitDone;
+        case Action::Run: break;
+    }
+    try {
+        return RunMirror(parsed.options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgramName, e.what());
+        return kExitStopped;
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The command line of tessik-mirror: what the user asked for, or why the
+// arguments make no sense.
+#include <string>
+#include <vector>
+
+namespace tessik::cli {
+
+// How the engine's questions are answered.
+enum class ErrorMode {
+    Ask,   // on the terminal
+    Skip,  // Ignore / OK: pass the item over and go on
+    Stop,  // Abort / Cancel: end the run
+};
+
+enum class Action { Run, Help, Version };
+
+struct Options {
+    Action action = Action::Run;
+    bool deleteExtra = false;
+    bool copySecurity = false;
+    bool quiet = false;
+    bool errorModeGiven = false;  // false: the caller picks the default
+    ErrorMode errorMode = ErrorMode::Skip;
+    std::string source;
+    std::string dest;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the arguments were understood
+};
+
+// Reads the arguments after the program name. Paths are taken byte for byte.
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace tessik::cli

@@ -1,0 +1,92 @@
+#include "progress_line.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/progress_text.h"
+#include "terminal.h"
+
+namespace tessik::cli {
+namespace {
+
+// Columns a byte string takes, counted generously: every character beyond
+// ASCII may be a wide one, so it counts twice; a line that is a little
+// short is better than one that wraps and breaks the redraw.
+std::size_t Columns(const std::string& text) {
+    std::size_t columns = 0;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            ++columns;
+        } else if (c >= 0xC0) {
+            columns += 2;  // the lead byte of a multibyte character
+        } else {
+            // A continuation byte, or a stray byte of a name that is not
+            // UTF-8: counted as its own column to stay on the safe side.
+            columns += 1;
+        }
+    }
+    return columns;
+}
+
+// The end of `text` that fits in `columns`, with "..." in front when cut.
+std::string TailThatFits(const std::string& text, std::size_t columns) {
+    if (Columns(text) <= columns) return text;
+    if (columns <= 3) return "";
+    std::size_t start = text.size();
+    std::size_t used = 3;
+    while (start > 0) {
+        std::size_t prev = start - 1;
+        // Step back over continuation bytes to the start of the character.
+        while (prev > 0 && (static_cast<unsigned char>(text[prev]) & 0xC0) == 0x80 &&
+               start - prev < 4) {
+            --prev;
+        }
+        std::size_t width = Columns(text.substr(prev, start - prev));
+        if (used + width > columns) break;
+        used += width;
+        start = prev;
+    }
+    return "..." + text.substr(start);
+}
+
+}  // namespace
+
+std::string FormatBar(std::int64_t pos, std::int64_t range, int width) {
+    int filled = 0;
+    if (range > 0 && pos > 0) {
+        filled = static_cast<int>(std::min<std::int64_t>(pos, range) * width / range);
+    }
+    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(width - filled), '.') + "]";
+}
+
+std::string FormatProgressLine(const ProgressSnapshot& s, int columns) {
+    const std::int64_t scale = s.scale > 0 ? s.scale : 1;
+    // The window's overall bar: both byte counts divided by the scale.
+    const std::int64_t totalRange = s.bytesTotal / scale;
+    const std::int64_t totalPos = s.bytesCopied / scale;
+    int percent = 0;
+    if (totalRange > 0) {
+        percent = static_cast<int>(std::clamp<std::int64_t>(totalPos * 100 / totalRange, 0, 100));
+    }
+
+    char counters[160];
+    std::snprintf(counters, sizeof counters, " %3d%% %s checked %d  to copy %d  copied %d  %s",
+                  percent, FormatBar(s.filePos, s.fileRange, 10).c_str(), s.checked,
+                  s.toCopy, s.copied, FormatTimeText(s.elapsedSeconds).c_str());
+    std::string line = FormatBar(totalPos, totalRange, 20) + counters;
+    if (s.bytesPerSec != 0) {
+        line += "  left " +
+                FormatTimeText(RemainingSeconds(s.bytesTotal, s.bytesCopied, s.bytesPerSec)) +
+                "  " + FormatSpeedText(s.bytesPerSec);
+    }
+
+    const std::size_t limit = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
+    if (line.size() > limit) return line.substr(0, limit);
+    if (!s.fileText.empty() && line.size() + 2 < limit) {
+        line += "  " + TailThatFits(DisplayText(s.fileText), limit - line.size() - 2);
+    }
+    return line;
+}
+
+}  // namespace tessik::cli
