@@ -1,0 +1,472 @@
+// Copying one file: up-to-date checks, the copy itself with its progress
+// values, links, every failure prompt and what each leaves at the destination.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/mirror_engine.h"
+#include "platform/file_exception.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
+
+namespace tessik {
+namespace {
+
+using test::ScriptedPrompt;
+using test::TempTree;
+
+constexpr uid_t kNobody = 65534;
+
+struct stat Lstat(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) ADD_FAILURE() << "lstat " << path << ": " << errno;
+    return st;
+}
+
+mode_t ModeOf(const std::string& path) { return Lstat(path).st_mode & 07777; }
+
+std::string RandomBytes(std::size_t size) {
+    std::mt19937 generator(12345);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator());
+    return bytes;
+}
+
+// An engine in the running state with a scripted prompt.
+struct Rig {
+    explicit Rig(std::vector<PromptAnswer> answers = {}, PromptAnswer fallback = PromptAnswer::Cancel)
+        : prompt(std::move(answers), fallback), engine(prompt) {
+        engine.m_bStopped = 0;
+    }
+    ScriptedPrompt prompt;
+    CMirrorEngine engine;
+};
+
+// A prompt that acts on each question before it answers.
+class ActingPrompt : public IPrompt {
+public:
+    using Action = std::function<PromptAnswer(const std::string&, PromptButtons)>;
+    explicit ActingPrompt(Action action) : m_action(std::move(action)) {}
+    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
+        m_texts.push_back(text);
+        return m_action(text, buttons);
+    }
+    std::vector<std::string> m_texts;
+
+private:
+    Action m_action;
+};
+
+// Runs `body` in a forked child as the unprivileged user 65534 and returns
+// what it reports: empty when every check held, otherwise what failed.
+std::string AsNobody(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string report;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0) {
+            report = "cannot become user 65534";
+        } else {
+            try {
+                report = body();
+            } catch (const std::exception& e) {
+                report = std::string("exception: ") + e.what();
+            }
+        }
+        (void)!::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "the child did not end normally";
+    return report;
+}
+
+class FileCopyTest : public ::testing::Test {
+protected:
+    FileCopyTest() : m_src(m_tree.Path("src/f")), m_dst(m_tree.Path("dst/f")) {
+        m_tree.MakeDir("src");
+        m_tree.MakeDir("dst");
+    }
+
+    TempTree m_tree;
+    std::string m_src;
+    std::string m_dst;
+};
+
+// --- Up to date or not -----------------------------------------------------
+
+TEST_F(FileCopyTest, UpToDateRules) {
+    struct Row {
+        const char* name;
+        std::int64_t srcSec;
+        long srcNsec;
+        std::int64_t dstSec;
+        long dstNsec;
+        const char* dstContent;  // the source holds "aaaa"
+        mode_t srcMode;
+        mode_t dstMode;
+        bool copied;
+        bool statusWritten;
+    };
+    const Row rows[] = {
+        {"same whole second, later fraction at the source", 1000, 900000000, 1000, 100000000, "bbbb", 0644, 0644,
+         false, false},
+        {"destination a second newer", 1000, 900000000, 1001, 0, "bbbb", 0644, 0644, false, false},
+        {"destination a second older", 1001, 100000000, 1000, 900000000, "bbbb", 0644, 0644, true, true},
+        {"other size", 1000, 0, 2000, 0, "bbbbb", 0644, 0644, true, true},
+        {"read-only destination, writable source", 1000, 0, 1000, 0, "bbbb", 0644, 0444, false, true},
+        {"source made private", 1000, 0, 1000, 500, "bbbb", 0600, 0644, false, true},
+        {"source made executable", 1000, 0, 1000, 500, "bbbb", 0755, 0644, false, true},
+        {"source made read-only", 1000, 0, 1000, 500, "bbbb", 0444, 0644, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_tree.WriteFile("src/f", "aaaa", row.srcMode);
+        m_tree.SetTimes("src/f", row.srcSec, row.srcNsec);
+        m_tree.WriteFile("dst/f", row.dstContent, row.dstMode);
+        m_tree.SetTimes("dst/f", row.dstSec, row.dstNsec);
+
+        Rig rig;
+        EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+        EXPECT_TRUE(rig.prompt.Questions().empty());
+        EXPECT_EQ(rig.engine.m_nCopied, row.copied ? 1 : 0);
+        EXPECT_EQ(m_tree.ReadFile("dst/f"), row.copied ? "aaaa" : row.dstContent);
+        const struct stat st = Lstat(m_dst);
+        EXPECT_EQ(st.st_mode & 07777, row.statusWritten ? row.srcMode : row.dstMode);
+        EXPECT_EQ(st.st_mtim.tv_sec, row.statusWritten ? row.srcSec : row.dstSec);
+        EXPECT_EQ(st.st_mtim.tv_nsec, row.statusWritten ? 0 : row.dstNsec);
+        ::chmod(m_dst.c_str(), 0644);
+    }
+}
+
+TEST_F(FileCopyTest, LinkOfTheSameSizeNeverStandsInForAFile) {
+    m_tree.WriteFile("src/f", "abcd");
+    m_tree.SetTimes("src/f", 1000);
+    m_tree.MakeLink("wxyz", "dst/f");  // target text as long as the file
+    m_tree.SetTimes("dst/f", 2000);
+
+    Rig rig;
+    EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+    EXPECT_TRUE(S_ISREG(Lstat(m_dst).st_mode));
+    EXPECT_EQ(m_tree.ReadFile("dst/f"), "abcd");
+    EXPECT_EQ(rig.engine.m_nCopied, 1);
+}
+
+// --- Copying ---------------------------------------------------------------
+
+TEST_F(FileCopyTest, CopiesContentModeAndTimes) {
+    const std::string content = RandomBytes(100000);
+    m_tree.WriteFile("src/f", content, 0750);
+    m_tree.SetTimes("src/f", 1234567890, 987654321);
+    m_tree.WriteFile("dst/f", "older", 0444);  // read-only, older: deleted first
+    m_tree.SetTimes("dst/f", 1000);
+
+    Rig rig;
+    rig.engine.m_nBytesCopied = 7;
+    EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+    EXPECT_TRUE(rig.prompt.Questions().empty());
+    EXPECT_EQ(m_tree.ReadFile("dst/f"), content);
+    const struct stat st = Lstat(m_dst);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+    EXPECT_EQ(rig.engine.m_nCopied, 1);
+    EXPECT_EQ(rig.engine.m_nBytesCopied, 7 + 100000);
+    EXPECT_EQ(rig.engine.FileText(), m_dst);
+    EXPECT_EQ(rig.engine.m_nPassedOver, 0);
+}
+
+TEST_F(FileCopyTest, ProgressRangeAndPositionBySize) {
+    struct Row {
+        std::uint64_t size;
+        std::int32_t range;
+        std::int32_t lastPos;  // -5: left as it was
+    };
+    const Row rows[] = {
+        {0, 0, -5},
+        {32766, 32766, 0},
+        {32767, 16383, 0},
+        {8u << 20, 16384, 0},
+        {20u << 20, 20480, 16384},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.size);
+        m_tree.WriteSparseFile("src/f", row.size);
+        ::unlink(m_dst.c_str());
+        Rig rig;
+        rig.engine.m_nFilePos = -5;
+        EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+        EXPECT_EQ(rig.engine.m_nFileRange, row.range);
+        EXPECT_EQ(rig.engine.m_nFilePos, row.lastPos);
+        EXPECT_EQ(rig.engine.m_nBytesCopied, static_cast<std::int64_t>(row.size));
+        EXPECT_EQ(rig.engine.m_nCopied, 1);
+        EXPECT_EQ(static_cast<std::uint64_t>(Lstat(m_dst).st_size), row.size);
+    }
+}
+
+TEST_F(FileCopyTest, DirectoryInTheWayIsDeletedWhole) {
+    m_tree.WriteFile("src/f", "data");
+    m_tree.WriteFile("dst/f/inner/deep", "x", 0444);
+    m_tree.MakeLink("/", "dst/f/root-link");
+    ::chmod(m_tree.Path("dst/f/inner").c_str(), 0555);
+
+    Rig rig;
+    EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+    EXPECT_TRUE(rig.prompt.Questions().empty());
+    EXPECT_EQ(m_tree.ReadFile("dst/f"), "data");
+}
+
+// --- Links -----------------------------------------------------------------
+
+TEST_F(FileCopyTest, LinkIsCopiedAsALink) {
+    m_tree.WriteFile("src/target", "the target");
+    m_tree.MakeLink("target", "src/f");
+    m_tree.SetTimes("src/f", 5000);
+    m_tree.WriteFile("dst/f", "a file in the way");
+
+    Rig rig;
+    EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+    const struct stat st = Lstat(m_dst);
+    ASSERT_TRUE(S_ISLNK(st.st_mode));
+    char target[64] = {};
+    ASSERT_EQ(::readlink(m_dst.c_str(), target, sizeof target - 1), 6);
+    EXPECT_STREQ(target, "target");
+    EXPECT_EQ(st.st_mtim.tv_sec, 5000);
+    EXPECT_EQ(rig.engine.m_nCopied, 1);
+    EXPECT_EQ(rig.engine.m_nBytesCopied, 0);
+    EXPECT_FALSE(m_tree.Exists("dst/target"));  // never followed
+
+    // Copied again: the link in place is up to date.
+    Rig again;
+    EXPECT_EQ(again.engine.CopyOneFile(m_src, m_dst), 1);
+    EXPECT_EQ(again.engine.m_nCopied, 0);
+    EXPECT_TRUE(again.prompt.Questions().empty());
+}
+
+// --- Source-side failures --------------------------------------------------
+
+TEST_F(FileCopyTest, MissingSourceAnswers) {
+    struct Row {
+        PromptAnswer answer;
+        int result;
+        int passedOver;
+    };
+    const Row rows[] = {{PromptAnswer::Ignore, 1, 1}, {PromptAnswer::Abort, 0, 0}, {PromptAnswer::Cancel, 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.answer));
+        Rig rig({row.answer});
+        EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), row.result);
+        const auto questions = rig.prompt.Questions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, "Can't Get Status " + m_src);
+        EXPECT_EQ(questions[0].buttons, PromptButtons::AbortRetryIgnore);
+        EXPECT_EQ(rig.engine.m_nPassedOver, row.passedOver);
+        EXPECT_EQ(rig.engine.FileText(), m_dst);
+    }
+}
+
+TEST_F(FileCopyTest, RetryQueriesTheSourceAgain) {
+    ActingPrompt prompt([&](const std::string&, PromptButtons) {
+        m_tree.WriteFile("src/f", "arrived");
+        return PromptAnswer::Retry;
+    });
+    CMirrorEngine engine(prompt);
+    engine.m_bStopped = 0;
+    EXPECT_EQ(engine.CopyOneFile(m_src, m_dst), 1);
+    ASSERT_EQ(prompt.m_texts.size(), 1u);
+    EXPECT_EQ(prompt.m_texts[0], "Can't Get Status " + m_src);
+    EXPECT_EQ(m_tree.ReadFile("dst/f"), "arrived");
+    EXPECT_EQ(engine.m_nCopied, 1);
+}
+
+TEST_F(FileCopyTest, FifoSourceIsNeverOpenedAndTheDestinationStays) {
+    m_tree.MakeFifo("src/f");
+    m_tree.WriteFile("dst/f", "keep me");
+
+    Rig rig({PromptAnswer::Ignore});
+    EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+    const auto questions = rig.prompt.Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, "Can't Read Open File " + m_src);
+    EXPECT_EQ(questions[0].buttons, PromptButtons::AbortRetryIgnore);
+    EXPECT_EQ(m_tree.ReadFile("dst/f"), "keep me");
+    EXPECT_EQ(rig.engine.m_nPassedOver, 1);
+}
+
+TEST_F(FileCopyTest, UnreadableSourceAfterTheOlderDestinationWasDeleted) {
+    ::chmod(m_tree.Root().c_str(), 0755);
+    m_tree.WriteFile("src/f", "secret", 0600);  // root's, unreadable to 65534
+    ASSERT_EQ(::chown(m_tree.Path("dst").c_str(), kNobody, kNobody), 0);
+    m_tree.WriteFile("dst/f", "older");
+    ASSERT_EQ(::chown(m_dst.c_str(), kNobody, kNobody), 0);
+    m_tree.SetTimes("dst/f", 1000);
+
+    const std::string report = AsNobody([&]() -> std::string {
+        Rig rig({PromptAnswer::Ignore});
+        if (rig.engine.CopyOneFile(m_src, m_dst) != 1) return "result not 1";
+        const auto questions = rig.prompt.Questions();
+        if (questions.size() != 1) return "questions: " + std::to_string(questions.size());
+        if (questions[0].text != "Can't Read Open File " + m_src) return "text: " + questions[0].text;
+        if (rig.engine.m_nCopied != 0) return "counted as copied";
+        return {};
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_FALSE(m_tree.Exists("dst/f"));
+}
+
+// --- Destination-side failures ---------------------------------------------
+
+TEST_F(FileCopyTest, DestinationThatCannotBeCreated) {
+    m_tree.WriteFile("src/f", "data");
+    m_tree.WriteFile("dst/plain", "a file, not a folder");
+    const std::string dest = m_tree.Path("dst/plain/f");
+    struct Row {
+        PromptAnswer answer;
+        int result;
+    };
+    for (const Row row : {Row{PromptAnswer::Ok, 1}, Row{PromptAnswer::Cancel, 0}}) {
+        SCOPED_TRACE(static_cast<int>(row.answer));
+        Rig rig({row.answer});
+        EXPECT_EQ(rig.engine.CopyOneFile(m_src, dest), row.result);
+        const auto questions = rig.prompt.Questions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, dest + " " + SystemErrorText(ENOTDIR));
+        EXPECT_EQ(questions[0].buttons, PromptButtons::OkCancel);
+        EXPECT_EQ(rig.engine.m_nCopied, 0);
+        EXPECT_EQ(rig.engine.m_nPassedOver, row.result);
+        EXPECT_EQ(m_tree.ReadFile("dst/plain"), "a file, not a folder");
+    }
+}
+
+TEST_F(FileCopyTest, StopBeforeTheFirstChunkDeletesTheNewDestination) {
+    m_tree.WriteSparseFile("src/f", 20u << 20);
+    struct Row {
+        PromptAnswer answer;
+        int result;
+    };
+    for (const Row row : {Row{PromptAnswer::Ok, 1}, Row{PromptAnswer::Cancel, 0}}) {
+        SCOPED_TRACE(static_cast<int>(row.answer));
+        m_tree.WriteFile("dst/f", "older");
+        m_tree.SetTimes("dst/f", 1000);
+        Rig rig({row.answer});
+        rig.engine.m_bStopped = 1;
+        EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), row.result);
+        const auto questions = rig.prompt.Questions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, m_dst + " The copy was stopped before the file was complete.");
+        EXPECT_EQ(questions[0].buttons, PromptButtons::OkCancel);
+        EXPECT_FALSE(m_tree.Exists("dst/f"));
+        EXPECT_EQ(rig.engine.m_nCopied, 0);
+        EXPECT_EQ(rig.engine.m_nCopyMillis, 0);
+        EXPECT_EQ(rig.engine.m_nFileRange, 20480);
+    }
+}
+
+TEST_F(FileCopyTest, EmptySourceWithAStopRequestIsFinished) {
+    m_tree.WriteFile("src/f", "", 0640);
+    m_tree.SetTimes("src/f", 4000);
+    Rig rig;
+    rig.engine.m_bStopped = 1;
+    EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+    EXPECT_TRUE(rig.prompt.Questions().empty());
+    EXPECT_EQ(rig.engine.m_nCopied, 1);
+    EXPECT_EQ(ModeOf(m_dst), 0640u);
+    EXPECT_EQ(Lstat(m_dst).st_mtim.tv_sec, 4000);
+}
+
+TEST_F(FileCopyTest, SourceThatChangesSizeWhileCopied) {
+    // procfs reports a length of 0 for files that hold text: the copy brings
+    // more bytes than the length said, as with a source that grew.
+    const std::string source = "/proc/self/status";
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
+        GTEST_SKIP() << "needs /proc/self/status reported with a length of 0";
+
+    Rig rig({PromptAnswer::Ok});
+    EXPECT_EQ(rig.engine.CopyOneFile(source, m_dst), 1);
+    const auto questions = rig.prompt.Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, m_dst + " The source file changed size while it was copied.");
+    EXPECT_FALSE(m_tree.Exists("dst/f"));
+    EXPECT_EQ(rig.engine.m_nCopied, 0);
+    EXPECT_GT(rig.engine.m_nBytesCopied, 0);  // the bytes written stay counted
+}
+
+// Mounts a small tmpfs and unmounts it at the end of the test.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& path) : m_path(path) {
+        m_mounted = ::mount("tessik-test", path.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_path;
+    bool m_mounted = false;
+};
+
+TEST_F(FileCopyTest, FullDiskLeavesNoPartialFile) {
+    m_tree.MakeDir("small");
+    SmallDisk disk(m_tree.Path("small"));
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << SystemErrorText(errno);
+    m_tree.WriteFile("src/f", RandomBytes(3u << 20));
+    const std::string dest = m_tree.Path("small/f");
+
+    Rig rig({PromptAnswer::Ok});
+    EXPECT_EQ(rig.engine.CopyOneFile(m_src, dest), 1);
+    const auto questions = rig.prompt.Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, dest + " " + SystemErrorText(ENOSPC));
+    EXPECT_FALSE(m_tree.Exists("small/f"));
+    EXPECT_EQ(rig.engine.m_nCopied, 0);
+    EXPECT_EQ(rig.engine.m_nPassedOver, 1);
+}
+
+TEST_F(FileCopyTest, SecurityRefusedAfterACompleteCopyKeepsTheFile) {
+    ::chmod(m_tree.Root().c_str(), 0755);
+    m_tree.WriteFile("src/f", "owned by someone else", 0644);
+    ASSERT_EQ(::chown(m_src.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chown(m_tree.Path("dst").c_str(), kNobody, kNobody), 0);
+
+    const std::string report = AsNobody([&]() -> std::string {
+        Rig rig({PromptAnswer::Ok});
+        rig.engine.m_bCopySecurity = 1;
+        if (rig.engine.CopyOneFile(m_src, m_dst) != 1) return "result not 1";
+        const auto questions = rig.prompt.Questions();
+        if (questions.size() != 1) return "questions: " + std::to_string(questions.size());
+        if (questions[0].text != m_dst + " " + SystemErrorText(EPERM)) return "text: " + questions[0].text;
+        if (rig.engine.m_nCopied != 0) return "counted as copied";
+        return {};
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(m_tree.ReadFile("dst/f"), "owned by someone else");
+    EXPECT_EQ(Lstat(m_dst).st_uid, kNobody);
+}
+
+}  // namespace
+}  // namespace tessik
