@@ -1,0 +1,367 @@
+// The directory jobs on real trees: making a destination directory, deleting
+// whole trees, and purging what the source lacks.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/mirror_engine.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
+
+namespace tessik {
+namespace {
+
+using test::ScriptedPrompt;
+using test::TempTree;
+
+constexpr uid_t kNobody = 65534;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) ADD_FAILURE() << "lstat " << path << ": " << errno;
+    return st.st_mode & 07777;
+}
+
+bool IsDir(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An engine in the running state with a scripted prompt.
+struct Rig {
+    explicit Rig(std::vector<PromptAnswer> answers = {}) : prompt(std::move(answers)), engine(prompt) {
+        engine.m_bStopped = 0;
+    }
+    ScriptedPrompt prompt;
+    CMirrorEngine engine;
+};
+
+// Runs `body` in a forked child as the unprivileged user 65534 and returns
+// what it reports: empty when every check held, otherwise what failed.
+std::string AsNobody(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string report;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0) {
+            report = "cannot become user 65534";
+        } else {
+            try {
+                report = body();
+            } catch (const std::exception& e) {
+                report = std::string("exception: ") + e.what();
+            }
+        }
+        (void)!::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "the child did not end normally";
+    return report;
+}
+
+// What the questions were, one line each, for a readable failure.
+std::string Texts(const ScriptedPrompt& prompt) {
+    std::string all;
+    for (const auto& q : prompt.Questions()) all += q.text + "\n";
+    return all;
+}
+
+// Builds a read-only tree at `root`: read-only files, a FIFO, a link, and
+// read-only directories, the top one included.
+void MakeReadOnlyTree(const TempTree& tree, const std::string& root) {
+    tree.WriteFile(root + "/a", "a", 0444);
+    tree.WriteFile(root + "/sub/b", "b", 0444);
+    tree.WriteFile(root + "/sub/deeper/c", "c", 0400);
+    tree.MakeFifo(root + "/sub/fifo");
+    tree.MakeLink("../a", root + "/sub/link");
+    ::chmod(tree.Path(root + "/sub/deeper").c_str(), 0555);
+    ::chmod(tree.Path(root + "/sub").c_str(), 0500);
+    ::chmod(tree.Path(root).c_str(), 0555);
+}
+
+class DirectoryOpsTest : public ::testing::Test {
+protected:
+    TempTree m_tree;
+};
+
+// --- SyncDirectory -----------------------------------------------------------
+
+TEST_F(DirectoryOpsTest, SyncCreatesTheDirectoryWithTheSourceModeNeverReadOnly) {
+    struct Row {
+        mode_t source;
+        mode_t expected;
+    };
+    const Row rows[] = {{0755, 0755}, {0700, 0700}, {0750, 0750}, {0555, 0755}, {0500, 0700}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        const std::string name = std::to_string(row.source);
+        m_tree.MakeDir("src/" + name, row.source);
+        m_tree.MakeDir("dst");
+        Rig rig;
+        EXPECT_EQ(rig.engine.SyncDirectory(m_tree.Path("src/" + name), m_tree.Path("dst/" + name)), 1);
+        EXPECT_TRUE(rig.prompt.Questions().empty());
+        EXPECT_TRUE(IsDir(m_tree.Path("dst/" + name)));
+        EXPECT_EQ(ModeOf(m_tree.Path("dst/" + name)), row.expected);
+    }
+}
+
+TEST_F(DirectoryOpsTest, SyncUpdatesTheModeOfAnExistingDirectoryAndKeepsItsEntries) {
+    m_tree.MakeDir("src/d", 0750);
+    m_tree.WriteFile("dst/d/kept", "x");
+    ::chmod(m_tree.Path("dst/d").c_str(), 0777);
+    Rig rig;
+    EXPECT_EQ(rig.engine.SyncDirectory(m_tree.Path("src/d"), m_tree.Path("dst/d")), 1);
+    EXPECT_EQ(ModeOf(m_tree.Path("dst/d")), 0750u);
+    EXPECT_EQ(m_tree.ReadFile("dst/d/kept"), "x");
+}
+
+TEST_F(DirectoryOpsTest, SyncReplacesWhatStandsInTheWay) {
+    m_tree.MakeDir("src/d");
+    m_tree.MakeDir("elsewhere");
+    m_tree.WriteFile("elsewhere/precious", "p");
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Row rows[] = {
+        {"read-only file", [&] { m_tree.WriteFile("dst/d", "in the way", 0444); }},
+        {"link to a directory", [&] { m_tree.MakeLink(m_tree.Path("elsewhere"), "dst/d"); }},
+        {"fifo", [&] { m_tree.MakeFifo("dst/d"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::RemoveTreeForce(m_tree.Path("dst"));
+        m_tree.MakeDir("dst");
+        row.make();
+        Rig rig;
+        EXPECT_EQ(rig.engine.SyncDirectory(m_tree.Path("src/d"), m_tree.Path("dst/d")), 1);
+        EXPECT_TRUE(rig.prompt.Questions().empty()) << Texts(rig.prompt);
+        EXPECT_TRUE(IsDir(m_tree.Path("dst/d")));
+        EXPECT_EQ(m_tree.ReadFile("elsewhere/precious"), "p");
+    }
+}
+
+TEST_F(DirectoryOpsTest, SyncFailuresStopTheRunWithOnePrompt) {
+    m_tree.MakeDir("src/d");
+    m_tree.WriteFile("plain", "a file, not a folder");
+    struct Row {
+        const char* name;
+        std::string source;
+        std::string dest;
+    };
+    const Row rows[] = {
+        {"source vanished", m_tree.Path("src/gone"), m_tree.Path("dst-gone")},
+        {"destination under a file", m_tree.Path("src/d"), m_tree.Path("plain/d")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig({PromptAnswer::Ok});
+        EXPECT_EQ(rig.engine.SyncDirectory(row.source, row.dest), 0);
+        const auto questions = rig.prompt.Questions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, "Can't Copy Directory " + row.dest);
+        EXPECT_EQ(questions[0].buttons, PromptButtons::Ok);
+        EXPECT_FALSE(m_tree.Exists("dst-gone"));
+    }
+}
+
+TEST_F(DirectoryOpsTest, SyncWithSecurityLeavesTheDestinationWritable) {
+    // The security copy carries the source's full mode; the directory must
+    // still end up writable by its owner, new or already in place.
+    m_tree.MakeDir("src/d", 0555);
+    m_tree.MakeDir("dst/existing", 0755);
+    for (const char* name : {"new", "existing"}) {
+        SCOPED_TRACE(name);
+        Rig rig;
+        rig.engine.m_bCopySecurity = 1;
+        EXPECT_EQ(rig.engine.SyncDirectory(m_tree.Path("src/d"), m_tree.Path(std::string("dst/") + name)), 1);
+        EXPECT_TRUE(rig.prompt.Questions().empty()) << Texts(rig.prompt);
+        EXPECT_EQ(ModeOf(m_tree.Path(std::string("dst/") + name)), 0755u);
+    }
+}
+
+// --- DeleteTree ----------------------------------------------------------------
+
+TEST_F(DirectoryOpsTest, DeleteTreeOfNothingSucceedsQuietly) {
+    Rig rig;
+    EXPECT_EQ(rig.engine.DeleteTree(m_tree.Path("nothing")), 1);
+    EXPECT_EQ(rig.engine.DeleteTree(m_tree.Path("nothing/below")), 1);
+    EXPECT_TRUE(rig.prompt.Questions().empty());
+}
+
+TEST_F(DirectoryOpsTest, DeleteTreeRemovesAReadOnlyTreeAsItsOwner) {
+    // Run unprivileged: root would delete through read-only directories
+    // whether or not their read-only state is cleared first.
+    ::chmod(m_tree.Root().c_str(), 0755);
+    m_tree.MakeDir("work", 0777);
+    const std::string report = AsNobody([&]() -> std::string {
+        MakeReadOnlyTree(m_tree, "work/ro");
+        Rig rig;
+        if (rig.engine.DeleteTree(m_tree.Path("work/ro")) != 1) return "result not 1: " + Texts(rig.prompt);
+        if (!rig.prompt.Questions().empty()) return "questions: " + Texts(rig.prompt);
+        if (m_tree.Exists("work/ro")) return "tree left";
+        return {};
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(DirectoryOpsTest, DeleteTreeNeverFollowsLinksAndIgnoresTheStopFlag) {
+    m_tree.WriteFile("outside/keep", "k", 0444);
+    m_tree.WriteFile("tree/file", "f");
+    m_tree.MakeLink(m_tree.Path("outside"), "tree/dir-link");
+    m_tree.MakeLink(m_tree.Path("outside/keep"), "tree/sub/file-link");
+    Rig rig;
+    rig.engine.m_bStopped = 1;  // a deletion that has begun runs to its end
+    EXPECT_EQ(rig.engine.DeleteTree(m_tree.Path("tree")), 1);
+    EXPECT_FALSE(m_tree.Exists("tree"));
+    EXPECT_EQ(m_tree.ReadFile("outside/keep"), "k");
+    EXPECT_EQ(ModeOf(m_tree.Path("outside/keep")), 0444u);
+}
+
+TEST_F(DirectoryOpsTest, DeleteTreeReportsTheOneEntryItCannotDelete) {
+    // 65534 owns the tree but not the directory "locked" deep inside, so
+    // the file in it cannot go.
+    ::chmod(m_tree.Root().c_str(), 0755);
+    m_tree.WriteFile("tree/a/locked/file", "stays");
+    m_tree.WriteFile("tree/a/other", "o");
+    m_tree.WriteFile("tree/top", "t");
+    for (const char* path : {"tree", "tree/a", "tree/a/other", "tree/top"})
+        ASSERT_EQ(::chown(m_tree.Path(path).c_str(), kNobody, kNobody), 0);
+    const std::string file = m_tree.Path("tree/a/locked/file");
+
+    const std::string report = AsNobody([&]() -> std::string {
+        Rig rig({PromptAnswer::Ok});
+        if (rig.engine.DeleteTree(m_tree.Path("tree")) != 0) return "result not 0";
+        const auto questions = rig.prompt.Questions();
+        if (questions.size() != 1) return "questions: " + Texts(rig.prompt);
+        if (questions[0].text != "Can't Delete File " + file) return "text: " + questions[0].text;
+        if (questions[0].buttons != PromptButtons::Ok) return "buttons";
+        return {};
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(m_tree.ReadFile("tree/a/locked/file"), "stays");
+}
+
+TEST_F(DirectoryOpsTest, DeleteTreeThatCannotLookAtThePathSaysSo) {
+    // A path whose status cannot be read for lack of permission may still
+    // hold something: that is no success.
+    ::chmod(m_tree.Root().c_str(), 0755);
+    m_tree.WriteFile("closed/inside", "x");
+    ::chmod(m_tree.Path("closed").c_str(), 0700);
+    const std::string path = m_tree.Path("closed/inside");
+    const std::string report = AsNobody([&]() -> std::string {
+        Rig rig({PromptAnswer::Ok});
+        if (rig.engine.DeleteTree(path) != 0) return "result not 0";
+        if (Texts(rig.prompt) != "Can't Delete File " + path + "\n") return "questions: " + Texts(rig.prompt);
+        return {};
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(m_tree.ReadFile("closed/inside"), "x");
+}
+
+// --- PurgeExtraneous -----------------------------------------------------------
+
+TEST_F(DirectoryOpsTest, PurgeDeletesOnlyWhatTheSourceLacks) {
+    m_tree.WriteFile("src/keep", "s");
+    m_tree.MakeDir("src/sub");
+    m_tree.WriteFile("src/kind", "a file at the source");
+    m_tree.MakeLink("dangling", "src/source-link");
+    m_tree.WriteFile("src/.dotted", "s");
+
+    m_tree.WriteFile("dst/keep", "d");
+    m_tree.WriteFile("dst/sub/inner-extra", "one level only");
+    m_tree.WriteFile("dst/kind/inside", "a folder at the destination");
+    m_tree.WriteFile("dst/source-link", "kept whatever its kind");
+    m_tree.WriteFile("dst/.dotted", "d");
+    m_tree.WriteFile("dst/extra", "x");
+    m_tree.WriteFile("dst/.hidden-extra", "x");
+    MakeReadOnlyTree(m_tree, "dst/extra-tree");
+    m_tree.MakeLink(m_tree.Path("src/keep"), "dst/extra-link");
+    m_tree.MakeFifo("dst/extra-fifo");
+
+    Rig rig;
+    EXPECT_EQ(rig.engine.PurgeExtraneous(m_tree.Path("src"), m_tree.Path("dst")), 1);
+    EXPECT_TRUE(rig.prompt.Questions().empty()) << Texts(rig.prompt);
+    for (const char* kept : {"dst/keep", "dst/sub/inner-extra", "dst/kind/inside", "dst/source-link", "dst/.dotted"})
+        EXPECT_TRUE(m_tree.Exists(kept)) << kept;
+    for (const char* gone : {"dst/extra", "dst/.hidden-extra", "dst/extra-tree", "dst/extra-link", "dst/extra-fifo"})
+        EXPECT_FALSE(m_tree.Exists(gone)) << gone;
+    EXPECT_EQ(m_tree.ReadFile("src/keep"), "s");
+}
+
+TEST_F(DirectoryOpsTest, PurgeOfAMissingDestinationDoesNothing) {
+    m_tree.MakeDir("src");
+    Rig rig;
+    EXPECT_EQ(rig.engine.PurgeExtraneous(m_tree.Path("src"), m_tree.Path("dst")), 1);
+    EXPECT_TRUE(rig.prompt.Questions().empty());
+}
+
+TEST_F(DirectoryOpsTest, PurgeStopsBetweenEntriesWithNonzero) {
+    m_tree.MakeDir("src");
+    m_tree.WriteFile("dst/extra1", "x");
+    m_tree.WriteFile("dst/extra2", "x");
+    Rig rig;
+    rig.engine.m_bStopped = 1;
+    EXPECT_EQ(rig.engine.PurgeExtraneous(m_tree.Path("src"), m_tree.Path("dst")), 1);
+    EXPECT_TRUE(m_tree.Exists("dst/extra1"));
+    EXPECT_TRUE(m_tree.Exists("dst/extra2"));
+}
+
+TEST_F(DirectoryOpsTest, PurgeKeepsAnEntryWhoseSourceCannotBeLookedAt) {
+    ::chmod(m_tree.Root().c_str(), 0755);
+    m_tree.MakeDir("closed-src", 0700);  // root's: 65534 cannot look inside
+    m_tree.MakeDir("open-src", 0755);
+    m_tree.WriteFile("dst/extra", "x");
+    ASSERT_EQ(::chown(m_tree.Path("dst").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(m_tree.Path("dst/extra").c_str(), kNobody, kNobody), 0);
+
+    const std::string report = AsNobody([&]() -> std::string {
+        Rig rig;
+        if (rig.engine.PurgeExtraneous(m_tree.Path("closed-src"), m_tree.Path("dst")) != 1) return "result not 1";
+        if (!m_tree.Exists("dst/extra")) return "deleted although the source could not be looked at";
+        // The same entry against a source that plainly lacks it goes.
+        if (rig.engine.PurgeExtraneous(m_tree.Path("open-src"), m_tree.Path("dst")) != 1) return "second not 1";
+        if (m_tree.Exists("dst/extra")) return "kept although the source lacks it";
+        if (!rig.prompt.Questions().empty()) return "questions: " + Texts(rig.prompt);
+        return {};
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(DirectoryOpsTest, PurgeStopsTheRunWhenADeletionFails) {
+    ::chmod(m_tree.Root().c_str(), 0755);
+    m_tree.MakeDir("src");
+    m_tree.WriteFile("dst/extra/locked", "stays");  // root's directory inside
+    ASSERT_EQ(::chown(m_tree.Path("dst").c_str(), kNobody, kNobody), 0);
+    const std::string report = AsNobody([&]() -> std::string {
+        Rig rig({PromptAnswer::Ok});
+        if (rig.engine.PurgeExtraneous(m_tree.Path("src"), m_tree.Path("dst")) != 0) return "result not 0";
+        if (Texts(rig.prompt) != "Can't Delete File " + m_tree.Path("dst/extra/locked") + "\n")
+            return "questions: " + Texts(rig.prompt);
+        return {};
+    });
+    EXPECT_EQ(report, "");
+}
+
+}  // namespace
+}  // namespace tessik
