@@ -1,0 +1,23 @@
+#include "about_box.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "res/version.h"
+#include "resources.h"
+
+namespace tessik {
+
+CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
+    m_built = BuildDialog(LoadDialogTemplate(kIddAboutBox), *this);
+    setWindowIcon(AppIcon());
+    // The template leaves the second line to the program: the version
+    // block's product name and version, which Linux shows nowhere else.
+    if (m_built.m_controls.size() > 2)
+        if (auto* line = qobject_cast<QLabel*>(m_built.m_controls[2]))
+            line->setText(QStringLiteral(TESSIK_PRODUCT_NAME " " TESSIK_VERSION));
+    setToolTip(QStringLiteral(TESSIK_FILE_DESCRIPTION "\n" TESSIK_INTERNAL_NAME " " TESSIK_FILE_VERSION_TEXT));
+    if (auto* ok = m_built.ControlAs<QPushButton>(1)) connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace tessik

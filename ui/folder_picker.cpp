@@ -1,0 +1,105 @@
+#include "folder_picker.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tessik {
+namespace {
+
+bool IsTrailingSpace(QChar c) {
+    switch (c.unicode()) {
+        case u' ':
+        case u'\t':
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+            return true;
+        default:
+            return false;
+    }
+}
+
+QLabel* StatusLine(QFileDialog& dialog) {
+    return dialog.findChild<QLabel*>(QStringLiteral("tessikStatusText"));
+}
+
+}  // namespace
+
+bool CFolderPicker::ValidateSelection(const QString&, QString&) { return true; }
+
+QString CFolderPicker::NormaliseInitialFolder(const QString& initial) {
+    QString text = initial;
+    while (!text.isEmpty() && IsTrailingSpace(text.back())) text.chop(1);
+    if (!text.isEmpty() && (text.back() == u'\\' || text.back() == u'/')) text.chop(1);
+    return text;
+}
+
+QString TrimChosenPath(const QString& path) {
+    QString text = path;
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\\' || text.back() == u'/'))
+        text.chop(1);
+    if (text.isEmpty() && path.startsWith(u'/')) return QStringLiteral("/");
+    return text;
+}
+
+void CFolderPicker::ApplyValidation(QFileDialog& dialog, const QString& path) {
+    QString status;
+    const bool ok = ValidateSelection(path, status);
+    if (m_bStatusText)
+        if (QLabel* line = StatusLine(dialog)) line->setText(status);
+    // The dialog re-enables its accept button on its own after some changes;
+    // applying the result once more after those have run keeps ours.
+    auto apply = [&dialog, ok] {
+        if (auto* box = dialog.findChild<QDialogButtonBox*>())
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setEnabled(ok);
+    };
+    apply();
+    QTimer::singleShot(0, &dialog, apply);
+}
+
+bool CFolderPicker::Browse(QWidget* owner) {
+    if (!m_strInitial.isEmpty()) m_strInitial = NormaliseInitialFolder(m_strInitial);
+    if (!m_strRoot.isEmpty() && !QFileInfo(m_strRoot).isDir()) return false;
+
+    QFileDialog dialog(owner);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::LookIn, m_strPrompt.isEmpty() ? QStringLiteral("Open") : m_strPrompt);
+    if (!m_strCaption.isEmpty()) dialog.setWindowTitle(m_strCaption);
+    if (m_bStatusText) {
+        auto* line = new QLabel(&dialog);
+        line->setObjectName(QStringLiteral("tessikStatusText"));
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(line, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (!m_strInitial.isEmpty()) {
+        const QFileInfo initial(m_strInitial);
+        dialog.setDirectory(initial.absolutePath());
+        dialog.selectFile(initial.fileName());
+    } else if (!m_strRoot.isEmpty()) {
+        dialog.setDirectory(m_strRoot);
+    }
+    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
+                     [this, &dialog](const QString& path) { ApplyValidation(dialog, path); });
+    // The folder selected when the dialog opens is validated like any other.
+    QTimer::singleShot(0, &dialog, [this, &dialog] {
+        const QStringList selected = dialog.selectedFiles();
+        ApplyValidation(dialog, selected.isEmpty() ? QString() : selected.first());
+    });
+
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+    m_strPath = chosen.first();
+    return true;
+}
+
+}  // namespace tessik

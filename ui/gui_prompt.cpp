@@ -1,0 +1,58 @@
+#include "gui_prompt.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QThread>
+#include <future>
+#include <memory>
+
+namespace tessik {
+namespace {
+
+// One question in flight. The GUI thread's call holds the only reference;
+// should the posted call be dropped unrun (its owner destroyed), the
+// destructor still answers, so the asking thread is never left waiting.
+class CPendingAnswer {
+public:
+    explicit CPendingAnswer(PromptButtons buttons) : m_buttons(buttons) {}
+    ~CPendingAnswer() {
+        if (!m_bAnswered) m_promise.set_value(StopAnswer(m_buttons));
+    }
+    CPendingAnswer(const CPendingAnswer&) = delete;
+    CPendingAnswer& operator=(const CPendingAnswer&) = delete;
+
+    std::future<PromptAnswer> Future() { return m_promise.get_future(); }
+    void Answer(PromptAnswer answer) {
+        m_bAnswered = true;
+        m_promise.set_value(answer);
+    }
+
+private:
+    PromptButtons m_buttons;
+    std::promise<PromptAnswer> m_promise;
+    bool m_bAnswered = false;
+};
+
+}  // namespace
+
+PromptAnswer CGuiPrompt::Ask(const std::string& text, PromptButtons buttons) {
+    const QString message = QFile::decodeName(QByteArray::fromStdString(text));
+    QWidget* owner = m_pOwner.data();
+    if (!owner) return StopAnswer(buttons);
+    if (QThread::currentThread() == owner->thread()) return (*m_pShow)(owner, message, buttons);
+
+    auto pending = std::make_shared<CPendingAnswer>(buttons);
+    std::future<PromptAnswer> answer = pending->Future();
+    const MessageBoxFn* show = m_pShow;
+    const bool posted = QMetaObject::invokeMethod(
+        owner,
+        [pending = std::move(pending), owner, message, buttons, show]() mutable {
+            pending->Answer((*show)(owner, message, buttons));
+            pending.reset();
+        },
+        Qt::QueuedConnection);
+    if (!posted) return StopAnswer(buttons);
+    return answer.get();
+}
+
+}  // namespace tessik

@@ -1,0 +1,32 @@
+#pragma once
+// The engine's prompts as message boxes on the GUI thread.
+//
+// Ask() is called on the copy thread. It posts the question to the GUI
+// thread and waits for the answer; the GUI thread never waits for the copy
+// thread while a question can be pending (it polls for the end of a run
+// instead), so the pair cannot deadlock. A question that can no longer be
+// shown, because its owner window is gone, is answered with the button that
+// stops the run.
+#include <QPointer>
+#include <QWidget>
+
+#include "message_box.h"
+#include "platform/prompt.h"
+
+namespace tessik {
+
+class CGuiPrompt : public IPrompt {
+public:
+    // `owner` is the window the boxes are shown over; `show` is read on the
+    // GUI thread each time a box is shown, so it may be replaced there.
+    CGuiPrompt(QWidget* owner, const MessageBoxFn* show) : m_pOwner(owner), m_pShow(show) {}
+
+    // Any thread. Blocks until the GUI thread has an answer.
+    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
+
+private:
+    QPointer<QWidget> m_pOwner;
+    const MessageBoxFn* m_pShow;
+};
+
+}  // namespace tessik

@@ -1,0 +1,184 @@
+#include "mirror_dlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "engine/folder_check.h"
+#include "folder_picker.h"
+#include "about_box.h"
+#include "resources.h"
+
+namespace tessik {
+
+CMirrorDlg::CMirrorDlg(QWidget* parent)
+    : QDialog(parent), m_fnMessageBox(ShowMessageBox), m_prompt(this, &m_fnMessageBox), m_engine(m_prompt) {
+    m_fnMakePicker = [] { return std::make_unique<CFolderPicker>(); };
+    m_built = BuildDialog(LoadDialogTemplate(kIddMirrorDialog), *this);
+    // No minimise or maximise box, as the template's frame gives none.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    BindControls();
+
+    m_hIcon = AppIcon();
+    setWindowIcon(m_hIcon);
+
+    connect(m_buttonCopy, &QPushButton::clicked, this, &CMirrorDlg::OnCopyClicked);
+    if (auto* exit = m_built.ControlAs<QPushButton>(kIdExit))
+        connect(exit, &QPushButton::clicked, this, &CMirrorDlg::OnExitClicked);
+    if (auto* b = m_built.ControlAs<QPushButton>(kIdBrowseSource))
+        connect(b, &QPushButton::clicked, this, &CMirrorDlg::OnBrowseSource);
+    if (auto* b = m_built.ControlAs<QPushButton>(kIdBrowseDest))
+        connect(b, &QPushButton::clicked, this, &CMirrorDlg::OnBrowseDest);
+    m_timer.setInterval(kProgressTimerMillis);
+    connect(&m_timer, &QTimer::timeout, this, &CMirrorDlg::OnProgressTimer);
+
+    LoadRecentPaths();
+    m_buttonCopy->setFocus(Qt::OtherFocusReason);
+}
+
+CMirrorDlg::~CMirrorDlg() {
+    // The engine's destructor joins its threads; a thread waiting for an
+    // answer must get one first, so the wait runs the event loop.
+    if (m_bRunOpen) StopAndWait();
+}
+
+void CMirrorDlg::BindControls() {
+    auto need = [this](int id) {
+        QWidget* w = m_built.Control(id);
+        if (!w) throw std::runtime_error("dialog template lacks control " + std::to_string(id));
+        return w;
+    };
+    m_editSpeed = qobject_cast<QLineEdit*>(need(kIdEditSpeed));
+    m_editRemain = qobject_cast<QLineEdit*>(need(kIdEditRemain));
+    m_editElapsed = qobject_cast<QLineEdit*>(need(kIdEditElapsed));
+    m_editCopied = qobject_cast<QLineEdit*>(need(kIdEditCopied));
+    m_editToCopy = qobject_cast<QLineEdit*>(need(kIdEditToCopy));
+    m_editChecked = qobject_cast<QLineEdit*>(need(kIdEditChecked));
+    m_comboDest = qobject_cast<QComboBox*>(need(kIdComboDest));
+    m_comboSource = qobject_cast<QComboBox*>(need(kIdComboSource));
+    m_textFile = qobject_cast<QLabel*>(need(kIdTextFile));
+    m_progressFile = qobject_cast<QProgressBar*>(need(kIdProgressFile));
+    m_textDir = qobject_cast<QLabel*>(need(kIdTextDir));
+    m_progressTotal = qobject_cast<QProgressBar*>(need(kIdProgressTotal));
+    m_buttonCopy = qobject_cast<QPushButton*>(need(kIdCopy));
+    m_checkDeleteExtra = qobject_cast<QCheckBox*>(need(kIdDeleteExtra));
+    m_checkCopySecurity = qobject_cast<QCheckBox*>(need(kIdCopySecurity));
+    const QWidget* bound[] = {m_editSpeed, m_editRemain, m_editElapsed, m_editCopied, m_editToCopy,
+                              m_editChecked, m_comboDest, m_comboSource, m_textFile, m_progressFile,
+                              m_textDir, m_progressTotal, m_buttonCopy, m_checkDeleteExtra, m_checkCopySecurity};
+    for (const QWidget* w : bound)
+        if (!w) throw std::runtime_error("dialog template 102 has a control of the wrong kind");
+    m_checkDeleteExtra->setChecked(m_bDeleteExtra != 0);
+    m_checkCopySecurity->setChecked(m_bCopySecurity != 0);
+}
+
+PromptAnswer CMirrorDlg::MessageBox(const QString& text, PromptButtons buttons) {
+    return m_fnMessageBox(this, text, buttons);
+}
+
+void CMirrorDlg::OnCopyClicked() {
+    if (m_engine.m_bStopped == 0 || m_bRunOpen) return;
+
+    m_bDeleteExtra = m_checkDeleteExtra->isChecked() ? 1 : 0;
+    m_bCopySecurity = m_checkCopySecurity->isChecked() ? 1 : 0;
+    m_strSource = m_comboSource->currentText();
+    m_strDest = m_comboDest->currentText();
+    if (m_strSource.isEmpty() || m_strDest.isEmpty()) return;
+
+    const std::string source = QFile::encodeName(m_strSource).toStdString();
+    const std::string dest = QFile::encodeName(m_strDest).toStdString();
+    // A folder mirrored into itself grows without end, and a purge of a
+    // destination that holds the source deletes the source: refuse both
+    // before anything is touched.
+    const std::string refusal = CheckFolderPair(source, dest);
+    if (!refusal.empty()) {
+        MessageBox(QFile::decodeName(QByteArray::fromStdString(refusal)), PromptButtons::Ok);
+        return;
+    }
+
+    m_engine.m_strSource = source;
+    m_engine.m_strDest = dest;
+    m_engine.m_bDeleteExtra = m_bDeleteExtra;
+    m_engine.m_bCopySecurity = m_bCopySecurity;
+
+    m_progressTotal->setRange(0, kBarRangeIdle);
+    m_progressTotal->setValue(0);
+    m_textDir->setText(m_strDest);
+    m_progressFile->setRange(0, kBarRangeIdle);
+    m_progressFile->setValue(0);
+    m_textFile->clear();
+    for (QLineEdit* box : {m_editChecked, m_editToCopy, m_editCopied, m_editElapsed, m_editRemain, m_editSpeed})
+        box->clear();
+
+    m_bRunOpen = true;
+    m_engine.StartRun();  // resets the run state, then starts both threads
+
+    SaveRecentPaths(m_strSource, m_strDest);
+    m_timer.start();
+    m_buttonCopy->setEnabled(false);
+}
+
+void CMirrorDlg::OnExitClicked() {
+    if (m_engine.m_bStopped != 0) {
+        // The flag is also set in the short time between a stop request and
+        // the tick that finishes the run; the threads may still be going.
+        if (m_bRunOpen) StopAndWait();
+        QDialog::done(QDialog::Rejected);
+    }
+    m_engine.m_bStopped = 1;
+}
+
+void CMirrorDlg::reject() { OnExitClicked(); }
+
+void CMirrorDlg::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the program even during a run: the run is
+    // stopped and both threads are waited for first. The base handler then
+    // rejects, which with the stop flag set ends the dialog.
+    if (m_bRunOpen) StopAndWait();
+    m_engine.m_bStopped = 1;
+    QDialog::closeEvent(event);
+}
+
+void CMirrorDlg::StopAndWait() {
+    m_engine.m_bStopped = 1;
+    m_timer.stop();
+    if (!m_engine.IsRunFinished()) {
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+            if (m_engine.IsRunFinished()) loop.quit();
+        });
+        poll.start(20);
+        loop.exec();
+    }
+    FinishRun(false);
+}
+
+void CMirrorDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // X11 and Wayland give a window no system menu; the About entry lives in
+    // the dialog's context menu instead.
+    const QString text = LoadResString(kIdsAboutBox);
+    if (text.isEmpty()) return;
+    QMenu menu(this);
+    QAction* about = menu.addAction(text);
+    about->setData(kIdmAboutBox);
+    if (QAction* chosen = menu.exec(event->globalPos())) OnSysCommand(chosen->data().toInt());
+}
+
+void CMirrorDlg::OnSysCommand(int nID) {
+    if ((nID & 0xFFF0) == kIdmAboutBox) {
+        CAboutBox about(this);
+        about.exec();
+    }
+}
+
+}  // namespace tessik
