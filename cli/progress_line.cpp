@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/progress_text.h"
 #include "terminal.h"
@@ -70,21 +71,33 @@ std::string FormatProgressLine(const ProgressSnapshot& s, int columns) {
         percent = static_cast<int>(std::clamp<std::int64_t>(totalPos * 100 / totalRange, 0, 100));
     }
 
-    char counters[160];
-    std::snprintf(counters, sizeof counters, " %3d%% %s checked %d  to copy %d  copied %d  %s",
-                  percent, FormatBar(s.filePos, s.fileRange, 10).c_str(), s.checked,
+    char head[8];
+    std::snprintf(head, sizeof head, "%3d%% ", percent);
+    char counters[96];
+    std::snprintf(counters, sizeof counters, " checked %d to copy %d copied %d  %s", s.checked,
                   s.toCopy, s.copied, FormatTimeText(s.elapsedSeconds).c_str());
-    std::string line = FormatBar(totalPos, totalRange, 20) + counters;
+    std::string tail = counters;
     if (s.bytesPerSec != 0) {
-        line += "  left " +
+        tail += " left " +
                 FormatTimeText(RemainingSeconds(s.bytesTotal, s.bytesCopied, s.bytesPerSec)) +
-                "  " + FormatSpeedText(s.bytesPerSec);
+                " " + FormatSpeedText(s.bytesPerSec);
     }
 
-    const std::size_t limit = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
-    if (line.size() > limit) return line.substr(0, limit);
-    if (!s.fileText.empty() && line.size() + 2 < limit) {
-        line += "  " + TailThatFits(DisplayText(s.fileText), limit - line.size() - 2);
+    // The counters and times come first; the bars take what is left, up to
+    // a comfortable size, and the file name whatever remains after them.
+    const int limit = columns > 1 ? columns - 1 : 0;
+    const int fixed = static_cast<int>(std::strlen(head) + tail.size()) + 5;  // brackets, blank
+    const int nameRoom = s.fileText.empty() ? 0 : 26;
+    const int forBars = std::clamp(limit - fixed - nameRoom, 18, 45);
+    const int fileBar = std::max(forBars / 3, 4);
+    const int totalBar = std::max(forBars - fileBar, 4);
+    std::string line = head + FormatBar(totalPos, totalRange, totalBar) + " " +
+                       FormatBar(s.filePos, s.fileRange, fileBar) + tail;
+
+    const std::size_t room = static_cast<std::size_t>(limit);
+    if (line.size() > room) return line.substr(0, room);
+    if (!s.fileText.empty() && line.size() + 12 <= room) {
+        line += "  " + TailThatFits(DisplayText(s.fileText), room - line.size() - 2);
     }
     return line;
 }

@@ -1,0 +1,137 @@
+// A whole mirror of a tree that holds every kind of entry, checked entry by
+// entry and against rsync's view; then the second run and the purge.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+
+#include "engine/support/temp_tree.h"
+#include "support/mirror_process.h"
+#include "support/tree_snapshot.h"
+
+namespace tessik::e2e {
+namespace {
+
+using test::TempTree;
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+const std::string kBadUtf8 = "caf\xE9-\xFF\xFE";  // Latin-1 bytes: not UTF-8
+
+// Nested folders, an empty file, files of 3 and 9 MiB (the second spans two
+// chunks), a hidden file, links to a file, to a folder and to nothing, a
+// FIFO, a name that is not UTF-8, private, executable and read-only files
+// and a read-only folder.
+void BuildMixedTree(const TempTree& tree) {
+    tree.MakeDir("src/a/b/c");
+    tree.WriteFile("src/empty", "");
+    tree.WriteFile("src/a/three", RandomBytes(3 << 20, 1));
+    tree.WriteFile("src/a/b/nine", RandomBytes(9 << 20, 2));
+    tree.WriteFile("src/.hidden", "hidden\n");
+    tree.WriteFile("src/a/b/c/deep.txt", "deep\n");
+    tree.MakeLink("../empty", "src/a/to-file");
+    tree.MakeLink("nowhere/at/all", "src/a/dangling");
+    tree.MakeLink("a/b", "src/to-dir");
+    tree.MakeFifo("src/a/fifo");
+    tree.WriteFile("src/" + kBadUtf8, "latin-1 name\n");
+    tree.MakeDir("src/" + kBadUtf8 + "-dir");
+    tree.WriteFile("src/" + kBadUtf8 + "-dir/inside", "x");
+    tree.WriteFile("src/private", "secret\n", 0600);
+    tree.WriteFile("src/script.sh", "#!/bin/sh\necho hi\n", 0755);
+    tree.WriteFile("src/readonly", "keep\n", 0444);
+    tree.WriteFile("src/locked/file", "in a read-only folder\n");
+    tree.MakeDir("src/locked", 0555);
+    tree.MakeDir("src/private-dir", 0700);
+    tree.SetTimes("src/a/three", 1'000'000'000, 500'000'000);
+    tree.SetTimes("src/readonly", 1'200'000'000);
+}
+
+class MirrorTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildMixedTree(m_tree);
+        m_tree.MakeDir("dst");
+    }
+    std::string Src() const { return m_tree.Path("src"); }
+    std::string Dst() const { return m_tree.Path("dst"); }
+    RunResult Mirror(std::vector<std::string> extra = {}) const {
+        extra.push_back(Src());
+        extra.push_back(Dst());
+        return RunMirror(extra);
+    }
+
+    TempTree m_tree;
+};
+
+TEST_F(MirrorTreeTest, FirstRunMirrorsEveryEntryAndRsyncFindsNothingLeft) {
+    RunResult run = Mirror();
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    // 11 files and 3 links; the FIFO is passed over and not counted.
+    EXPECT_EQ(run.LastOutLine(), "checked 14, to copy 14, copied 14") << run.Describe();
+
+    EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
+    EXPECT_EQ(JoinLines(RsyncChanges(Src(), Dst(), {"a/fifo"})), "");
+}
+
+TEST_F(MirrorTreeTest, SecondRunCopiesNothing) {
+    ASSERT_EQ(Mirror().exitCode, 0);
+    RunResult again = Mirror();
+    ASSERT_EQ(again.exitCode, 0) << again.Describe();
+    EXPECT_EQ(again.LastOutLine(), "checked 14, to copy 0, copied 0") << again.Describe();
+    EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
+}
+
+TEST_F(MirrorTreeTest, ChangedFileIsCopiedAgain) {
+    ASSERT_EQ(Mirror().exitCode, 0);
+    m_tree.WriteFile("src/a/b/c/deep.txt", "deeper now\n");
+    m_tree.SetTimes("src/a/b/c/deep.txt", 2'000'000'000);
+    RunResult again = Mirror();
+    ASSERT_EQ(again.exitCode, 0) << again.Describe();
+    EXPECT_EQ(again.LastOutLine(), "checked 14, to copy 1, copied 1");
+    EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
+}
+
+TEST_F(MirrorTreeTest, DeleteRemovesExtraneousEntriesAndKeepsTheRest) {
+    ASSERT_EQ(Mirror().exitCode, 0);
+    m_tree.WriteFile("dst/stray-file", "not in the source");
+    m_tree.WriteFile("dst/stray-dir/sub/file", "nor this", 0444);
+    m_tree.MakeDir("dst/stray-dir/sub", 0555);
+    m_tree.MakeLink("/etc/passwd", "dst/a/stray-link");
+    m_tree.WriteFile("dst/locked/extra", "beside a kept file");
+
+    RunResult keep = Mirror();
+    ASSERT_EQ(keep.exitCode, 0) << keep.Describe();
+    EXPECT_TRUE(m_tree.Exists("dst/stray-file")) << "without --delete nothing is deleted";
+    EXPECT_TRUE(m_tree.Exists("dst/stray-dir/sub/file"));
+
+    RunResult purge = Mirror({"--delete"});
+    ASSERT_EQ(purge.exitCode, 0) << purge.Describe();
+    EXPECT_EQ(purge.LastOutLine(), "checked 14, to copy 0, copied 0");
+    EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
+    struct stat st {};
+    EXPECT_EQ(lstat("/etc/passwd", &st), 0) << "a link is deleted as the link itself";
+}
+
+TEST_F(MirrorTreeTest, MissingDestinationFolderIsCreated) {
+    const std::string dest = m_tree.Path("new-dest");
+    RunResult run = RunMirror({"--quiet", Src(), dest});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(JoinLines(MirrorDifferences(Src(), dest)), "");
+}
+
+TEST_F(MirrorTreeTest, SourceWithNameThatIsNotUtf8) {
+    const std::string source = m_tree.Path("src/" + kBadUtf8 + "-dir");
+    const std::string dest = m_tree.Path("dst/" + kBadUtf8 + "-copy");
+    RunResult run = RunMirror({source, dest});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.LastOutLine(), "checked 1, to copy 1, copied 1");
+    EXPECT_EQ(m_tree.ReadFile("dst/" + kBadUtf8 + "-copy/inside"), "x");
+}
+
+}  // namespace
+}  // namespace tessik::e2e

@@ -1,0 +1,186 @@
+#include "mirror_process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace tessik::e2e {
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+struct Pipe {
+    int fd[2] = {-1, -1};
+    Pipe() {
+        if (pipe2(fd, O_CLOEXEC) != 0) Fail("pipe2");
+    }
+    ~Pipe() {
+        for (int f : fd)
+            if (f >= 0) close(f);
+    }
+    void CloseEnd(int i) {
+        if (fd[i] >= 0) close(fd[i]);
+        fd[i] = -1;
+    }
+};
+
+// In the child, after fork: only async-signal-safe calls until exec.
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const RunOptions& options,
+                            int in, int out, int err, int ttySlave, bool searchPath) {
+    setsid();  // no controlling terminal unless we give it one below
+    if (ttySlave >= 0) ioctl(ttySlave, TIOCSCTTY, 0);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    if (options.gid) {
+        if (setgroups(0, nullptr) != 0 || setresgid(*options.gid, *options.gid, *options.gid) != 0)
+            _exit(126);
+    }
+    if (options.uid) {
+        if (setresuid(*options.uid, *options.uid, *options.uid) != 0) _exit(126);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (searchPath) {
+        execvp(args[0], args.data());
+    } else {
+        execv(args[0], args.data());
+    }
+    _exit(127);
+}
+
+RunResult Run(const std::vector<std::string>& argv, const RunOptions& options, bool searchPath) {
+    Pipe outPipe, errPipe, inPipe;
+    int master = -1, slave = -1;
+    if (options.terminal) {
+        struct winsize size {};
+        size.ws_col = 120;
+        size.ws_row = 40;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) Fail("openpty");
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+    }
+    int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (devNull < 0) Fail("open /dev/null");
+
+    int childIn = options.terminal ? slave : (options.stdinText ? inPipe.fd[0] : devNull);
+    int childErr = options.terminal ? slave : errPipe.fd[1];
+
+    pid_t pid = fork();
+    if (pid < 0) Fail("fork");
+    if (pid == 0) ExecChild(argv, options, childIn, outPipe.fd[1], childErr, slave, searchPath);
+
+    close(devNull);
+    if (slave >= 0) close(slave);
+    outPipe.CloseEnd(1);
+    errPipe.CloseEnd(1);
+    inPipe.CloseEnd(0);
+    if (options.stdinText && !options.terminal) {
+        // Small texts only: the pipe holds them without a reader.
+        if (!options.stdinText->empty()) {
+            [[maybe_unused]] ssize_t n =
+                write(inPipe.fd[1], options.stdinText->data(), options.stdinText->size());
+        }
+    }
+    inPipe.CloseEnd(1);
+
+    RunResult result;
+    bool typedDone = options.typed.empty();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    int errFd = options.terminal ? master : errPipe.fd[0];
+    int status = 0;
+    bool exited = false;
+    bool outOpen = true, errOpen = true;
+    while (!exited || outOpen || errOpen) {
+        pollfd fds[2] = {{outOpen ? outPipe.fd[0] : -1, POLLIN, 0},
+                         {errOpen ? errFd : -1, POLLIN, 0}};
+        poll(fds, 2, 10);
+        char buffer[65536];
+        if (fds[0].revents) {
+            ssize_t n = read(outPipe.fd[0], buffer, sizeof buffer);
+            if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
+            else outOpen = false;
+        }
+        if (fds[1].revents) {
+            ssize_t n = read(errFd, buffer, sizeof buffer);
+            // A pty reports EIO once the last writer has closed it.
+            if (n > 0) result.err.append(buffer, static_cast<std::size_t>(n));
+            else errOpen = false;
+        }
+        if (!typedDone && result.err.find(options.typeAfter) != std::string::npos) {
+            [[maybe_unused]] ssize_t n = write(master, options.typed.data(), options.typed.size());
+            typedDone = true;
+        }
+        if (!exited) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                exited = true;
+                // A grandchild may hold the pipes open; do not wait on it for ever.
+            } else if (options.onTick) {
+                options.onTick(pid);
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            if (!exited) {
+                result.timedOut = true;
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                exited = true;
+            }
+            break;
+        }
+    }
+    if (master >= 0) close(master);
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
+    return result;
+}
+
+}  // namespace
+
+const char* MirrorPath() { return TESSIK_MIRROR_PATH; }
+
+std::string RunResult::Describe() const {
+    std::string text = "exit code " + std::to_string(exitCode);
+    if (termSignal) text += ", killed by signal " + std::to_string(termSignal);
+    if (timedOut) text += ", TIMED OUT";
+    return text + "\n--- stdout ---\n" + out + "--- stderr ---\n" + err;
+}
+
+std::string RunResult::LastOutLine() const {
+    std::string text = out;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::size_t newline = text.find_last_of('\n');
+    return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+RunResult RunMirror(const std::vector<std::string>& args, const RunOptions& options) {
+    std::vector<std::string> argv{MirrorPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv, options, false);
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, int timeoutSeconds) {
+    RunOptions options;
+    options.timeoutSeconds = timeoutSeconds;
+    return Run(argv, options, true);
+}
+
+}  // namespace tessik::e2e

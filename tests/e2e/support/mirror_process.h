@@ -1,0 +1,53 @@
+#pragma once
+// Runs the built tessik-mirror as a child process and captures what it
+// says, always under a time limit so that a hanging program fails its test
+// instead of hanging the suite.
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessik::e2e {
+
+struct RunOptions {
+    // Standard input: this text through a pipe (closed after it), or
+    // /dev/null when unset.
+    std::optional<std::string> stdinText;
+    // Runs the program as this user and group (as root: setresgid/setresuid).
+    std::optional<uid_t> uid;
+    std::optional<gid_t> gid;
+    // Gives the child a pseudo-terminal as standard input and standard
+    // error (its controlling terminal); standard output stays a pipe.
+    bool terminal = false;
+    // Typed on the terminal once the program has written this text to it.
+    std::string typeAfter;
+    std::string typed;
+    int timeoutSeconds = 60;
+    // Called about every 10 ms while the child runs, with its pid.
+    std::function<void(pid_t)> onTick;
+};
+
+struct RunResult {
+    int exitCode = -1;    // -1 when the child did not exit normally
+    int termSignal = 0;   // the signal that ended it, 0 when it exited
+    bool timedOut = false;
+    std::string out;      // standard output
+    std::string err;      // standard error (or what the terminal showed)
+
+    // Ready to print on a failed assertion.
+    std::string Describe() const;
+    // The last line of standard output.
+    std::string LastOutLine() const;
+};
+
+// The path of the built program.
+const char* MirrorPath();
+
+RunResult RunMirror(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Runs any program (rsync, mount) the same way; `argv[0]` is looked up in PATH.
+RunResult RunProgram(const std::vector<std::string>& argv, int timeoutSeconds = 60);
+
+}  // namespace tessik::e2e
