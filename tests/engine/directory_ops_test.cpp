@@ -23,6 +23,7 @@ using test::ScriptedPrompt;
 using test::TempTree;
 
 constexpr uid_t kNobody = 65534;
+constexpr const char* kNeedsRoot = "needs root to hand files to user 65534 and drop to it";
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -210,6 +211,7 @@ TEST_F(DirectoryOpsTest, DeleteTreeOfNothingSucceedsQuietly) {
 }
 
 TEST_F(DirectoryOpsTest, DeleteTreeRemovesAReadOnlyTreeAsItsOwner) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     // Run unprivileged: root would delete through read-only directories
     // whether or not their read-only state is cleared first.
     ::chmod(m_tree.Root().c_str(), 0755);
@@ -239,6 +241,7 @@ TEST_F(DirectoryOpsTest, DeleteTreeNeverFollowsLinksAndIgnoresTheStopFlag) {
 }
 
 TEST_F(DirectoryOpsTest, DeleteTreeReportsTheOneEntryItCannotDelete) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     // 65534 owns the tree but not the directory "locked" deep inside, so
     // the file in it cannot go.
     ::chmod(m_tree.Root().c_str(), 0755);
@@ -263,6 +266,7 @@ TEST_F(DirectoryOpsTest, DeleteTreeReportsTheOneEntryItCannotDelete) {
 }
 
 TEST_F(DirectoryOpsTest, DeleteTreeThatCannotLookAtThePathSaysSo) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     // A path whose status cannot be read for lack of permission may still
     // hold something: that is no success.
     ::chmod(m_tree.Root().c_str(), 0755);
@@ -328,6 +332,7 @@ TEST_F(DirectoryOpsTest, PurgeStopsBetweenEntriesWithNonzero) {
 }
 
 TEST_F(DirectoryOpsTest, PurgeKeepsAnEntryWhoseSourceCannotBeLookedAt) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     ::chmod(m_tree.Root().c_str(), 0755);
     m_tree.MakeDir("closed-src", 0700);  // root's: 65534 cannot look inside
     m_tree.MakeDir("open-src", 0755);
@@ -349,6 +354,7 @@ TEST_F(DirectoryOpsTest, PurgeKeepsAnEntryWhoseSourceCannotBeLookedAt) {
 }
 
 TEST_F(DirectoryOpsTest, PurgeStopsTheRunWhenADeletionFails) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     ::chmod(m_tree.Root().c_str(), 0755);
     m_tree.MakeDir("src");
     m_tree.WriteFile("dst/extra/locked", "stays");  // root's directory inside

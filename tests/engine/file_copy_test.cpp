@@ -28,6 +28,7 @@ using test::ScriptedPrompt;
 using test::TempTree;
 
 constexpr uid_t kNobody = 65534;
+constexpr const char* kNeedsRoot = "needs root to hand files to user 65534 and drop to it";
 
 struct stat Lstat(const std::string& path) {
     struct stat st {};
@@ -316,6 +317,7 @@ TEST_F(FileCopyTest, FifoSourceIsNeverOpenedAndTheDestinationStays) {
 }
 
 TEST_F(FileCopyTest, UnreadableSourceAfterTheOlderDestinationWasDeleted) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     ::chmod(m_tree.Root().c_str(), 0755);
     m_tree.WriteFile("src/f", "secret", 0600);  // root's, unreadable to 65534
     ASSERT_EQ(::chown(m_tree.Path("dst").c_str(), kNobody, kNobody), 0);
@@ -448,6 +450,7 @@ TEST_F(FileCopyTest, FullDiskLeavesNoPartialFile) {
 }
 
 TEST_F(FileCopyTest, SecurityRefusedAfterACompleteCopyKeepsTheFile) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     ::chmod(m_tree.Root().c_str(), 0755);
     m_tree.WriteFile("src/f", "owned by someone else", 0644);
     ASSERT_EQ(::chown(m_src.c_str(), 4321, 4321), 0);
