@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mirror_engine.h"
+#include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 
@@ -44,6 +45,12 @@ void CMirrorEngine::StartScanThread() {
 }
 
 void CMirrorEngine::ScanThreadProc() {
+    // A destination folder that does not exist yet is made first, as cp and
+    // rsync do; something else standing at its path is never replaced.
+    FileStatus status;
+    if (GetFileStatus(m_strSource, status) && status.IsDirectory() &&
+        !GetFileStatus(m_strDest, status) && LastSystemError() == ENOENT)
+        AppendJob({JobMakeDir, m_strSource, m_strDest});
     ScanTree(m_strSource, m_strDest);
     // Cleared after the last append and before the end event, so a worker
     // that sees it cleared also sees every job.

@@ -57,10 +57,11 @@ TEST_F(CopyWorkerTest, UnknownJobTypeIsDroppedAndStopEndsTheWorker) {
     EXPECT_EQ(m_engine.RunCopyQueue(), 1);
     EXPECT_EQ(m_engine.DirText(), "shown");
 
+    m_engine.ResetRunState();
     m_engine.AppendJob({JobEnterDir, "s", "never"});
     m_engine.m_bStopped = 1;
     EXPECT_EQ(m_engine.RunCopyQueue(), 1);
-    EXPECT_EQ(m_engine.DirText(), "shown");
+    EXPECT_EQ(m_engine.DirText(), "");
     EXPECT_FALSE(m_engine.RanToEnd());
 }
 
@@ -105,6 +106,28 @@ TEST_F(CopyWorkerTest, WholeRunMirrorsATreeAndASecondRunCopiesNothing) {
     EXPECT_EQ(m_engine.m_nCopied.load(), 0);
 }
 
+TEST_F(CopyWorkerTest, MissingDestinationFolderIsMadeButAFileThereIsKept) {
+    test::TempTree tree;
+    tree.WriteFile("src/a", "alpha");
+    tree.WriteFile("file-dest", "keep me");
+    struct Case {
+        const char* dest;
+        bool mirrored;
+    };
+    for (const Case c : {Case{"new-dest", true}, Case{"file-dest", false}}) {
+        SCOPED_TRACE(c.dest);
+        m_engine.m_strSource = tree.Path("src");
+        m_engine.m_strDest = tree.Path(c.dest);
+        m_engine.StartRun();
+        ASSERT_TRUE(WaitForRun(m_engine));
+        if (c.mirrored) {
+            EXPECT_EQ(tree.ReadFile(std::string(c.dest) + "/a"), "alpha");
+        } else {
+            EXPECT_EQ(tree.ReadFile(c.dest), "keep me");
+        }
+    }
+}
+
 TEST_F(CopyWorkerTest, StopDuringARunEndsBothThreadsAndTheNextRunStartsClean) {
     test::TempTree tree;
     for (int d = 0; d < 40; ++d)
@@ -120,6 +143,7 @@ TEST_F(CopyWorkerTest, StopDuringARunEndsBothThreadsAndTheNextRunStartsClean) {
 
     m_engine.StartRun();
     ASSERT_TRUE(WaitForRun(m_engine));
+    for (const auto& q : m_prompt.Questions()) ADD_FAILURE() << q.text;
     EXPECT_TRUE(m_engine.RanToEnd());
     EXPECT_EQ(m_engine.m_nChecked.load(), 1000);
     EXPECT_EQ(m_engine.m_nCopied.load(), m_engine.m_nToCopy.load());
@@ -137,7 +161,9 @@ TEST_F(CopyWorkerTest, DestroyingTheEngineDuringARunWaitsForItsThreads) {
     // Whatever was copied before the stop is whole.
     for (int f = 0; f < 200; ++f) {
         const std::string name = "dst/f" + std::to_string(f);
-        if (tree.Exists(name)) EXPECT_EQ(tree.ReadFile(name), "x") << name;
+        if (tree.Exists(name)) {
+            EXPECT_EQ(tree.ReadFile(name), "x") << name;
+        }
     }
 }
 
