@@ -130,8 +130,20 @@ EntryKind CFileFind::Kind() const {
 
 bool CFileFind::MatchesMask(std::uint32_t mask) const {
     const struct stat* st = m_impl->Status();
-    if (st == nullptr) return false;
-    return (posix::AttributeWord(st->st_mode, m_impl->current.name) & mask) != 0;
+    mode_t mode = 0;
+    if (st != nullptr) {
+        mode = st->st_mode;
+    } else {
+        // The entry could not be read: what the listing said of it still
+        // tells a folder from a file (and neither is then read-only).
+        switch (Kind()) {
+            case EntryKind::Directory: mode = S_IFDIR | S_IWUSR; break;
+            case EntryKind::File: mode = S_IFREG | S_IWUSR; break;
+            case EntryKind::Link: mode = S_IFLNK; break;
+            case EntryKind::Special: mode = S_IFIFO | S_IWUSR; break;
+        }
+    }
+    return (posix::AttributeWord(mode, m_impl->current.name) & mask) != 0;
 }
 
 std::string CFileFind::GetFileName() const { return m_impl->current.name; }
