@@ -240,6 +240,15 @@ TEST_F(DirectoryOpsTest, DeleteTreeNeverFollowsLinksAndIgnoresTheStopFlag) {
     EXPECT_EQ(ModeOf(m_tree.Path("outside/keep")), 0444u);
 }
 
+TEST_F(DirectoryOpsTest, DeleteTreeEmptiesALargeDirectoryWhileListingIt) {
+    // Entries go while the listing is still open; none may be missed.
+    for (int i = 0; i < 3000; ++i) m_tree.WriteFile("big/entry-with-a-longer-name-" + std::to_string(i), "");
+    Rig rig;
+    EXPECT_EQ(rig.engine.DeleteTree(m_tree.Path("big")), 1);
+    EXPECT_TRUE(rig.prompt.Questions().empty()) << Texts(rig.prompt);
+    EXPECT_FALSE(m_tree.Exists("big"));
+}
+
 TEST_F(DirectoryOpsTest, DeleteTreeReportsTheOneEntryItCannotDelete) {
     if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     // 65534 owns the tree but not the directory "locked" deep inside, so
