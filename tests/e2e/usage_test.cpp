@@ -29,6 +29,8 @@ struct UsageCase {
     std::vector<std::string> args;
     const char* message;
 };
+void PrintTo(const UsageCase& row, std::ostream* os) { *os << row.name; }
+
 
 class BadUsageTest : public ::testing::TestWithParam<UsageCase> {};
 
@@ -85,6 +87,8 @@ struct OverlapCase {
     const char* source;
     const char* dest;
 };
+void PrintTo(const OverlapCase& row, std::ostream* os) { *os << row.name; }
+
 
 class OverlapTest : public ::testing::TestWithParam<OverlapCase> {};
 

@@ -1,0 +1,59 @@
+// Interrupt and termination stop a run as "EXIT" does: the file being copied
+// is removed, the program ends soon after, with exit status 3.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include "engine/support/temp_tree.h"
+#include "support/mirror_process.h"
+
+namespace tessik::e2e {
+namespace {
+
+using test::TempTree;
+
+// A sparse source costs no disk space to make and reads fast, while its
+// copy is written out in full: long enough to be caught in the middle.
+constexpr std::uint64_t kHugeSize = 4ull << 30;
+
+struct SignalCase {
+    const char* name;
+    int signo;
+};
+void PrintTo(const SignalCase& row, std::ostream* os) { *os << row.name; }
+
+
+class StopSignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(StopSignalTest, SignalInTheMiddleOfALargeFileRemovesIt) {
+    TempTree tree;
+    tree.WriteSparseFile("src/huge", kHugeSize);
+    tree.MakeDir("dst");
+    const std::string partial = tree.Path("dst/huge");
+
+    bool sent = false;
+    RunOptions options;
+    options.timeoutSeconds = 120;
+    options.onTick = [&](pid_t pid) {
+        struct stat st {};
+        if (!sent && lstat(partial.c_str(), &st) == 0 && st.st_size > 0) {
+            kill(pid, GetParam().signo);
+            sent = true;
+        }
+    };
+    RunResult run = RunMirror({"--quiet", tree.Path("src"), tree.Path("dst")}, options);
+    ASSERT_TRUE(sent) << "the copy never began: " << run.Describe();
+    EXPECT_FALSE(run.timedOut) << run.Describe();
+    EXPECT_EQ(run.exitCode, 3) << run.Describe();
+    EXPECT_FALSE(tree.Exists("dst/huge")) << "the file cut short is removed";
+    EXPECT_NE(run.err.find("stopped by signal"), std::string::npos) << run.Describe();
+    EXPECT_EQ(run.LastOutLine(), "checked 1, to copy 1, copied 0") << run.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT},
+                                           SignalCase{"Terminate", SIGTERM}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace tessik::e2e
