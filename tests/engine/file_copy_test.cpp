@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -383,6 +385,35 @@ TEST_F(FileCopyTest, StopBeforeTheFirstChunkDeletesTheNewDestination) {
         EXPECT_EQ(rig.engine.m_nCopied, 0);
         EXPECT_EQ(rig.engine.m_nCopyMillis, 0);
         EXPECT_EQ(rig.engine.m_nFileRange, 20480);
+    }
+}
+
+TEST_F(FileCopyTest, StopDuringTheCopyLeavesEitherTheWholeFileOrNone) {
+    // A stop that comes once the first chunk is written: where it lands in
+    // the later chunks is up to the scheduler, but the destination is never
+    // left half-written.
+    const std::string content = RandomBytes(40u << 20);
+    m_tree.WriteFile("src/f", content);
+    Rig rig({PromptAnswer::Ok});
+    std::atomic<bool> finished{false};
+    std::thread stopper([&] {
+        while (!finished && rig.engine.m_nBytesCopied == 0) std::this_thread::yield();
+        rig.engine.m_bStopped = 1;
+    });
+    const int result = rig.engine.CopyOneFile(m_src, m_dst);
+    finished = true;
+    stopper.join();
+
+    EXPECT_EQ(result, 1);
+    const auto questions = rig.prompt.Questions();
+    if (rig.engine.m_nCopied == 1) {
+        EXPECT_TRUE(questions.empty());
+        EXPECT_EQ(m_tree.ReadFile("dst/f"), content);
+    } else {
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, m_dst + " The copy was stopped before the file was complete.");
+        EXPECT_FALSE(m_tree.Exists("dst/f"));
+        EXPECT_LT(rig.engine.m_nBytesCopied, static_cast<std::int64_t>(content.size()));
     }
 }
 
