@@ -1,0 +1,162 @@
+// The recent-folder lists: move-to-front with its worked example, the path
+// comparison, the store under SrcMRU and DisMRU, and the lists as the main
+// window shows them.
+#include <QComboBox>
+#include <QSettings>
+#include <QtTest>
+
+#include "ui/mirror_dlg.h"
+#include "ui/recent_paths.h"
+#include "ui_test_main.h"
+
+using namespace tessik;
+
+namespace {
+
+RecentList ListOf(const QStringList& entries) {
+    RecentList list;
+    for (int i = 0; i < entries.size() && i < kRecentCount; ++i) list[i] = entries[i];
+    return list;
+}
+
+QStringList Entries(const RecentList& list) { return QStringList(list.begin(), list.end()); }
+
+QStringList Items(const QComboBox& combo) {
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
+    return items;
+}
+
+const QStringList kAtoJ{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+
+void ClearStore() {
+    QSettings store;
+    store.clear();
+    store.sync();
+}
+
+}  // namespace
+
+class RecentPathsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ClearStore(); }
+
+    void moveToFront_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("new path: J drops out") << kAtoJ << "K" << QStringList{"K", "A", "B", "C", "D", "E", "F", "G", "H", "I"};
+        QTest::newRow("D in other case") << kAtoJ << "d" << QStringList{"d", "A", "B", "C", "E", "F", "G", "H", "I", "J"};
+        QTest::newRow("already first") << kAtoJ << "A" << kAtoJ;
+        QTest::newRow("index 8") << kAtoJ << "I" << QStringList{"I", "A", "B", "C", "D", "E", "F", "G", "H", "J"};
+        QTest::newRow("index 9") << kAtoJ << "J" << QStringList{"J", "A", "B", "C", "D", "E", "F", "G", "H", "I"};
+        QTest::newRow("into an empty list") << QStringList{} << "/src"
+                                            << QStringList{"/src", "", "", "", "", "", "", "", "", ""};
+        QTest::newRow("an empty slot moves along")
+            << QStringList{"A", "", "C"} << "/x" << QStringList{"/x", "A", "", "C", "", "", "", "", "", ""};
+        QTest::newRow("trailing separator is another path")
+            << QStringList{"/data"} << "/data/" << QStringList{"/data/", "/data", "", "", "", "", "", "", "", ""};
+    }
+    void moveToFront() {
+        QFETCH(QStringList, before);
+        QFETCH(QString, path);
+        QFETCH(QStringList, after);
+        RecentList list = ListOf(before);
+        MoveToFront(list, path);
+        QCOMPARE(Entries(list), after);
+    }
+
+    void elevenFoldersKeepTheLastTen() {
+        RecentList list;
+        for (int n = 1; n <= 11; ++n) MoveToFront(list, QStringLiteral("/f%1").arg(n));
+        QCOMPARE(list[0], QStringLiteral("/f11"));
+        QCOMPARE(list[9], QStringLiteral("/f2"));
+        QVERIFY(!Entries(list).contains(QStringLiteral("/f1")));
+    }
+
+    void sameRecentPath_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("identical") << "/home/a" << "/home/a" << true;
+        QTest::newRow("ASCII case") << "/Home/DATA" << "/home/data" << true;
+        QTest::newRow("different") << "/home/a" << "/home/b" << false;
+        QTest::newRow("prefix") << "/home" << "/home/" << false;
+        QTest::newRow("non-ASCII letters keep their case") << "/Ä" << "/ä" << false;
+        QTest::newRow("full-width letters keep their case") << "/Ａ" << "/ａ" << false;
+        QTest::newRow("Japanese") << "/データ" << "/データ" << true;
+    }
+    void sameRecentPath() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(SameRecentPath(a, b), same);
+    }
+
+    void storeRoundTrip() {
+        const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                 .filePath(QStringLiteral("tessik-recent-%1.ini").arg(QCoreApplication::applicationPid()));
+        QFile::remove(file);
+        const RecentList written = ListOf({"/a", "", "/データ/c"});
+        {
+            QSettings store(file, QSettings::IniFormat);
+            WriteRecentList(store, QLatin1String(kSourceSection), written);
+        }
+        QSettings store(file, QSettings::IniFormat);
+        QCOMPARE(Entries(ReadRecentList(store, QLatin1String(kSourceSection))), Entries(written));
+        // All ten entries are written, empty slots as empty strings.
+        store.beginGroup(QLatin1String(kSourceSection));
+        QCOMPARE(store.childKeys().size(), 10);
+        QVERIFY(store.contains(QStringLiteral("9")));
+        store.endGroup();
+        // A section that was never written reads as ten empty slots.
+        QCOMPARE(Entries(ReadRecentList(store, QLatin1String(kDestSection))), Entries(RecentList{}));
+        QFile::remove(file);
+    }
+
+    void dialogLoadsStoredListsWithEmptyFields() {
+        {
+            QSettings store;
+            WriteRecentList(store, QLatin1String(kSourceSection), ListOf({"/s0", "", "/s2"}));
+            WriteRecentList(store, QLatin1String(kDestSection), ListOf({"/d0"}));
+        }
+        CMirrorDlg dialog;
+        auto* source = qobject_cast<QComboBox*>(dialog.Control(kIdComboSource));
+        auto* dest = qobject_cast<QComboBox*>(dialog.Control(kIdComboDest));
+        QCOMPARE(Items(*source), (QStringList{"/s0", "/s2"}));
+        QCOMPARE(Items(*dest), QStringList{"/d0"});
+        QVERIFY(source->currentText().isEmpty());
+        QVERIFY(dest->currentText().isEmpty());
+        QCOMPARE(dialog.m_recentSource[1], QString());
+        QCOMPARE(dialog.m_recentSource[2], QStringLiteral("/s2"));
+    }
+
+    void dialogSavesAndShowsThePair() {
+        CMirrorDlg dialog;
+        dialog.SaveRecentPaths(QStringLiteral("/src"), QStringLiteral("/dst"));
+        dialog.SaveRecentPaths(QStringLiteral("/other"), QStringLiteral("/DST"));
+        auto* source = qobject_cast<QComboBox*>(dialog.Control(kIdComboSource));
+        auto* dest = qobject_cast<QComboBox*>(dialog.Control(kIdComboDest));
+        QCOMPARE(Items(*source), (QStringList{"/other", "/src"}));
+        QCOMPARE(Items(*dest), QStringList{"/DST"});
+        QCOMPARE(source->currentText(), QStringLiteral("/other"));
+        QCOMPARE(dest->currentText(), QStringLiteral("/DST"));
+
+        QSettings store;
+        QCOMPARE(store.value(QStringLiteral("SrcMRU/0")).toString(), QStringLiteral("/other"));
+        QCOMPARE(store.value(QStringLiteral("SrcMRU/1")).toString(), QStringLiteral("/src"));
+        QCOMPARE(store.value(QStringLiteral("DisMRU/0")).toString(), QStringLiteral("/DST"));
+        QCOMPARE(store.value(QStringLiteral("DisMRU/1")).toString(), QString());
+        // The store is the per-user file of organisation "Vorne" and the
+        // application's name.
+        QVERIFY(store.fileName().endsWith(QStringLiteral("/Vorne/tessik-test.conf")));
+        QVERIFY(store.fileName().startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
+
+        CMirrorDlg again;
+        QCOMPARE(Items(*qobject_cast<QComboBox*>(again.Control(kIdComboSource))), (QStringList{"/other", "/src"}));
+    }
+};
+
+TESSIK_UI_TEST_MAIN(RecentPathsTest)
+#include "recent_paths_test.moc"
