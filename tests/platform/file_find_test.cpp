@@ -1,6 +1,8 @@
 // Directory listing with one entry of look-ahead, on real trees.
 #include "platform/file_find.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,32 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/temp_tree.h"
+
+// readdir can be made to hide the entry type, as some file systems do, and
+// fstatat counts its calls; both forward to the real calls.
+namespace {
+
+struct ListingProbe {
+    bool hideType = false;
+    int statCalls = 0;
+};
+ListingProbe g_probe;
+
+}  // namespace
+
+extern "C" struct dirent* readdir(DIR* dir) {
+    static const auto real = reinterpret_cast<struct dirent* (*)(DIR*)>(::dlsym(RTLD_NEXT, "readdir"));
+    struct dirent* entry = real(dir);
+    if (entry != nullptr && g_probe.hideType) entry->d_type = DT_UNKNOWN;
+    return entry;
+}
+
+extern "C" int fstatat(int dirfd, const char* path, struct stat* st, int flags) noexcept {
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char*, struct stat*, int)>(::dlsym(RTLD_NEXT, "fstatat"));
+    ++g_probe.statCalls;
+    return real(dirfd, path, st, flags);
+}
 
 namespace tessik {
 namespace {
@@ -124,6 +152,35 @@ TEST(FileFindTest, NameThatIsNotUtf8IsKeptByteForByte) {
     EXPECT_EQ(seen.at(name).path, tree.Root() + "/" + name) << "no doubled separator";
     EXPECT_EQ(seen.at(name).length, 7u);
     EXPECT_EQ(tree.ReadFile(name), "latin-1");
+}
+
+TEST(FileFindTest, KindComesFromTheListingOrFromOneStatusRead) {
+    TempTree tree;
+    tree.WriteFile("file", "abc");
+    tree.MakeDir("dir");
+    tree.MakeLink("dir", "link");
+    tree.MakeFifo("fifo");
+    const std::map<std::string, EntryKind> expected = {
+        {".", EntryKind::Directory}, {"..", EntryKind::Directory}, {"file", EntryKind::File},
+        {"dir", EntryKind::Directory}, {"link", EntryKind::Link},   {"fifo", EntryKind::Special}};
+
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "type hidden by the file system" : "type in the listing");
+        g_probe = ListingProbe{hidden, 0};
+        std::map<std::string, EntryKind> kinds;
+        CFileFind find;
+        bool more = find.FindFile(tree.Root());
+        while (more) {
+            more = find.FindNextFile();
+            kinds[find.GetFileName()] = find.Kind();
+            EXPECT_EQ(find.IsDirectory(), find.Kind() == EntryKind::Directory);
+        }
+        const int statsForKinds = g_probe.statCalls;
+        g_probe = ListingProbe{};
+        EXPECT_EQ(kinds, expected);
+        EXPECT_EQ(statsForKinds, hidden ? static_cast<int>(expected.size()) : 0)
+            << "one status read per entry, and none when the listing tells the kind";
+    }
 }
 
 TEST(FileFindTest, StatusIsReadOnceAndOnlyWhenAskedFor) {

@@ -1,5 +1,9 @@
 // How two folders lie to each other, through links, "..", doubled and
 // trailing slashes and folders that do not exist yet.
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,6 +68,18 @@ TEST(RelateFoldersTest, RootHoldsEverything) {
     EXPECT_EQ(RelateFolders("/", tree.Root()), FolderRelation::SecondInsideFirst);
     EXPECT_EQ(RelateFolders(tree.Path("not/yet"), "/"), FolderRelation::FirstInsideSecond);
     EXPECT_EQ(RelateFolders("/", "//"), FolderRelation::Same);
+}
+
+TEST(RelateFoldersTest, BindMountOfTheSourceIsStillTheSource) {
+    test::TempTree tree;
+    tree.MakeDir("src/sub");
+    tree.MakeDir("view");
+    if (::mount(tree.Path("src").c_str(), tree.Path("view").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+    EXPECT_EQ(RelateFolders(tree.Path("src"), tree.Path("view")), FolderRelation::Same);
+    EXPECT_EQ(RelateFolders(tree.Path("src"), tree.Path("view/sub/new")), FolderRelation::SecondInsideFirst);
+    EXPECT_EQ(RelateFolders(tree.Path("view/sub"), tree.Path("src")), FolderRelation::FirstInsideSecond);
+    ::umount2(tree.Path("view").c_str(), MNT_DETACH);
 }
 
 }  // namespace
