@@ -13,16 +13,19 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
+#include "support/as_nobody.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
 namespace tessik {
 namespace {
 
+using test::AsNobody;
+using test::kNobody;
+
 using test::ScriptedPrompt;
 using test::TempTree;
 
-constexpr uid_t kNobody = 65534;
 constexpr const char* kNeedsRoot = "needs root to hand files to user 65534 and drop to it";
 
 mode_t ModeOf(const std::string& path) {
@@ -44,41 +47,6 @@ struct Rig {
     ScriptedPrompt prompt;
     CMirrorEngine engine;
 };
-
-// Runs `body` in a forked child as the unprivileged user 65534 and returns
-// what it reports: empty when every check held, otherwise what failed.
-std::string AsNobody(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid < 0) return "fork failed";
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string report;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-            ::setresuid(kNobody, kNobody, kNobody) != 0) {
-            report = "cannot become user 65534";
-        } else {
-            try {
-                report = body();
-            } catch (const std::exception& e) {
-                report = std::string("exception: ") + e.what();
-            }
-        }
-        (void)!::write(fds[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status)) return "the child did not end normally";
-    return report;
-}
 
 // What the questions were, one line each, for a readable failure.
 std::string Texts(const ScriptedPrompt& prompt) {

@@ -1,9 +1,6 @@
 // The scanner on real temporary trees: job order, counters, skip rules, the
 // up-to-date rule, the scale and unreadable folders.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
+#include "support/as_nobody.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -287,8 +285,7 @@ TEST_F(ScannerTest, StopRequestEndsTheScanAtTheNextEntry) {
     EXPECT_EQ(m_engine.m_nChecked.load(), 0);
 }
 
-// Root reads every folder, so the unreadable folder is met by an unprivileged
-// user in a child process; the child reports what it queued through a pipe.
+// The child, an unprivileged user, reports what it queued.
 TEST_F(ScannerTest, UnreadableFolderIsRecordedAndTheScanGoesOn) {
     m_tree.WriteFile("src/first", "1");
     m_tree.MakeDir("src/locked");
@@ -299,33 +296,16 @@ TEST_F(ScannerTest, UnreadableFolderIsRecordedAndTheScanGoesOn) {
     chmod(m_tree.Root().c_str(), 0755);
     chmod(m_tree.Path("src/locked").c_str(), 0000);
 
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
-            _exit(2);
+    const std::string report = test::AsNobody([&] {
         m_engine.ResetRunState();
         m_engine.ScanTree(Src(""), Dst(""));
-        std::string report;
-        for (const std::string& n : JobNames()) report += n + "\n";
+        std::string lines;
+        for (const std::string& n : JobNames()) lines += n + "\n";
         for (const UnreadableDir& u : m_engine.UnreadableDirs())
-            report += "unreadable:" + u.m_strPath + ":" + std::to_string(u.m_nError) + "\n";
-        if (write(fds[1], report.data(), report.size()) < 0) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(got));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+            lines += "unreadable:" + u.m_strPath + ":" + std::to_string(u.m_nError) + "\n";
+        return lines;
+    });
     chmod(m_tree.Path("src/locked").c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not drop to uid 65534";
 
     for (const char* expected : {"copy:/first\n", "mkdir:/locked\n", "copy:/later/after\n", "copy:/last\n"}) {
         SCOPED_TRACE(expected);
