@@ -1,6 +1,5 @@
 #include "run_mirror.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +24,7 @@ namespace tessik::cli {
 namespace {
 
 constexpr int kTickMillis = 300;
+constexpr int kSliceMillis = 50;
 
 std::string Prefixed(const std::string& text) { return std::string(kProgramName) + ": " + text; }
 
@@ -44,28 +44,24 @@ ProgressSnapshot TakeSnapshot(const CMirrorEngine& engine) {
     return s;
 }
 
-// Waits up to one tick, or less when a stop signal comes first.
-void WaitOneTick(bool& stopSeen) {
-    if (!stopSeen && StopWakeFd() >= 0) {
-        pollfd fd{StopWakeFd(), POLLIN, 0};
-        poll(&fd, 1, kTickMillis);
+// Waits until the run's threads end, at most `slice`: the program ends as
+// soon as the run does, not at the next tick.
+void WaitForEnd(const CMirrorEngine& engine, std::chrono::milliseconds slice) {
+    if (!engine.m_copyDone.IsSet()) {
+        engine.m_copyDone.WaitFor(slice);
     } else {
-        // After a stop the wake-up descriptor stays readable; poll the
-        // engine's end in short steps so the program ends promptly.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        engine.m_scanDone.WaitFor(slice);  // the scanner sees the stop at its next entry
     }
-    if (StopSignal() != 0) stopSeen = true;
 }
 
 // Drives the run to its end, drawing progress every tick.
 void DriveRun(CMirrorEngine& engine, CTerminal& terminal) {
     SetStopTarget(&engine.m_bStopped);
     engine.StartRun();
-    bool stopSeen = false;
     bool stopTold = false;
     auto nextDraw = std::chrono::steady_clock::now();
     while (!engine.IsRunFinished()) {
-        if (stopSeen && !stopTold) {
+        if (StopSignal() != 0 && !stopTold) {
             stopTold = true;
             terminal.PrintLines(Prefixed("stopping: the file being copied is removed "
                                          "(interrupt again to quit at once)"));
@@ -75,7 +71,8 @@ void DriveRun(CMirrorEngine& engine, CTerminal& terminal) {
             terminal.DrawProgress(FormatProgressLine(TakeSnapshot(engine), terminal.Width()));
             nextDraw = now + std::chrono::milliseconds(kTickMillis);
         }
-        WaitOneTick(stopSeen);
+        // Short slices, so that a stop signal is told at once.
+        WaitForEnd(engine, std::chrono::milliseconds(kSliceMillis));
     }
     engine.JoinThreads();
     SetStopTarget(nullptr);
