@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -55,8 +54,11 @@ std::string Parent(const std::string& path) {
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
 }
 
+// As many links as the kernel follows in one path before it gives up.
+constexpr int kMaxLinks = 40;
+
 // The chain from the folder itself up to the root, the folder first.
-std::vector<Node> AncestorChain(const std::string& path) {
+std::vector<Node> AncestorChain(const std::string& path, int links = 0) {
     const auto parts = Components(Absolute(path));
 
     // The nearest ancestor that exists, resolved; the root always does.
@@ -69,6 +71,19 @@ std::vector<Node> AncestorChain(const std::string& path) {
         if (!anchor.empty()) break;
     }
     if (existing == 0) anchor = std::string(1, '/');
+
+    // A dangling link is where the folder will be made, through the link:
+    // follow its text as the kernel would once its target exists.
+    if (existing < parts.size() && parts[existing] != "." && parts[existing] != ".." && links < kMaxLinks) {
+        const std::string next = anchor == "/" ? "/" + parts[existing] : anchor + "/" + parts[existing];
+        struct stat st {};
+        const auto target = ::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? ReadLink(next) : std::nullopt;
+        if (target && !target->empty()) {
+            std::string redirected = (*target)[0] == '/' ? *target : anchor + "/" + *target;
+            for (std::size_t i = existing + 1; i < parts.size(); ++i) redirected += "/" + parts[i];
+            return AncestorChain(redirected, links + 1);
+        }
+    }
 
     // The rest is read lexically: nothing of it exists to be resolved.
     std::vector<std::string> tail;

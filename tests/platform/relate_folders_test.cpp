@@ -23,6 +23,9 @@ TEST(RelateFoldersTest, Table) {
     tree.MakeLink("src/sub", "to-sub");
     tree.MakeLink("../other", "src/to-other");
     tree.WriteFile("src/file", "x");
+    tree.MakeLink("src/later", "to-later");
+    tree.MakeLink(tree.Path("src/sub/later"), "abs-to-later");
+    tree.MakeLink("loop", "loop");
 
     using R = FolderRelation;
     struct Case {
@@ -56,6 +59,11 @@ TEST(RelateFoldersTest, Table) {
         {"other/new", "src", R::Distinct},
         {"src/new", "src/newer", R::Distinct},
         {"src/file/below", "src", R::FirstInsideSecond},
+        {"src", "to-later", R::SecondInsideFirst},
+        {"src", "to-later/new", R::SecondInsideFirst},
+        {"abs-to-later/new", "src/sub", R::FirstInsideSecond},
+        {"to-later", "src/later/", R::Same},
+        {"loop/new", "src", R::Distinct},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " vs " + c.second);
