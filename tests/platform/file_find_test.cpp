@@ -239,6 +239,7 @@ TEST(FileFindTest, ObjectServesAFreshListingAfterClose) {
 }
 
 TEST(FileFindTest, UnreadableFolderFailsForAnUnprivilegedUser) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "needs root to make a file another user may not read";
     TempTree tree;
     tree.MakeDir("closed", 0700);
     ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);

@@ -195,6 +195,7 @@ TEST_F(FileTest, OpenCreateNeverFollowsALinkNorBlocksOnAFifo) {
 }
 
 TEST_F(FileTest, OpenReadOfAFileWithoutReadPermissionFails) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "needs root to make a file another user may not read";
     tree.WriteFile("secret", "x", 0600);
     ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
     const int code = InChild([&] {

@@ -84,11 +84,13 @@ bool AclsEqual(const std::string& a, const std::string& b, acl_type_t type) {
 class SecurityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::RunningAsRoot()) GTEST_SKIP() << "assigning owners and groups needs root";
         tree.WriteFile("src", "data", 0644);
         tree.WriteFile("dst", "data", 0600);
         src = tree.Path("src");
         dst = tree.Path("dst");
+    }
+    void RequireRoot() {
+        if (!test::RunningAsRoot()) GTEST_SKIP() << "giving files to other users needs root";
     }
     // A part that the file system of the temporary folder cannot hold skips.
     void RequireAcls() {
@@ -103,6 +105,8 @@ protected:
 };
 
 TEST_F(SecurityTest, OwnerAndGroupTravelToAnotherFile) {
+    RequireRoot();
+    if (IsSkipped()) return;
     ASSERT_EQ(::chown(src.c_str(), 1234, 5678), 0);
     std::vector<unsigned char> buffer(20);
     EXPECT_EQ(CopyPart(src, dst, SecurityPart::Owner, buffer), Outcome::Copied);
@@ -116,6 +120,7 @@ TEST_F(SecurityTest, OwnerAndGroupTravelToAnotherFile) {
 
 TEST_F(SecurityTest, SmallBufferReportsTheLengthItNeeds) {
     RequireAcls();
+    if (IsSkipped()) return;
     SetAcl(src, ACL_TYPE_ACCESS, "u::rw-,u:1234:r--,g::r--,g:5678:rw-,m::rw-,o::---");
     std::vector<unsigned char> buffer(20);
     std::uint32_t needed = 0;
@@ -138,6 +143,7 @@ TEST_F(SecurityTest, SmallBufferReportsTheLengthItNeeds) {
 
 TEST_F(SecurityTest, AccessAndDefaultAclsOfAFolderRoundTrip) {
     RequireAcls();
+    if (IsSkipped()) return;
     tree.MakeDir("sdir", 0750);
     tree.MakeDir("ddir", 0700);
     const std::string sdir = tree.Path("sdir");
@@ -155,6 +161,7 @@ TEST_F(SecurityTest, AccessAndDefaultAclsOfAFolderRoundTrip) {
 
 TEST_F(SecurityTest, PlainSourceTakesAwayTheTargetsExtendedAcls) {
     RequireAcls();
+    if (IsSkipped()) return;
     tree.MakeDir("sdir", 0755);
     tree.MakeDir("ddir", 0700);
     const std::string sdir = tree.Path("sdir");
@@ -169,6 +176,8 @@ TEST_F(SecurityTest, PlainSourceTakesAwayTheTargetsExtendedAcls) {
 }
 
 TEST_F(SecurityTest, SpecialModeBitsSurviveTheOwnerChange) {
+    RequireRoot();
+    if (IsSkipped()) return;
     struct Case {
         const char* name;
         bool dir;
@@ -205,6 +214,8 @@ TEST_F(SecurityTest, SpecialModeBitsSurviveTheOwnerChange) {
 }
 
 TEST_F(SecurityTest, LinkHasOwnerAndGroupButNoAccessList) {
+    RequireRoot();
+    if (IsSkipped()) return;
     tree.WriteFile("target", "x", 0644);
     tree.MakeLink("target", "src-link");
     tree.MakeLink("target", "dst-link");
@@ -281,6 +292,8 @@ TEST_F(SecurityTest, MissingSourceIsLeftOut) {
 }
 
 TEST_F(SecurityTest, UnprivilegedUserMayNotGiveAFileAway) {
+    RequireRoot();
+    if (IsSkipped()) return;
     ASSERT_EQ(::chown(src.c_str(), 1234, 1234), 0);
     ASSERT_EQ(::chown(dst.c_str(), 65534, 65534), 0);
     std::vector<unsigned char> owner(20);
