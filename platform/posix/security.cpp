@@ -1,12 +1,5 @@
-// Security parts on POSIX. Each part travels as a self-describing blob:
-//
-//   u32 total length | u32 tag (kMagic | part) | payload
-//
-// Owner: u32 uid. Group: u32 gid. Discretionary: u32 full mode, u32 flags
-// (bit 0: a directory), u32 length + the access ACL in libacl's external form
-// (length 0 when the mode says it all), u32 length + the default ACL (length
-// 0 when there is none). System: u32 count, then per security.* attribute
-// u32 name length + name, u32 value length + value.
+// Security parts on POSIX, each read into and written from a blob whose
+// layout security_blob.h describes.
 #include "platform/security.h"
 
 #include <acl/libacl.h>
@@ -21,6 +14,7 @@
 #include <vector>
 
 #include "platform/posix/posix_entry.h"
+#include "platform/posix/security_blob.h"
 
 namespace tessik {
 
@@ -28,74 +22,12 @@ const int kErrorInsufficientBuffer = ERANGE;
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x54530000;  // "TS" in the high half
+using posix::BlobReader;
+using posix::BlobWriter;
+using posix::Bytes;
+
 constexpr std::uint32_t kFlagDirectory = 0x1;
 constexpr std::string_view kSecurityPrefix = "security.";
-
-using Bytes = std::vector<unsigned char>;
-
-class BlobWriter {
-public:
-    explicit BlobWriter(SecurityPart part) {
-        PutU32(0);
-        PutU32(kMagic | static_cast<std::uint32_t>(part));
-    }
-    void PutU32(std::uint32_t value) {
-        const auto* p = reinterpret_cast<const unsigned char*>(&value);
-        m_bytes.insert(m_bytes.end(), p, p + sizeof value);
-    }
-    void PutBytes(const void* data, std::size_t size) {
-        PutU32(static_cast<std::uint32_t>(size));
-        const auto* p = static_cast<const unsigned char*>(data);
-        m_bytes.insert(m_bytes.end(), p, p + size);
-    }
-    Bytes Finish() {
-        const auto total = static_cast<std::uint32_t>(m_bytes.size());
-        std::memcpy(m_bytes.data(), &total, sizeof total);
-        return std::move(m_bytes);
-    }
-
-private:
-    Bytes m_bytes;
-};
-
-// Reads a blob back; every read is checked against the blob's own length,
-// so a damaged blob fails with EINVAL rather than reading past its end.
-class BlobReader {
-public:
-    BlobReader(const void* buffer, SecurityPart part) : m_data(static_cast<const unsigned char*>(buffer)) {
-        if (m_data == nullptr) return;
-        std::memcpy(&m_size, m_data, sizeof m_size);
-        m_pos = sizeof m_size;
-        std::uint32_t tag = 0;
-        m_ok = m_size >= 2 * sizeof(std::uint32_t) && GetU32(tag) &&
-               tag == (kMagic | static_cast<std::uint32_t>(part));
-    }
-    bool Ok() const { return m_ok; }
-    bool GetU32(std::uint32_t& value) {
-        if (m_size - m_pos < sizeof value) return Fail();
-        std::memcpy(&value, m_data + m_pos, sizeof value);
-        m_pos += sizeof value;
-        return true;
-    }
-    bool GetBytes(const unsigned char*& data, std::uint32_t& size) {
-        if (!GetU32(size) || m_size - m_pos < size) return Fail();
-        data = m_data + m_pos;
-        m_pos += size;
-        return true;
-    }
-    bool AtEnd() const { return m_ok && m_pos == m_size; }
-
-private:
-    bool Fail() {
-        m_ok = false;
-        return false;
-    }
-    const unsigned char* m_data;
-    std::uint32_t m_size = 0;
-    std::uint32_t m_pos = 0;
-    bool m_ok = false;
-};
 
 struct AclHolder {
     acl_t acl = nullptr;
