@@ -1,6 +1,7 @@
 #include "folder_picker.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,6 +30,30 @@ QLabel* StatusLine(QFileDialog& dialog) {
     return dialog.findChild<QLabel*>(QStringLiteral("tessikStatusText"));
 }
 
+QAbstractButton* AcceptButton(QFileDialog& dialog) {
+    if (auto* box = dialog.findChild<QDialogButtonBox*>())
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) return b;
+    return nullptr;
+}
+
+// Keeps the dialog's accept button disabled while the hook refuses the
+// selection: the dialog enables the button again on its own after many
+// changes (typing, model updates), and each such change is undone here.
+class CAcceptGuard : public QObject {
+public:
+    explicit CAcceptGuard(QObject* parent) : QObject(parent) {}
+    bool m_bAllowed = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && !m_bAllowed)
+            if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isEnabled())
+                button->setEnabled(false);
+        return false;
+    }
+};
+
 }  // namespace
 
 bool CFolderPicker::ValidateSelection(const QString&, QString&) { return true; }
@@ -53,15 +78,15 @@ void CFolderPicker::ApplyValidation(QFileDialog& dialog, const QString& path) {
     const bool ok = ValidateSelection(path, status);
     if (m_bStatusText)
         if (QLabel* line = StatusLine(dialog)) line->setText(status);
-    // The dialog re-enables its accept button on its own after some changes;
-    // applying the result once more after those have run keeps ours.
-    auto apply = [&dialog, ok] {
-        if (auto* box = dialog.findChild<QDialogButtonBox*>())
-            for (QAbstractButton* b : box->buttons())
-                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setEnabled(ok);
-    };
-    apply();
-    QTimer::singleShot(0, &dialog, apply);
+    QAbstractButton* accept = AcceptButton(dialog);
+    if (!accept) return;
+    auto* guard = accept->findChild<CAcceptGuard*>();
+    if (!guard) {
+        guard = new CAcceptGuard(accept);
+        accept->installEventFilter(guard);
+    }
+    guard->m_bAllowed = ok;
+    accept->setEnabled(ok);
 }
 
 bool CFolderPicker::Browse(QWidget* owner) {
