@@ -1,0 +1,339 @@
+// The main window end to end on real temporary trees: the state at start,
+// "COPY" with an empty field or overlapping folders, a whole run, "EXIT"
+// during a run, a prompt while the run is finishing, closing during a run,
+// and the About box.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "ui/about_box.h"
+#include "ui/mirror_dlg.h"
+#include "ui_test_main.h"
+
+using namespace tessik;
+
+namespace {
+
+struct CAsked {
+    QString text;
+    PromptButtons buttons;
+};
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A source whose one file has a destination path longer than the system
+// allows (PATH_MAX), while the source path and the destination folder fit:
+// creating the destination file fails for any user, root included.
+struct COverlongFixture {
+    QString m_strSource, m_strDest, m_strDestFile;
+};
+
+COverlongFixture MakeOverlongFixture(const QString& root) {
+    COverlongFixture f;
+    f.m_strSource = root + QStringLiteral("/s");
+    f.m_strDest = root + QStringLiteral("/") + QString(200, u'd');
+    const int pathMax = 4095;  // longest path text Linux accepts
+    const int nameLength = 250;
+    const int sourceDirLength = pathMax - nameLength - 100;  // source fits with 99 to spare
+    QString dir = f.m_strSource;
+    while (dir.size() + 201 <= sourceDirLength) dir += QStringLiteral("/") + QString(200, u'x');
+    if (sourceDirLength - dir.size() > 1) dir += QStringLiteral("/") + QString(sourceDirLength - dir.size() - 1, u'y');
+    const QString name(nameLength, u'f');
+    WriteFile(dir + QStringLiteral("/") + name, "cannot be mirrored");
+    f.m_strDestFile = f.m_strDest + dir.mid(f.m_strSource.size()) + QStringLiteral("/") + name;
+    return f;
+}
+
+}  // namespace
+
+class MirrorDlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QSettings().clear();
+        m_tree.reset(new QTemporaryDir);
+        QVERIFY(m_tree->isValid());
+        m_asked.clear();
+        m_dialog.reset(new CMirrorDlg);
+        m_dialog->Engine().m_nStartPauseMillis = 0;
+        m_dialog->SetMessageBoxFn([this](QWidget*, const QString& text, PromptButtons buttons) {
+            m_asked.push_back({text, buttons});
+            return m_answer ? m_answer(text, buttons) : PromptAnswer::Ok;
+        });
+        m_answer = nullptr;
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    }
+    void cleanup() {
+        m_dialog.reset();  // waits for a run that a failed check left going
+        m_tree.reset();
+    }
+
+    void startsIdleWithEmptyFields() {
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Tessik"));
+        QVERIFY(Source()->currentText().isEmpty());
+        QVERIFY(Dest()->currentText().isEmpty());
+        QVERIFY(!Check(kIdDeleteExtra)->isChecked());
+        QVERIFY(!Check(kIdCopySecurity)->isChecked());
+        for (int id : {kIdEditChecked, kIdEditToCopy, kIdEditCopied, kIdEditElapsed, kIdEditRemain, kIdEditSpeed})
+            QVERIFY(Edit(id)->text().isEmpty());
+        QVERIFY(Label(kIdTextDir)->text().isEmpty());
+        QVERIFY(Label(kIdTextFile)->text().isEmpty());
+        QVERIFY(CopyButton()->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(CopyButton()));
+        QVERIFY(!m_dialog->windowIcon().isNull());
+    }
+
+    void copyWithAnEmptyFieldDoesNothing_data() {
+        QTest::addColumn<bool>("sourceSet");
+        QTest::addColumn<bool>("destSet");
+        QTest::newRow("no source") << false << true;
+        QTest::newRow("no destination") << true << false;
+        QTest::newRow("neither") << false << false;
+    }
+    void copyWithAnEmptyFieldDoesNothing() {
+        QFETCH(bool, sourceSet);
+        QFETCH(bool, destSet);
+        WriteFile(Path("src/a"), "a");
+        if (sourceSet) Source()->setEditText(Path("src"));
+        if (destSet) Dest()->setEditText(Path("dst"));
+        QTest::keyClick(m_dialog.get(), Qt::Key_Return);  // Enter is "COPY"
+        QVERIFY(!m_dialog->IsProgressTimerActive());
+        QVERIFY(!m_dialog->IsRunOpen());
+        QVERIFY(CopyButton()->isEnabled());
+        QVERIFY(m_asked.empty());
+        QVERIFY(Label(kIdTextDir)->text().isEmpty());
+        QVERIFY(!QFileInfo::exists(Path("dst")));
+        QCOMPARE(Source()->count(), 0);
+    }
+
+    void overlappingFoldersAreRefused_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("dest");
+        QTest::newRow("same") << "src" << "src";
+        QTest::newRow("destination inside the source") << "src" << "src/inner";
+        QTest::newRow("source inside the destination") << "src/inner" << "src";
+    }
+    void overlappingFoldersAreRefused() {
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        WriteFile(Path("src/inner/a"), "a");
+        WriteFile(Path("src/b"), "b");
+        Source()->setEditText(Path(source));
+        Dest()->setEditText(Path(dest));
+        CopyButton()->click();
+        QCOMPARE(m_asked.size(), std::size_t(1));
+        QCOMPARE(m_asked[0].buttons, PromptButtons::Ok);
+        QVERIFY(!m_dialog->IsRunOpen());
+        QVERIFY(!m_dialog->IsProgressTimerActive());
+        QVERIFY(CopyButton()->isEnabled());
+        QCOMPARE(Source()->count(), 0);  // nothing recorded either
+        QCOMPARE(QDir(Path("src")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
+    }
+
+    void runMirrorsTheTreeAndEndsWithBothBarsFull() {
+        WriteFile(Path("src/a.txt"), "alpha");
+        WriteFile(Path("src/sub/b.bin"), QByteArray(3 << 20, 'b'));
+        WriteFile(Path("src/サブ/データ.txt"), "日本語");
+        WriteFile(Path("dst/extra"), "not in the source");
+        Source()->setEditText(Path("src"));
+        Dest()->setEditText(Path("dst"));
+        Check(kIdDeleteExtra)->setChecked(true);
+        CopyButton()->click();
+        QVERIFY(!CopyButton()->isEnabled());
+        QVERIFY(m_dialog->IsProgressTimerActive());
+        QCOMPARE(Source()->currentText(), Path("src"));  // the pair went to the front
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QVERIFY(m_asked.empty());
+        QVERIFY(m_dialog->Engine().RanToEnd());
+        QVERIFY(!m_dialog->IsProgressTimerActive());
+        QVERIFY(CopyButton()->isEnabled());
+        for (int id : {kIdProgressTotal, kIdProgressFile}) {
+            QCOMPARE(Bar(id)->maximum(), kBarRangeIdle);
+            QCOMPARE(Bar(id)->value(), kBarRangeIdle);
+        }
+        QVERIFY(Label(kIdTextDir)->text().isEmpty());
+        QVERIFY(Label(kIdTextFile)->text().isEmpty());
+        QCOMPARE(Edit(kIdEditChecked)->text(), QStringLiteral("3"));
+        QCOMPARE(Edit(kIdEditToCopy)->text(), QStringLiteral("3"));
+        QCOMPARE(Edit(kIdEditCopied)->text(), QStringLiteral("3"));
+
+        QCOMPARE(ReadFile(Path("dst/a.txt")), QByteArray("alpha"));
+        QCOMPARE(ReadFile(Path("dst/sub/b.bin")), QByteArray(3 << 20, 'b'));
+        QCOMPARE(ReadFile(Path("dst/サブ/データ.txt")), QByteArray("日本語"));
+        QVERIFY(!QFileInfo::exists(Path("dst/extra")));  // the purge option was read at the start
+        QSettings store;
+        QCOMPARE(store.value(QStringLiteral("SrcMRU/0")).toString(), Path("src"));
+        QCOMPARE(store.value(QStringLiteral("DisMRU/0")).toString(), Path("dst"));
+
+        // A second run, started with Enter in the source field, finds
+        // everything up to date.
+        Source()->setFocus();
+        QTest::keyClick(Source()->lineEdit(), Qt::Key_Return);
+        QVERIFY(m_dialog->IsRunOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QCOMPARE(Edit(kIdEditChecked)->text(), QStringLiteral("3"));
+        QCOMPARE(Edit(kIdEditToCopy)->text(), QStringLiteral("0"));
+        QCOMPARE(Source()->count(), 1);
+    }
+
+    void runningTickShowsTheRunState() {
+        // A run held at a prompt: the ticks go on and show the counters.
+        const COverlongFixture f = MakeOverlongFixture(m_tree->path());
+        WriteFile(f.m_strSource + QStringLiteral("/a"), "a");
+        QString elapsed, checked, dirText;
+        m_answer = [&](const QString&, PromptButtons) {
+            QTest::qWait(700);  // two ticks or more
+            elapsed = Edit(kIdEditElapsed)->text();
+            checked = Edit(kIdEditChecked)->text();
+            dirText = Label(kIdTextDir)->text();
+            return PromptAnswer::Ok;
+        };
+        Source()->setEditText(f.m_strSource);
+        Dest()->setEditText(f.m_strDest);
+        CopyButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QCOMPARE(m_asked.size(), std::size_t(1));
+        QVERIFY(elapsed.contains(u':'));
+        QCOMPARE(checked, QStringLiteral("2"));
+        QVERIFY(dirText.startsWith(f.m_strDest));
+        QCOMPARE(m_dialog->Engine().m_nPassedOver.load(), 1);
+    }
+
+    void promptWhileTheRunFinishesIsAnswered() {
+        const COverlongFixture f = MakeOverlongFixture(m_tree->path());
+        bool stoppedWhileAsked = false;
+        m_answer = [&](const QString&, PromptButtons) {
+            // "EXIT" while the copy thread waits for this answer: the ticks
+            // that follow find the stop flag set and must not wait for the
+            // thread, or this answer would never get back to it.
+            QTest::mouseClick(ExitButton(), Qt::LeftButton);
+            stoppedWhileAsked = m_dialog->Engine().m_bStopped != 0;
+            QTest::qWait(700);
+            return PromptAnswer::Ok;
+        };
+        Source()->setEditText(f.m_strSource);
+        Dest()->setEditText(f.m_strDest);
+        CopyButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QCOMPARE(m_asked.size(), std::size_t(1));
+        QCOMPARE(m_asked[0].buttons, PromptButtons::OkCancel);
+        QVERIFY2(m_asked[0].text.startsWith(f.m_strDestFile), qPrintable(m_asked[0].text));
+        QVERIFY2(m_asked[0].text.endsWith(QStringLiteral("File name too long")), qPrintable(m_asked[0].text));
+        QVERIFY(stoppedWhileAsked);
+        QVERIFY(!m_dialog->Engine().RanToEnd());
+        QVERIFY(m_dialog->isVisible());  // "EXIT" during a run only stops it
+        QVERIFY(CopyButton()->isEnabled());
+        QCOMPARE(Bar(kIdProgressTotal)->value(), kBarRangeIdle);
+    }
+
+    void exitDuringARunStopsItAndASecondExitCloses() {
+        for (int i = 0; i < 8; ++i) WriteFile(Path("src/f%1").arg(i), QByteArray(12 << 20, char('a' + i)));
+        Source()->setEditText(Path("src"));
+        Dest()->setEditText(Path("dst"));
+        CopyButton()->click();
+        QTest::mouseClick(ExitButton(), Qt::LeftButton);
+        QVERIFY(m_dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QVERIFY(m_dialog->isVisible());
+        QVERIFY(CopyButton()->isEnabled());
+        QCOMPARE(Bar(kIdProgressFile)->value(), kBarRangeIdle);
+        QVERIFY(Label(kIdTextFile)->text().isEmpty());
+        // Whatever the stop cut short is not left behind half written.
+        for (int i = 0; i < 8; ++i) {
+            const QFileInfo copy(Path("dst/f%1").arg(i));
+            QVERIFY(!copy.exists() || copy.size() == (12 << 20));
+        }
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);  // Esc is "EXIT"
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+    }
+
+    void closingDuringARunWaitsForTheThreads() {
+        for (int i = 0; i < 8; ++i) WriteFile(Path("src/f%1").arg(i), QByteArray(12 << 20, char('a' + i)));
+        Source()->setEditText(Path("src"));
+        Dest()->setEditText(Path("dst"));
+        CopyButton()->click();
+        QVERIFY(m_dialog->IsRunOpen());
+        QVERIFY(m_dialog->close());
+        QVERIFY(!m_dialog->isVisible());
+        QVERIFY(!m_dialog->IsRunOpen());
+        QVERIFY(m_dialog->Engine().IsRunFinished());
+        for (int i = 0; i < 8; ++i) {
+            const QFileInfo copy(Path("dst/f%1").arg(i));
+            QVERIFY(!copy.exists() || copy.size() == (12 << 20));
+        }
+    }
+
+    void aboutBoxFromTheSystemCommand_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("16") << 16 << true;
+        QTest::newRow("low bits masked") << 31 << true;
+        QTest::newRow("32") << 32 << false;
+        QTest::newRow("close command") << 0xF060 << false;
+    }
+    void aboutBoxFromTheSystemCommand() {
+        QFETCH(int, command);
+        QFETCH(bool, opens);
+        QString title, line1, line2;
+        bool opened = false;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<CAboutBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            opened = true;
+            title = box->windowTitle();
+            line1 = qobject_cast<QLabel*>(box->Built().m_controls[1])->text();
+            line2 = qobject_cast<QLabel*>(box->Built().m_controls[2])->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        m_dialog->OnSysCommand(command);
+        QTest::qWait(150);
+        QCOMPARE(opened, opens);
+        if (opens) {
+            QCOMPARE(title, QStringLiteral("Tessikのﾊﾞｰｼﾞｮﾝ情報"));
+            QCOMPARE(line1, QStringLiteral("Tessik Version 1.0"));
+            QCOMPARE(line2, QStringLiteral("Tessik ｱﾌﾟﾘｹｰｼｮﾝ 1.0.0.1"));
+        }
+        QVERIFY(m_dialog->isVisible());
+    }
+
+private:
+    QString Path(const QString& relative) const { return m_tree->filePath(relative); }
+    QComboBox* Source() const { return qobject_cast<QComboBox*>(m_dialog->Control(kIdComboSource)); }
+    QComboBox* Dest() const { return qobject_cast<QComboBox*>(m_dialog->Control(kIdComboDest)); }
+    QPushButton* CopyButton() const { return qobject_cast<QPushButton*>(m_dialog->Control(kIdCopy)); }
+    QPushButton* ExitButton() const { return qobject_cast<QPushButton*>(m_dialog->Control(kIdExit)); }
+    QCheckBox* Check(int id) const { return qobject_cast<QCheckBox*>(m_dialog->Control(id)); }
+    QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(m_dialog->Control(id)); }
+    QLabel* Label(int id) const { return qobject_cast<QLabel*>(m_dialog->Control(id)); }
+    QProgressBar* Bar(int id) const { return qobject_cast<QProgressBar*>(m_dialog->Control(id)); }
+
+    std::unique_ptr<QTemporaryDir> m_tree;
+    std::unique_ptr<CMirrorDlg> m_dialog;
+    std::vector<CAsked> m_asked;
+    std::function<PromptAnswer(const QString&, PromptButtons)> m_answer;
+};
+
+TESSIK_UI_TEST_MAIN(MirrorDlgTest)
+#include "mirror_dlg_test.moc"
