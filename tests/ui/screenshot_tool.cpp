@@ -3,7 +3,8 @@
 //   tessik_screenshot SOURCE DEST OUTPUT.png
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -34,24 +35,28 @@ int main(int argc, char** argv) {
     int status = 1;
     QTimer::singleShot(200, &dialog, [&] {
         qobject_cast<QPushButton*>(dialog.Control(tessik::kIdCopy))->click();
-        // Wait for a tick that shows the run under way: files counted, some
-        // copied, the speed known.
+        // Grab as soon as a tick has put a run under way on the screen:
+        // files copied, the overall bar partly filled, the speed known.
         auto* poll = new QTimer(&dialog);
-        QElapsedTimer clock;
-        clock.start();
-        QObject::connect(poll, &QTimer::timeout, &dialog, [&, poll, clock] {
-            tessik::CMirrorEngine& engine = dialog.Engine();
-            const bool underWay = engine.m_nCopied > 0 && engine.m_nBytesPerSec > 0 && engine.m_nFilePos > 0 &&
-                                  engine.m_nBytesCopied * 5 < engine.m_nBytesTotal * 4 && clock.elapsed() > 1000;
-            if (underWay || clock.elapsed() > 20000 || !dialog.IsRunOpen()) {
+        QObject::connect(poll, &QTimer::timeout, &dialog, [&, poll] {
+            auto* bar = qobject_cast<QProgressBar*>(dialog.Control(tessik::kIdProgressTotal));
+            auto* copied = qobject_cast<QLineEdit*>(dialog.Control(tessik::kIdEditCopied));
+            auto* speed = qobject_cast<QLineEdit*>(dialog.Control(tessik::kIdEditSpeed));
+            const bool underWay = dialog.IsRunOpen() && copied->text().toInt() > 0 && !speed->text().isEmpty() &&
+                                  bar->maximum() > 0 && bar->value() * 10 > bar->maximum() * 2 &&
+                                  bar->value() * 10 < bar->maximum() * 8;
+            if (underWay) {
                 poll->stop();
-                QTimer::singleShot(350, &dialog, [&] {
-                    status = dialog.grab().save(output) ? 0 : 1;
-                    dialog.close();
-                });
+                status = dialog.grab().save(output) ? 0 : 1;
+                dialog.close();
+            } else if (!dialog.IsRunOpen()) {
+                poll->stop();
+                std::fprintf(stderr, "the run ended before a tick showed it under way\n");
+                status = 3;
+                dialog.close();
             }
         });
-        poll->start(50);
+        poll->start(20);
     });
     dialog.exec();
     return status;
