@@ -73,6 +73,12 @@ std::string CheckDestFolder(const std::string& dest) {
         case FolderState::NotFolder:
             return "destination " + DisplayText(dest) + " is not a folder";
         case FolderState::Missing: {
+            FileStatus link;
+            if (GetFileStatus(dest, link)) {
+                // A link that points nowhere: creating through it would
+                // write somewhere the user did not name.
+                return "destination " + DisplayText(dest) + " is a link that points nowhere";
+            }
             FolderLook parent = LookAt(ParentOf(dest));
             if (parent.state == FolderState::Missing || parent.state == FolderState::NotFolder) {
                 return "destination folder " + DisplayText(dest) +
@@ -87,20 +93,16 @@ std::string CheckDestFolder(const std::string& dest) {
 
 std::string PrepareDestFolder(const std::string& source, const std::string& dest) {
     if (LookAt(dest).state != FolderState::Missing) return "";
-    FileStatus link;
-    if (GetFileStatus(dest, link)) {
-        // A link that points nowhere: creating through it would write
-        // somewhere the user did not name.
-        return "destination " + DisplayText(dest) + " is a link that points nowhere";
-    }
     if (!CreateDirectory(dest)) {
         return "cannot create destination folder " + DisplayText(dest) + ": " +
                SystemErrorText(LastSystemError());
     }
     if (std::optional<FileAttributes> attributes = GetFileAttributes(JoinPath(source, "."))) {
         if (!SetFileAttributes(dest, *attributes)) {
+            const int error = LastSystemError();
+            RemoveDirectory(dest);  // leave nothing behind on a refusal
             return "cannot set the permissions of destination folder " + DisplayText(dest) +
-                   ": " + SystemErrorText(LastSystemError());
+                   ": " + SystemErrorText(error);
         }
     }
     return "";

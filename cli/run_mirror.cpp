@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
-#include <thread>
 
 #include "answer_reader.h"
 #include "engine/folder_check.h"

@@ -1,8 +1,10 @@
 #pragma once
-// The program's version, as the version block gives it.
+// The program's name and version; the number comes from the version block.
+#include "res/version.h"
+
 namespace tessik::cli {
 
 inline constexpr const char* kProgramName = "tessik-mirror";
-inline constexpr const char* kVersion = "1.0.0.1";
+inline constexpr const char* kVersion = TESSIK_VERSION;
 
 }  // namespace tessik::cli

@@ -17,8 +17,6 @@ constexpr const char* kClearToEnd = "\x1b[K";
 class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Large enough that the copy spans several ticks of 300 ms.
-        m_tree.WriteSparseFile("src/large", 2ull << 30);
         m_tree.WriteFile("src/small", "small\n");
         m_tree.MakeDir("dst");
     }
@@ -33,6 +31,8 @@ protected:
 };
 
 TEST_F(ProgressTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
+    // Large enough that the copy spans a few ticks of 300 ms.
+    m_tree.WriteSparseFile("src/large", 1ull << 30);
     RunResult run = Mirror({}, true);
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(run.LastOutLine(), "checked 2, to copy 2, copied 2");
@@ -45,7 +45,8 @@ TEST_F(ProgressTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
         ASSERT_NE(clear, std::string::npos) << "every redraw clears to the end: " << piece;
         lines.push_back(piece.substr(0, clear));
     }
-    ASSERT_GE(lines.size(), 2u) << run.Describe();
+    // The first line, at least one redraw, and the final clear.
+    ASSERT_GE(lines.size(), 3u) << run.Describe();
     for (const std::string& line : lines) {
         if (line.empty()) continue;  // the final clear
         EXPECT_LT(line.size(), 120u) << "wider than the terminal: " << line;
@@ -56,6 +57,8 @@ TEST_F(ProgressTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
     EXPECT_TRUE(lines.back().empty()) << "the line is taken away at the end";
 }
 
+// The first line is drawn as the run starts, so even a short run shows it
+// when it should.
 TEST_F(ProgressTest, QuietOrNoTerminalDrawsNothing) {
     RunResult quiet = Mirror({"--quiet"}, true);
     ASSERT_EQ(quiet.exitCode, 0) << quiet.Describe();

@@ -38,6 +38,7 @@ TEST_P(BadUsageTest, RefusedWithStatus2AndNothingWritten) {
     TempTree tree;
     tree.WriteFile("src/file", "data");
     tree.MakeDir("dst");
+    tree.MakeLink("nowhere", "dangling");
     std::vector<std::string> args;
     for (const std::string& arg : GetParam().args) {
         if (arg == "SRC") args.push_back(tree.Path("src"));
@@ -46,6 +47,7 @@ TEST_P(BadUsageTest, RefusedWithStatus2AndNothingWritten) {
         else if (arg == "FILE") args.push_back(tree.Path("src/file"));
         else if (arg == "MISSING") args.push_back(tree.Path("no-such-folder"));
         else if (arg == "NOPARENT") args.push_back(tree.Path("no-such-folder/dst"));
+        else if (arg == "DANGLING") args.push_back(tree.Path("dangling"));
         else args.push_back(arg);
     }
     RunResult run = RunMirror(args);
@@ -54,6 +56,7 @@ TEST_P(BadUsageTest, RefusedWithStatus2AndNothingWritten) {
     EXPECT_EQ(run.out, "") << "no counter line when no run took place";
     EXPECT_TRUE(SnapshotTree(tree.Path("dst")).empty()) << "the destination stays empty";
     EXPECT_FALSE(tree.Exists("new"));
+    EXPECT_FALSE(tree.Exists("nowhere"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingSource", {"MISSING", "DST"}, "does not exist"},
         UsageCase{"SourceIsAFile", {"FILE", "DST"}, "is not a folder"},
         UsageCase{"DestinationIsAFile", {"SRC", "FILE"}, "is not a folder"},
-        UsageCase{"DestinationParentMissing", {"SRC", "NOPARENT"}, "parent folder"}),
+        UsageCase{"DestinationParentMissing", {"SRC", "NOPARENT"}, "parent folder"},
+        UsageCase{"DestinationIsDanglingLink", {"SRC", "DANGLING"}, "link that points nowhere"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(UsageTest, MissingSourceWithNameThatIsNotUtf8) {
