@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -316,6 +318,30 @@ private slots:
             QCOMPARE(line2, QStringLiteral("Tessik ｱﾌﾟﾘｹｰｼｮﾝ 1.0.0.1"));
         }
         QVERIFY(m_dialog->isVisible());
+    }
+
+    void aboutEntryInTheContextMenu() {
+        QStringList entries;
+        bool aboutOpened = false;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) entries << a->text();
+            QTimer::singleShot(100, [&] {
+                if (auto* box = qobject_cast<CAboutBox*>(QApplication::activeModalWidget())) {
+                    aboutOpened = true;
+                    QTest::keyClick(box, Qt::Key_Escape);
+                }
+            });
+            menu->setActiveAction(menu->actions().first());
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        // The right button on a label, which has no menu of its own.
+        QWidget* label = m_dialog->Control(kIdTextDir);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(label, &event);
+        QTRY_VERIFY(aboutOpened);
+        QCOMPARE(entries, QStringList{QStringLiteral("Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...")});
     }
 
 private:
