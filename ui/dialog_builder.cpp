@@ -123,6 +123,10 @@ CBuiltDialog BuildDialog(const CDialogTemplate& tmpl, QDialog& dialog) {
             combo->setMaxVisibleItems(std::max(1, r.height() / std::max(1, fieldHeight) - 1));
             r.setHeight(fieldHeight);
         }
+        // An icon static takes the icon's own size, as Windows sizes it.
+        if (auto* label = qobject_cast<QLabel*>(w); label && (c.m_nStyle & kSsTypeMask) == kSsIcon &&
+                                                     c.m_strClass.compare(QLatin1String("static"), Qt::CaseInsensitive) == 0)
+            r.setSize(label->pixmap().size().isEmpty() ? r.size() : label->pixmap().size());
         w->setGeometry(r);
         w->setEnabled((c.m_nStyle & kWsDisabled) == 0);
         w->setVisible((c.m_nStyle & kWsVisible) != 0);
