@@ -50,6 +50,8 @@ std::string TailThatFits(const std::string& text, std::size_t columns) {
     return "..." + text.substr(start);
 }
 
+constexpr int kMinBarCells = 18;  // both bars together
+
 }  // namespace
 
 std::string FormatBar(std::int64_t pos, std::int64_t range, int width) {
@@ -84,15 +86,21 @@ std::string FormatProgressLine(const ProgressSnapshot& s, int columns) {
     }
 
     // The counters and times come first; the bars take what is left, up to
-    // a comfortable size, and the file name whatever remains after them.
+    // a comfortable size, and the file name whatever remains after them. A
+    // terminal too narrow for bars of some use gets none.
     const int limit = columns > 1 ? columns - 1 : 0;
     const int fixed = static_cast<int>(std::strlen(head) + tail.size()) + 5;  // brackets, blank
-    const int nameRoom = s.fileText.empty() ? 0 : 26;
-    const int forBars = std::clamp(limit - fixed - nameRoom, 18, 45);
-    const int fileBar = std::max(forBars / 3, 4);
-    const int totalBar = std::max(forBars - fileBar, 4);
-    std::string line = head + FormatBar(totalPos, totalRange, totalBar) + " " +
-                       FormatBar(s.filePos, s.fileRange, fileBar) + tail;
+    std::string line;
+    if (limit - fixed >= kMinBarCells) {
+        const int nameRoom = s.fileText.empty() ? 0 : 26;
+        const int forBars = std::clamp(limit - fixed - nameRoom, kMinBarCells, 45);
+        const int fileBar = forBars / 3;
+        const int totalBar = forBars - fileBar;
+        line = head + FormatBar(totalPos, totalRange, totalBar) + " " +
+               FormatBar(s.filePos, s.fileRange, fileBar) + tail;
+    } else {
+        line = head + tail.substr(1);
+    }
 
     const std::size_t room = static_cast<std::size_t>(limit);
     if (line.size() > room) return line.substr(0, room);

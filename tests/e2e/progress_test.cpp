@@ -20,9 +20,11 @@ protected:
         m_tree.WriteFile("src/small", "small\n");
         m_tree.MakeDir("dst");
     }
-    RunResult Mirror(std::vector<std::string> args, bool terminal) {
+    RunResult Mirror(std::vector<std::string> args, bool terminal,
+                     unsigned short columns = 120) {
         RunOptions options;
         options.terminal = terminal;
+        options.terminalColumns = columns;
         args.push_back(m_tree.Path("src"));
         args.push_back(m_tree.Path("dst"));
         return RunMirror(args, options);
@@ -30,10 +32,47 @@ protected:
     TempTree m_tree;
 };
 
-TEST_F(ProgressTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
-    // Large enough that the copy spans a few ticks of 300 ms.
-    m_tree.WriteSparseFile("src/large", 1ull << 30);
-    RunResult run = Mirror({}, true);
+// Columns on the screen: a character beyond ASCII is taken as a wide one.
+std::size_t ScreenColumns(const std::string& text) {
+    std::size_t columns = 0;
+    for (unsigned char c : text) {
+        if (c < 0x80) ++columns;
+        else if (c >= 0xC0) columns += 2;
+    }
+    return columns;
+}
+
+// True when no multibyte character is cut short (the names here are UTF-8).
+bool WholeUtf8(const std::string& text) {
+    std::size_t pending = 0;
+    for (unsigned char c : text) {
+        if (pending > 0) {
+            if ((c & 0xC0) != 0x80) return false;
+            --pending;
+        } else if (c >= 0xF0) {
+            pending = 3;
+        } else if (c >= 0xE0) {
+            pending = 2;
+        } else if (c >= 0xC0) {
+            pending = 1;
+        } else if (c >= 0x80) {
+            return false;
+        }
+    }
+    return pending == 0;
+}
+
+class ProgressWidthTest : public ProgressTest,
+                          public ::testing::WithParamInterface<unsigned short> {};
+
+TEST_P(ProgressWidthTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
+    const unsigned short columns = GetParam();
+    // Large enough that the copy spans a few ticks of 300 ms, under a long
+    // name of wide characters that has to be shortened to fit.
+    std::string name;
+    for (int i = 0; i < 12; ++i) name += "\xE5\xA4\xA7\xE3\x81\x8D\xE3\x81\xAA";  // 大きな
+    m_tree.WriteSparseFile("src/" + name, 1ull << 30);
+    RunResult run = Mirror({}, true, columns);
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(run.LastOutLine(), "checked 2, to copy 2, copied 2");
 
@@ -47,15 +86,26 @@ TEST_F(ProgressTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
     }
     // The first line, at least one redraw, and the final clear.
     ASSERT_GE(lines.size(), 3u) << run.Describe();
+    bool nameShown = false;
     for (const std::string& line : lines) {
         if (line.empty()) continue;  // the final clear
-        EXPECT_LT(line.size(), 120u) << "wider than the terminal: " << line;
+        EXPECT_LT(ScreenColumns(line), columns) << "wider than the terminal: " << line;
         EXPECT_NE(line.find("checked "), std::string::npos) << line;
         EXPECT_NE(line.find(" to copy "), std::string::npos) << line;
-        EXPECT_NE(line.find("% ["), std::string::npos) << "percent and bars: " << line;
+        EXPECT_NE(line.find("% "), std::string::npos) << "the percentage: " << line;
+        if (columns >= 80) {
+            EXPECT_NE(line.find("% ["), std::string::npos) << "bars: " << line;
+        }
+        EXPECT_TRUE(WholeUtf8(line)) << "a character was cut in two: " << line;
+        if (line.find("\xE5\xA4\xA7") != std::string::npos) nameShown = true;
     }
     EXPECT_TRUE(lines.back().empty()) << "the line is taken away at the end";
+    if (columns >= 200) {
+        EXPECT_TRUE(nameShown) << "a wide terminal shows the file: " << run.err;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Columns, ProgressWidthTest, ::testing::Values(50, 80, 200));
 
 // The first line is drawn as the run starts, so even a short run shows it
 // when it should.

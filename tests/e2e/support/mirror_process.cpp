@@ -70,7 +70,7 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options, b
     int master = -1, slave = -1;
     if (options.terminal) {
         struct winsize size {};
-        size.ws_col = 120;
+        size.ws_col = options.terminalColumns;
         size.ws_row = 40;
         if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) Fail("openpty");
         fcntl(master, F_SETFD, FD_CLOEXEC);

@@ -21,6 +21,7 @@ struct RunOptions {
     // Gives the child a pseudo-terminal as standard input and standard
     // error (its controlling terminal); standard output stays a pipe.
     bool terminal = false;
+    unsigned short terminalColumns = 120;
     // Typed on the terminal once the program has written this text to it.
     std::string typeAfter;
     std::string typed;
