@@ -60,10 +60,15 @@ void DriveRun(CMirrorEngine& engine, CTerminal& terminal) {
     bool stopTold = false;
     auto nextDraw = std::chrono::steady_clock::now();
     while (!engine.IsRunFinished()) {
-        if (StopSignal() != 0 && !stopTold) {
-            stopTold = true;
-            terminal.PrintLines(Prefixed("stopping: the file being copied is removed "
-                                         "(interrupt again to quit at once)"));
+        if (StopSignal() != 0) {
+            // Set here too: a signal that came before the run's start values
+            // were given would otherwise be lost.
+            engine.m_bStopped = 1;
+            if (!stopTold) {
+                stopTold = true;
+                terminal.PrintLines(Prefixed("stopping; a file cut short is removed "
+                                             "(interrupt again to quit at once)"));
+            }
         }
         auto now = std::chrono::steady_clock::now();
         if (terminal.ShowsProgress() && now >= nextDraw) {
