@@ -143,22 +143,47 @@ protected:
     bool m_mounted = false;
 };
 
-TEST_F(FullDiskTest, SkipPassesTheFileOverAndLeavesNoPartialCopy) {
-    RunResult run = RunMirror({"--on-error=skip", m_tree.Path("src"), m_tree.Path("dst")});
-    EXPECT_EQ(run.exitCode, 1) << run.Describe();
+// Each row: the options, what stdin holds, the exit status and the answer
+// the program reports to the "path No space left on device" question.
+struct FullDiskCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> stdinText;
+    int exitCode;
+    const char* answer;
+};
+
+void PrintTo(const FullDiskCase& row, std::ostream* os) { *os << row.name; }
+
+class FullDiskPolicyTest : public FullDiskTest,
+                           public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FullDiskPolicyTest, NoPartialCopyIsLeft) {
+    const FullDiskCase& row = GetParam();
+    std::vector<std::string> args = row.args;
+    args.push_back(m_tree.Path("src"));
+    args.push_back(m_tree.Path("dst"));
+    RunOptions options;
+    options.stdinText = row.stdinText;
+    RunResult run = RunMirror(args, options);
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.Describe();
     EXPECT_NE(run.err.find(m_tree.Path("dst/big") + " No space left on device"), std::string::npos)
         << run.Describe();
+    EXPECT_NE(run.err.find(std::string("-> ") + row.answer), std::string::npos) << run.Describe();
     EXPECT_FALSE(m_tree.Exists("dst/big")) << "no partial file is left";
-    EXPECT_EQ(m_tree.ReadFile("dst/small"), "fits\n");
-    EXPECT_EQ(run.LastOutLine(), "checked 2, to copy 2, copied 1");
+    if (row.exitCode == 1) {
+        EXPECT_EQ(m_tree.ReadFile("dst/small"), "fits\n");
+        EXPECT_EQ(run.LastOutLine(), "checked 2, to copy 2, copied 1");
+    }
 }
 
-TEST_F(FullDiskTest, StopEndsTheRunAndLeavesNoPartialCopy) {
-    RunResult run = RunMirror({"--on-error=stop", m_tree.Path("src"), m_tree.Path("dst")});
-    EXPECT_EQ(run.exitCode, 3) << run.Describe();
-    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.Describe();
-    EXPECT_FALSE(m_tree.Exists("dst/big")) << "no partial file is left";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullDiskPolicyTest,
+    ::testing::Values(FullDiskCase{"Skip", {"--on-error=skip"}, std::nullopt, 1, "OK"},
+                      FullDiskCase{"Stop", {"--on-error=stop"}, std::nullopt, 3, "Cancel"},
+                      FullDiskCase{"AskOk", {"--on-error=ask"}, "o\n", 1, "OK"},
+                      FullDiskCase{"AskCancel", {"--on-error=ask"}, "cancel\n", 3, "Cancel"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace tessik::e2e

@@ -2,6 +2,7 @@
 // entry and against rsync's view; then the second run and the purge.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -115,6 +116,30 @@ TEST_F(MirrorTreeTest, DeleteRemovesExtraneousEntriesAndKeepsTheRest) {
     EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
     struct stat st {};
     EXPECT_EQ(lstat("/etc/passwd", &st), 0) << "a link is deleted as the link itself";
+}
+
+TEST_F(MirrorTreeTest, SecurityCarriesOwnerGroupAndAccessLists) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "needs root to give files to another owner";
+    for (const char* path : {"src/private", "src/a/to-file", "src/locked"}) {
+        ASSERT_EQ(lchown(m_tree.Path(path).c_str(), 65534, 65534), 0) << path;
+    }
+    RunResult acl = RunProgram({"setfacl", "-m", "u:65534:r", m_tree.Path("src/script.sh")});
+    if (acl.exitCode != 0) GTEST_SKIP() << "no access lists on this file system: " << acl.err;
+    ASSERT_EQ(RunProgram({"setfacl", "-d", "-m", "u:65534:rx", m_tree.Path("src/a")}).exitCode, 0);
+
+    RunResult run = Mirror({"--security"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
+    EXPECT_EQ(JoinLines(RsyncChanges(Src(), Dst(), {"a/fifo"}, {"-goA"})), "");
+
+    // Without the option the copies belong to the user who runs the mirror.
+    const std::string plain = m_tree.Path("plain");
+    ASSERT_EQ(RunMirror({Src(), plain}).exitCode, 0);
+    struct stat st {};
+    ASSERT_EQ(lstat((plain + "/private").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_NE(JoinLines(RsyncChanges(Src(), plain, {"a/fifo"}, {"-goA"})), "")
+        << "the oracle sees the owners and access lists that were left behind";
 }
 
 TEST_F(MirrorTreeTest, MissingDestinationFolderIsCreated) {

@@ -120,9 +120,11 @@ std::vector<std::string> MirrorDifferences(const std::string& source, const std:
 }
 
 std::vector<std::string> RsyncChanges(const std::string& source, const std::string& dest,
-                                      const std::vector<std::string>& excludes) {
+                                      const std::vector<std::string>& excludes,
+                                      const std::vector<std::string>& extraOptions) {
     std::vector<std::string> argv{"rsync", "-rlpt", "--dry-run", "--itemize-changes",
                                   "--modify-window=1", "--omit-dir-times"};
+    argv.insert(argv.end(), extraOptions.begin(), extraOptions.end());
     for (const std::string& e : excludes) argv.push_back("--exclude=" + e);
     argv.push_back(source + "/");
     argv.push_back(dest + "/");

@@ -34,8 +34,10 @@ std::vector<std::string> MirrorDifferences(const std::string& source, const std:
 // (itemized, with a one-second window for times, directory times left out,
 // `excludes` passed as --exclude). Lines for directories' own permission
 // bits are dropped: a destination folder always keeps its owner's write bit.
+// `extraOptions` adds to the comparison (-goA: owner, group, access lists).
 std::vector<std::string> RsyncChanges(const std::string& source, const std::string& dest,
-                                      const std::vector<std::string>& excludes);
+                                      const std::vector<std::string>& excludes,
+                                      const std::vector<std::string>& extraOptions = {});
 
 // Lines joined for a failure message.
 std::string JoinLines(const std::vector<std::string>& lines);
