@@ -2,6 +2,8 @@
 // terminal, taken away at the end; none with --quiet or without a terminal.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <sstream>
 
 #include "engine/support/temp_tree.h"
@@ -21,8 +23,7 @@ protected:
         m_tree.MakeDir("dst");
     }
     RunResult Mirror(std::vector<std::string> args, bool terminal,
-                     unsigned short columns = 120) {
-        RunOptions options;
+                     unsigned short columns = 120, RunOptions options = {}) {
         options.terminal = terminal;
         options.terminalColumns = columns;
         args.push_back(m_tree.Path("src"));
@@ -67,19 +68,37 @@ class ProgressWidthTest : public ProgressTest,
 
 TEST_P(ProgressWidthTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
     const unsigned short columns = GetParam();
-    // Large enough that the copy spans a few ticks of 300 ms, under a long
-    // name of wide characters that has to be shortened to fit.
+    // A file too large to finish soon (and small enough that a run that
+    // ignored the interrupt would not fill the disk), under a long name of
+    // wide characters
+    // that has to be shortened to fit; the run is interrupted once the line
+    // has been redrawn a few times.
     std::string name;
     for (int i = 0; i < 12; ++i) name += "\xE5\xA4\xA7\xE3\x81\x8D\xE3\x81\xAA";  // 大きな
-    m_tree.WriteSparseFile("src/" + name, 1ull << 30);
-    RunResult run = Mirror({}, true, columns);
-    ASSERT_EQ(run.exitCode, 0) << run.Describe();
-    EXPECT_EQ(run.LastOutLine(), "checked 2, to copy 2, copied 2");
+    m_tree.WriteSparseFile("src/" + name, 16ull << 30);
+    RunOptions options;
+    bool sent = false;
+    options.onTick = [&](pid_t pid, const std::string& err) {
+        std::size_t draws = 0;
+        for (std::size_t at = err.find(kClearToEnd); at != std::string::npos;
+             at = err.find(kClearToEnd, at + 1)) {
+            ++draws;
+        }
+        if (!sent && draws >= 4) {
+            kill(pid, SIGINT);
+            sent = true;
+        }
+    };
+    RunResult run = Mirror({}, true, columns, options);
+    ASSERT_TRUE(sent) << run.Describe();
+    ASSERT_EQ(run.exitCode, 3) << run.Describe();
 
     std::vector<std::string> lines;
     std::istringstream drawn(run.err);
     for (std::string piece; std::getline(drawn, piece, '\r');) {
-        if (piece.empty()) continue;
+        // The terminal ends a message line with "\r\n": what follows such a
+        // "\r" is the next message, not a redraw.
+        if (piece.empty() || piece.front() == '\n') continue;
         const std::size_t clear = piece.find(kClearToEnd);
         ASSERT_NE(clear, std::string::npos) << "every redraw clears to the end: " << piece;
         lines.push_back(piece.substr(0, clear));
@@ -88,7 +107,7 @@ TEST_P(ProgressWidthTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
     ASSERT_GE(lines.size(), 3u) << run.Describe();
     bool nameShown = false;
     for (const std::string& line : lines) {
-        if (line.empty()) continue;  // the final clear
+        if (line.empty()) continue;  // the line taken away
         EXPECT_LT(ScreenColumns(line), columns) << "wider than the terminal: " << line;
         EXPECT_NE(line.find("checked "), std::string::npos) << line;
         EXPECT_NE(line.find(" to copy "), std::string::npos) << line;
@@ -99,7 +118,7 @@ TEST_P(ProgressWidthTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
         EXPECT_TRUE(WholeUtf8(line)) << "a character was cut in two: " << line;
         if (line.find("\xE5\xA4\xA7") != std::string::npos) nameShown = true;
     }
-    EXPECT_TRUE(lines.back().empty()) << "the line is taken away at the end";
+    EXPECT_TRUE(lines.back().empty()) << "the line is taken away before the messages";
     if (columns >= 200) {
         EXPECT_TRUE(nameShown) << "a wide terminal shows the file: " << run.err;
     }

@@ -34,7 +34,7 @@ TEST_P(StopSignalTest, SignalInTheMiddleOfALargeFileRemovesIt) {
     bool sent = false;
     RunOptions options;
     options.timeoutSeconds = 120;
-    options.onTick = [&](pid_t pid) {
+    options.onTick = [&](pid_t pid, const std::string&) {
         struct stat st {};
         if (!sent && lstat(partial.c_str(), &st) == 0 && st.st_size > 0) {
             kill(pid, GetParam().signo);

@@ -134,7 +134,7 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options, b
                 exited = true;
                 // A grandchild may hold the pipes open; do not wait on it for ever.
             } else if (options.onTick) {
-                options.onTick(pid);
+                options.onTick(pid, result.err);
             }
         }
         if (std::chrono::steady_clock::now() > deadline) {

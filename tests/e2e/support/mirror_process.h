@@ -26,8 +26,9 @@ struct RunOptions {
     std::string typeAfter;
     std::string typed;
     int timeoutSeconds = 60;
-    // Called about every 10 ms while the child runs, with its pid.
-    std::function<void(pid_t)> onTick;
+    // Called about every 10 ms while the child runs, with its pid and what
+    // it has written to standard error so far.
+    std::function<void(pid_t, const std::string&)> onTick;
 };
 
 struct RunResult {
