@@ -5,7 +5,9 @@
 
 namespace tessik::cli {
 
-// Returns the exit status (exit_status.h).
+// Returns the exit status (exit_status.h). Raises only what the standard
+// library raises (std::bad_alloc); file-system failures become messages.
+// Call from the main thread, once.
 int RunMirror(const Options& options);
 
 }  // namespace tessik::cli
