@@ -26,7 +26,7 @@ std::size_t Count(const std::string& text, const std::string& piece) {
 }
 
 // A tree that user 65534 owns, with one file it may not read.
-class UnreadableSourceTest : public ::testing::Test {
+class NobodyTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::RunningAsRoot()) GTEST_SKIP() << "needs root to run the program as user 65534";
@@ -61,7 +61,7 @@ struct PolicyCase {
 void PrintTo(const PolicyCase& row, std::ostream* os) { *os << row.name; }
 
 
-class PolicyTest : public UnreadableSourceTest,
+class PolicyTest : public NobodyTreeTest,
                    public ::testing::WithParamInterface<PolicyCase> {};
 
 TEST_P(PolicyTest, UnreadableFile) {
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"AskRetryAfterNonsense", {"--on-error", "ask"}, "what?\nr\nI\n", 1, "Ignore", 2}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(UnreadableSourceTest, UnreadableFolderIsReportedWithStatus1) {
+TEST_F(NobodyTreeTest, UnreadableFolderIsReportedWithStatus1) {
     m_tree.WriteFile("src/closed/inside", "hidden\n");
     RunResult chown = RunProgram({"chown", "-R", "65534:65534", m_tree.Path("src/closed")});
     ASSERT_EQ(chown.exitCode, 0);
@@ -111,7 +111,7 @@ TEST_F(UnreadableSourceTest, UnreadableFolderIsReportedWithStatus1) {
     EXPECT_FALSE(m_tree.Exists("dst/closed/inside"));
 }
 
-TEST_F(UnreadableSourceTest, InterruptWhileAQuestionWaitsEndsTheRun) {
+TEST_F(NobodyTreeTest, InterruptWhileAQuestionWaitsEndsTheRun) {
     RunOptions options;
     options.terminal = true;  // the question waits on the terminal for ever
     options.typeAfter = "[a]bort, [r]etry, [i]gnore?";
@@ -120,6 +120,21 @@ TEST_F(UnreadableSourceTest, InterruptWhileAQuestionWaitsEndsTheRun) {
     EXPECT_FALSE(run.timedOut) << run.Describe();
     EXPECT_EQ(run.exitCode, 3) << run.Describe();
     EXPECT_NE(run.err.find("-> Abort (stopping)"), std::string::npos) << run.Describe();
+}
+
+TEST_F(NobodyTreeTest, FolderThatCannotBeMadeEndsTheRunInEveryMode) {
+    ASSERT_EQ(chmod(m_tree.Path("src/secret").c_str(), 0644), 0);
+    m_tree.WriteFile("src/sub/file", "inside\n");
+    // The destination belongs to root: user 65534 cannot make folders in it.
+    ASSERT_EQ(chown(m_tree.Path("dst").c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(m_tree.Path("dst").c_str(), 0755), 0);
+
+    RunResult run = MirrorAsNobody({"--on-error=skip"});
+    EXPECT_EQ(run.exitCode, 3) << run.Describe();
+    EXPECT_NE(run.err.find("Can't Copy Directory " + m_tree.Path("dst/sub")), std::string::npos)
+        << run.Describe();
+    EXPECT_NE(run.err.find("-> OK: the run ends"), std::string::npos) << run.Describe();
+    EXPECT_FALSE(m_tree.Exists("dst/sub"));
 }
 
 // A destination on a file system of 2 MiB, too small for the 3 MiB file.
