@@ -142,12 +142,29 @@ TEST_F(MirrorTreeTest, SecurityCarriesOwnerGroupAndAccessLists) {
         << "the oracle sees the owners and access lists that were left behind";
 }
 
-TEST_F(MirrorTreeTest, MissingDestinationFolderIsCreated) {
+// A missing destination is made with the source folder's permission bits,
+// also when the source is given as a link to a folder.
+class MissingDestTest : public MirrorTreeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MissingDestTest, IsCreatedLikeTheSource) {
+    ASSERT_EQ(chmod(Src().c_str(), 0750), 0);
+    std::string source = Src();
+    if (GetParam()) {
+        m_tree.MakeLink("src", "link-to-src");
+        source = m_tree.Path("link-to-src");
+    }
     const std::string dest = m_tree.Path("new-dest");
-    RunResult run = RunMirror({"--quiet", Src(), dest});
+    RunResult run = RunMirror({"--quiet", source, dest});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(JoinLines(MirrorDifferences(Src(), dest)), "");
+    struct stat st {};
+    ASSERT_EQ(lstat(dest.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Source, MissingDestTest, ::testing::Values(false, true),
+                         [](const auto& row) { return row.param ? "LinkToFolder" : "Folder"; });
 
 TEST_F(MirrorTreeTest, SourceWithNameThatIsNotUtf8) {
     const std::string source = m_tree.Path("src/" + kBadUtf8 + "-dir");
