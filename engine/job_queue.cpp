@@ -21,12 +21,23 @@ bool JobQueue::TakeJob(CopyJob& job) {
 
 void JobQueue::WaitForJob(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_jobLock);
-    m_appended.wait_for(lock, timeout, [this] { return !m_jobs.empty(); });
+    m_appended.wait_for(lock, timeout, [this] { return !m_jobs.empty() || m_bWoken; });
+    m_bWoken = false;
+}
+
+void JobQueue::WakeWaiters() {
+    {
+        // Taken so the wake cannot fall between a waiter's test and its wait.
+        std::lock_guard lock(m_jobLock);
+        m_bWoken = true;
+    }
+    m_appended.notify_all();
 }
 
 void JobQueue::Clear() {
     std::lock_guard lock(m_jobLock);
     std::deque<CopyJob>().swap(m_jobs);
+    m_bWoken = false;
 }
 
 std::size_t JobQueue::Size() const {

@@ -30,6 +30,8 @@ public:
     // Waits until a job is appended or `timeout` has passed, whichever comes
     // first; returns at once when a job is queued.
     void WaitForJob(std::chrono::milliseconds timeout);
+    // Ends every wait at once, so a waiter can see that no job will follow.
+    void WakeWaiters();
     void Clear();
     std::size_t Size() const;
 
@@ -37,6 +39,7 @@ private:
     mutable std::mutex m_jobLock;     // guards m_jobs
     std::condition_variable m_appended;
     std::deque<CopyJob> m_jobs;       // guarded by m_jobLock
+    bool m_bWoken = false;            // guarded by m_jobLock
 };
 
 }  // namespace tessik

@@ -55,6 +55,7 @@ void CMirrorEngine::ScanThreadProc() {
     // Cleared after the last append and before the end event, so a worker
     // that sees it cleared also sees every job.
     m_bScanning = 0;
+    m_jobs.WakeWaiters();  // a worker waiting on the empty queue ends now, not at its next poll
     m_scanDone.Set();
 }
 
