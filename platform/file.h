@@ -25,7 +25,7 @@ public:
     bool OpenCreate(const std::string& path);
 
     bool IsOpen() const { return m_fd >= 0; }
-    // The open file's length; nullopt when it cannot be read.
+    // The file's length as it was when it was opened; nullopt when not open.
     std::optional<std::uint64_t> GetLength() const;
 
     // Reads up to `count` bytes; 0 at end of file. Raises CFileException.
@@ -44,6 +44,8 @@ private:
     int m_fd = -1;
     bool m_bKernelCopy = true;  // cleared once the kernel refuses to copy between the two files
     bool m_bKernelCopied = false;  // set once the kernel has copied a byte of this file
+    std::uint64_t m_nOpenLength = 0;
+    bool m_bAtEnd = false;  // a chunk copy met the end of this file: the next one brings nothing
 };
 
 }  // namespace tessik

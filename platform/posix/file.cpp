@@ -13,17 +13,16 @@ namespace tessik {
 
 namespace {
 
-// Keeps only a regular file open and turns blocking back on; a FIFO opened
-// without O_NONBLOCK could block for ever, a device must never be read.
-bool KeepRegularOnly(int fd) {
-    struct stat st {};
+// Keeps only a regular file open: a FIFO opened without O_NONBLOCK could
+// block for ever, a device must never be read. O_NONBLOCK means nothing for
+// a regular file, so it stays set. Fills `st` with the file's status.
+bool KeepRegularOnly(int fd, struct stat& st) {
     if (::fstat(fd, &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) {
         errno = EINVAL;
         return false;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    return true;
 }
 
 void CloseKeepingErrno(int fd) {
@@ -60,13 +59,16 @@ bool CFile::OpenRead(const std::string& path) {
     m_fd = -1;
     m_bKernelCopy = true;
     m_bKernelCopied = false;
+    m_bAtEnd = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    if (!KeepRegularOnly(fd)) {
+    struct stat st {};
+    if (!KeepRegularOnly(fd, st)) {
         CloseKeepingErrno(fd);
         return false;
     }
     m_fd = fd;
+    m_nOpenLength = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 
@@ -75,12 +77,14 @@ bool CFile::OpenCreate(const std::string& path) {
     m_fd = -1;
     m_bKernelCopy = true;
     m_bKernelCopied = false;
+    m_bAtEnd = false;
     // O_NONBLOCK so that a FIFO at the path fails or is refused at once
     // instead of waiting for a reader.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                           0600);
     if (fd < 0) return false;
-    if (!KeepRegularOnly(fd)) {
+    struct stat st {};
+    if (!KeepRegularOnly(fd, st)) {
         CloseKeepingErrno(fd);
         return false;
     }
@@ -88,17 +92,19 @@ bool CFile::OpenCreate(const std::string& path) {
     // private as a new one would be until its status is written, so that a
     // private source is never readable half-written. Where we may not (not
     // the owner), the file keeps its bits.
-    const int saved = errno;
-    (void)::fchmod(fd, 0600);
-    errno = saved;
+    if ((st.st_mode & 07777) != 0600) {
+        const int saved = errno;
+        (void)::fchmod(fd, 0600);
+        errno = saved;
+    }
     m_fd = fd;
+    m_nOpenLength = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 
 std::optional<std::uint64_t> CFile::GetLength() const {
-    struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+    if (m_fd < 0) return std::nullopt;
+    return m_nOpenLength;  // read by the fstat that vouched for the file at open
 }
 
 std::size_t CFile::Read(void* buffer, std::size_t count) {
@@ -126,6 +132,7 @@ void CFile::Write(const void* buffer, std::size_t count) {
 }
 
 std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
+    if (m_bAtEnd) return 0;
     std::size_t total = 0;
     while (m_bKernelCopy && total < count) {
         const ssize_t n = ::copy_file_range(m_fd, nullptr, dest.m_fd, nullptr, count - total, 0);
@@ -135,7 +142,10 @@ std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
             continue;
         }
         if (n == 0) {
-            if (total > 0 || m_bKernelCopied) return total;  // end of file
+            if (total > 0 || m_bKernelCopied) {
+                m_bAtEnd = true;
+                return total;
+            }
             // Some file systems (procfs, sysfs, FUSE) answer 0 for a file
             // that has data: only a plain read can tell end of file apart.
             m_bKernelCopy = false;
@@ -150,7 +160,10 @@ std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
 
     while (total < count) {
         const std::size_t n = Read(static_cast<char*>(buffer) + total, count - total);
-        if (n == 0) break;
+        if (n == 0) {
+            m_bAtEnd = true;
+            break;
+        }
         total += n;
     }
     dest.Write(buffer, total);

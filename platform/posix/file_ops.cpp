@@ -23,20 +23,7 @@ std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
 bool SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
-    if (S_ISLNK(st.st_mode)) return true;  // a link has no mode of its own
-
-    auto mode = static_cast<mode_t>(attributes.mode & 0777);
-    if ((attributes.word & kAttrReadOnly) != 0) {
-        mode &= static_cast<mode_t>(~0222);
-    } else if ((mode & 0222) == 0) {
-        mode |= S_IWUSR;
-    }
-    // A destination directory is never read-only: its owner must be able to
-    // go on filling and purging it.
-    if (S_ISDIR(st.st_mode)) mode |= S_IWUSR;
-    mode |= st.st_mode & 07000;
-    if ((st.st_mode & 07777) == mode) return true;
-    return posix::ChmodNoFollow(path, mode);
+    return posix::ApplyAttributes(path, st, attributes);
 }
 
 FileAttributes ClearReadOnly(FileAttributes attributes) {

@@ -65,15 +65,18 @@ bool GetFileStatus(const std::string& path, FileStatus& status) {
 }
 
 void SetFileStatus(const std::string& path, const FileStatus& status) {
-    const auto current = GetFileAttributes(path);
-    if (!current) ThrowLastError();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) ThrowLastError();
+    const FileAttributes current{posix::AttributeWord(st.st_mode, posix::BaseName(path)),
+                                 posix::TravellingMode(st.st_mode)};
     const FileAttributes wanted = status.Attributes();
-    const bool differ = wanted != *current;
-    const bool wasReadOnly = (current->word & kAttrReadOnly) != 0;
+    const bool differ = wanted != current;
+    const bool wasReadOnly = (current.word & kAttrReadOnly) != 0;
 
     // A read-only target gets its new attributes first, so that its times
-    // can be written.
-    if (differ && wasReadOnly && !SetFileAttributes(path, wanted)) ThrowLastError();
+    // can be written. Writing times leaves the mode alone, so the one lstat
+    // serves both writes.
+    if (differ && wasReadOnly && !posix::ApplyAttributes(path, st, wanted)) ThrowLastError();
 
     if (status.m_mtime != 0) {
         struct timespec times[2] {};
@@ -86,7 +89,7 @@ void SetFileStatus(const std::string& path, const FileStatus& status) {
         if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ThrowLastError();
     }
 
-    if (differ && !wasReadOnly && !SetFileAttributes(path, wanted)) ThrowLastError();
+    if (differ && !wasReadOnly && !posix::ApplyAttributes(path, st, wanted)) ThrowLastError();
 }
 
 }  // namespace tessik

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace tessik::posix {
 
@@ -31,6 +32,26 @@ std::string_view BaseName(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool ApplyAttributes(const std::string& path, const struct stat& st, const FileAttributes& attributes) {
+    if (S_ISLNK(st.st_mode)) return true;  // a link has no mode of its own
+
+    auto mode = static_cast<mode_t>(attributes.mode & 0777);
+    if ((attributes.word & kAttrReadOnly) != 0) {
+        mode &= static_cast<mode_t>(~0222);
+    } else if ((mode & 0222) == 0) {
+        mode |= S_IWUSR;
+    }
+    // A destination directory is never read-only: its owner must be able to
+    // go on filling and purging it.
+    if (S_ISDIR(st.st_mode)) mode |= S_IWUSR;
+    mode |= st.st_mode & 07000;
+    if ((st.st_mode & 07777) == mode) return true;
+    // The caller's lstat has just found no link here; a plain chmod costs one
+    // call where a no-follow chmod costs four (glibc goes through /proc), and
+    // this runs once for every file copied.
+    return ::chmod(path.c_str(), mode) == 0;
 }
 
 // glibc's fchmodat refuses a link with EOPNOTSUPP, and says the same when

@@ -22,6 +22,10 @@ std::uint32_t TravellingMode(mode_t mode);
 // The last component of `path`, trailing slashes ignored.
 std::string_view BaseName(std::string_view path);
 
+// Gives the entry at `path`, whose lstat result is `st`, the attributes
+// (see SetFileAttributes). False on failure, the reason in errno.
+bool ApplyAttributes(const std::string& path, const struct stat& st, const FileAttributes& attributes);
+
 // chmod of the entry at `path` that never follows a link: a link fails
 // with EOPNOTSUPP or ELOOP. False on failure, the reason in errno.
 bool ChmodNoFollow(const std::string& path, mode_t mode);

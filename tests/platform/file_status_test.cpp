@@ -17,7 +17,7 @@
 #include "platform/file_find.h"
 
 // The status write's calls are recorded (and can be made to fail) by
-// interposing the two C library calls it makes; each forwards to the real one.
+// interposing the C library calls it makes; each forwards to the real one.
 namespace {
 
 struct CallLog {
@@ -50,6 +50,12 @@ extern "C" int fchmodat(int dirfd, const char* path, mode_t mode, int flags) noe
     static const auto real = Next<int (*)(int, const char*, mode_t, int)>("fchmodat");
     if (g_log.recording) g_log.calls.push_back("mode");
     return real(dirfd, path, mode, flags);
+}
+
+extern "C" int chmod(const char* path, mode_t mode) noexcept {
+    static const auto real = Next<int (*)(const char*, mode_t)>("chmod");
+    if (g_log.recording) g_log.calls.push_back("mode");
+    return real(path, mode);
 }
 
 namespace tessik {
