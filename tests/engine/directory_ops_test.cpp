@@ -20,19 +20,14 @@
 namespace tessik {
 namespace {
 
+using test::ModeOf;
+using test::kNeedsRoot;
+
 using test::AsNobody;
 using test::kNobody;
 
 using test::ScriptedPrompt;
 using test::TempTree;
-
-constexpr const char* kNeedsRoot = "needs root to hand files to user 65534 and drop to it";
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) ADD_FAILURE() << "lstat " << path << ": " << errno;
-    return st.st_mode & 07777;
-}
 
 bool IsDir(const std::string& path) {
     struct stat st {};

@@ -27,21 +27,15 @@
 namespace tessik {
 namespace {
 
+using test::ModeOf;
+using test::Lstat;
+using test::kNeedsRoot;
+
 using test::AsNobody;
 using test::kNobody;
 
 using test::ScriptedPrompt;
 using test::TempTree;
-
-constexpr const char* kNeedsRoot = "needs root to hand files to user 65534 and drop to it";
-
-struct stat Lstat(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) ADD_FAILURE() << "lstat " << path << ": " << errno;
-    return st;
-}
-
-mode_t ModeOf(const std::string& path) { return Lstat(path).st_mode & 07777; }
 
 std::string RandomBytes(std::size_t size) {
     std::mt19937 generator(12345);

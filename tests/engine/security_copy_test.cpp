@@ -25,6 +25,8 @@
 namespace tessik {
 namespace {
 
+using test::Lstat;
+
 using test::AsNobody;
 using test::kNobody;
 
@@ -36,12 +38,6 @@ constexpr gid_t kOtherGid = 4322;
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 constexpr const char* kDefaultAcl = "system.posix_acl_default";
 constexpr const char* kLabel = "security.tessik-test";
-
-struct stat Lstat(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) ADD_FAILURE() << "lstat " << path << ": " << errno;
-    return st;
-}
 
 // One entry of a POSIX ACL as the kernel keeps it in its extended attribute.
 struct AclEntry {

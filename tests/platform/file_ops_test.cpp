@@ -17,13 +17,9 @@
 namespace tessik {
 namespace {
 
-using test::TempTree;
+using test::ModeOf;
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
+using test::TempTree;
 
 TEST(AttributesTest, WriteFollowsTheReadOnlyWord) {
     struct Case {

@@ -61,13 +61,8 @@ extern "C" int chmod(const char* path, mode_t mode) noexcept {
 namespace tessik {
 namespace {
 
+using test::Lstat;
 using test::TempTree;
-
-struct stat LStat(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st;
-}
 
 class StatusTest : public ::testing::Test {
 protected:
@@ -210,7 +205,7 @@ TEST_F(StatusTest, SourceRecordWrittenOntoACopyReadsBackEqual) {
         EXPECT_EQ(copy.m_mtime, source.m_mtime);
         EXPECT_EQ(copy.m_atime, source.m_atime);
         EXPECT_EQ(copy.Attributes(), source.Attributes());
-        EXPECT_EQ(LStat(tree.Path("dst")).st_mode & 07777, mode);
+        EXPECT_EQ(Lstat(tree.Path("dst")).st_mode & 07777, mode);
         ::unlink(tree.Path("src").c_str());
         ::unlink(tree.Path("dst").c_str());
     }
@@ -304,7 +299,7 @@ TEST_F(StatusTest, WriteOntoALinkSetsTheLinksTimesAndNotItsTarget) {
     SetFileStatus(tree.Path("dst-link"), Status("src-link"));
     EXPECT_EQ(Status("dst-link").m_mtime, 1'100'000'000);
     EXPECT_EQ(Status("target").m_mtime, 1'000'000'000);
-    EXPECT_EQ(LStat(tree.Path("target")).st_mode & 07777, 0600u);
+    EXPECT_EQ(Lstat(tree.Path("target")).st_mode & 07777, 0600u);
 }
 
 TEST_F(StatusTest, FolderStatusTravelsAndKeepsOwnerWrite) {
@@ -313,13 +308,13 @@ TEST_F(StatusTest, FolderStatusTravelsAndKeepsOwnerWrite) {
     tree.MakeDir("dst", 0700);
     SetFileStatus(tree.Path("dst"), Status("src"));
     EXPECT_EQ(Status("dst").m_mtime, 1'222'333'444);
-    EXPECT_EQ(LStat(tree.Path("dst")).st_mode & 07777, 0755u)
+    EXPECT_EQ(Lstat(tree.Path("dst")).st_mode & 07777, 0755u)
         << "a destination folder is never read-only";
 
     tree.MakeDir("private", 0700);
     tree.MakeDir("dst2", 0755);
     SetFileStatus(tree.Path("dst2"), Status("private"));
-    EXPECT_EQ(LStat(tree.Path("dst2")).st_mode & 07777, 0700u);
+    EXPECT_EQ(Lstat(tree.Path("dst2")).st_mode & 07777, 0700u);
 }
 
 TEST_F(StatusTest, FileOfFourGibibytesReportsItsWholeSize) {

@@ -9,6 +9,7 @@
 namespace tessik::test {
 
 inline constexpr uid_t kNobody = 65534;
+inline constexpr const char* kNeedsRoot = "needs root to hand files to user 65534 and drop to it";
 
 // Runs `body` in a forked child as user 65534 and returns what it reports:
 // empty when every check held, otherwise what failed.

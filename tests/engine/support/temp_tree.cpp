@@ -102,6 +102,14 @@ bool TempTree::Exists(const std::string& relative) const {
     return lstat(Path(relative).c_str(), &st) == 0;
 }
 
+struct stat Lstat(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) Fail("lstat", path);
+    return st;
+}
+
+mode_t ModeOf(const std::string& path) { return Lstat(path).st_mode & 07777; }
+
 void RemoveTreeForce(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return;

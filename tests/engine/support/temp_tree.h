@@ -1,6 +1,7 @@
 #pragma once
 // Real temporary trees for the engine tests: a fresh folder under the
 // system's temporary folder, removed with everything in it at the end.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -36,6 +37,11 @@ public:
 private:
     std::string m_root;
 };
+
+// The status of the entry at `path` itself; throws when there is none.
+struct stat Lstat(const std::string& path);
+// Its permission bits with setuid, setgid and sticky.
+mode_t ModeOf(const std::string& path);
 
 // Removes a tree whatever its permission bits, links never followed.
 void RemoveTreeForce(const std::string& path);
