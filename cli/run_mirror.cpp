@@ -92,6 +92,11 @@ int ReportRun(const CMirrorEngine& engine, CTerminal& terminal) {
         terminal.PrintLines(Prefixed("cannot read directory " + DisplayText(dir.m_strPath) +
                                      ": " + SystemErrorText(dir.m_nError)));
     }
+    const std::vector<std::string> specials = engine.SpecialFiles();
+    for (const std::string& path : specials) {
+        terminal.PrintLines(Prefixed("passed over " + DisplayText(path) +
+                                     ": FIFOs, sockets and devices are not copied"));
+    }
     const int passedOver = engine.m_nPassedOver.load();
 
     int status = kExitDone;
@@ -103,7 +108,7 @@ int ReportRun(const CMirrorEngine& engine, CTerminal& terminal) {
         } else {
             terminal.PrintLines(Prefixed("the run was stopped before its end"));
         }
-    } else if (passedOver > 0 || !unreadable.empty()) {
+    } else if (passedOver > 0 || !unreadable.empty() || !specials.empty()) {
         status = kExitPassedOver;
         if (passedOver > 0) {
             terminal.PrintLines(Prefixed(std::to_string(passedOver) +

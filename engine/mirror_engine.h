@@ -60,6 +60,8 @@ public:
 
     // What the run left for the user, read after it finished.
     std::vector<UnreadableDir> UnreadableDirs() const;
+    // FIFOs, sockets and device nodes of the source, passed over unopened.
+    std::vector<std::string> SpecialFiles() const;
     bool RanToEnd() const { return m_bRanToEnd.load(); }
     // A thread that could not be started, empty when both were.
     std::string ThreadStartError() const;
@@ -128,6 +130,7 @@ private:
     void SetDirText(const std::string& text);
     void SetFileText(const std::string& text);
     void RecordUnreadableDir(const std::string& path, int error);
+    void RecordSpecialFile(const std::string& path);
     void PauseAfterStart() const;
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
@@ -137,8 +140,9 @@ private:
     std::thread m_scanThread;
     std::thread m_copyThread;
     std::atomic<bool> m_bRanToEnd{false};
-    mutable std::mutex m_reportLock;                 // guards the two members below
+    mutable std::mutex m_reportLock;                 // guards the three members below
     std::vector<UnreadableDir> m_unreadableDirs;
+    std::vector<std::string> m_specialFiles;
     std::string m_strThreadError;
 };
 

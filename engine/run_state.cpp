@@ -45,6 +45,7 @@ void CMirrorEngine::ResetRunState() {
     {
         std::lock_guard lock(m_reportLock);
         m_unreadableDirs.clear();
+        m_specialFiles.clear();
         m_strThreadError.clear();
     }
 
@@ -94,6 +95,11 @@ std::vector<UnreadableDir> CMirrorEngine::UnreadableDirs() const {
     return m_unreadableDirs;
 }
 
+std::vector<std::string> CMirrorEngine::SpecialFiles() const {
+    std::lock_guard lock(m_reportLock);
+    return m_specialFiles;
+}
+
 std::string CMirrorEngine::ThreadStartError() const {
     std::lock_guard lock(m_reportLock);
     return m_strThreadError;
@@ -126,6 +132,11 @@ void CMirrorEngine::SetFileText(const std::string& text) {
 void CMirrorEngine::RecordUnreadableDir(const std::string& path, int error) {
     std::lock_guard lock(m_reportLock);
     m_unreadableDirs.push_back({path, error});
+}
+
+void CMirrorEngine::RecordSpecialFile(const std::string& path) {
+    std::lock_guard lock(m_reportLock);
+    m_specialFiles.push_back(path);
 }
 
 void CMirrorEngine::PauseAfterStart() const {

@@ -85,11 +85,14 @@ int CMirrorEngine::ScanTree(const std::string& source, const std::string& dest) 
         if (m_bReservedNames && IsReservedName(name)) continue;
 
         const EntryKind kind = find.Kind();
-        // FIFOs, sockets and devices are never opened: reading a FIFO would
-        // block the copy thread for ever.
-        if (kind == EntryKind::Special) continue;
-
         const std::string s = JoinPath(source, name);
+        // FIFOs, sockets and devices are never opened (reading a FIFO would
+        // block the copy thread for ever); the user is told at the end.
+        if (kind == EntryKind::Special) {
+            RecordSpecialFile(s);
+            continue;
+        }
+
         const std::string d = JoinPath(dest, name);
         FileStatus destStatus;
 

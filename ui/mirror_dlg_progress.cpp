@@ -94,17 +94,30 @@ void CMirrorDlg::ReportRunProblems() {
     const std::string threadError = m_engine.ThreadStartError();
     if (!threadError.empty()) MessageBox(QString::fromLocal8Bit(threadError.c_str()), PromptButtons::Ok);
 
-    const std::vector<UnreadableDir> dirs = m_engine.UnreadableDirs();
-    if (dirs.empty()) return;
-    QString text = tr("These folders could not be read; their contents were not mirrored:");
     constexpr std::size_t kShown = 20;
-    for (std::size_t i = 0; i < dirs.size() && i < kShown; ++i) {
-        const QString reason = QString::fromLocal8Bit(SystemErrorText(dirs[i].m_nError).c_str());
-        text += QStringLiteral("\n%1 (%2)").arg(QFile::decodeName(QByteArray::fromStdString(dirs[i].m_strPath)),
-                                               reason.isEmpty() ? QString::number(dirs[i].m_nError) : reason);
+    auto more = [this](std::size_t count) {
+        return count > kShown ? tr("\n… and %n more", nullptr, static_cast<int>(count - kShown)) : QString();
+    };
+    QString text;
+    const std::vector<UnreadableDir> dirs = m_engine.UnreadableDirs();
+    if (!dirs.empty()) {
+        text = tr("These folders could not be read; their contents were not mirrored:");
+        for (std::size_t i = 0; i < dirs.size() && i < kShown; ++i) {
+            const QString reason = QString::fromLocal8Bit(SystemErrorText(dirs[i].m_nError).c_str());
+            text += QStringLiteral("\n%1 (%2)").arg(QFile::decodeName(QByteArray::fromStdString(dirs[i].m_strPath)),
+                                                   reason.isEmpty() ? QString::number(dirs[i].m_nError) : reason);
+        }
+        text += more(dirs.size());
     }
-    if (dirs.size() > kShown) text += tr("\n… and %n more", nullptr, static_cast<int>(dirs.size() - kShown));
-    MessageBox(text, PromptButtons::Ok);
+    const std::vector<std::string> specials = m_engine.SpecialFiles();
+    if (!specials.empty()) {
+        if (!text.isEmpty()) text += QStringLiteral("\n\n");
+        text += tr("These FIFOs, sockets and devices were passed over; they are not copied:");
+        for (std::size_t i = 0; i < specials.size() && i < kShown; ++i)
+            text += QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(specials[i]));
+        text += more(specials.size());
+    }
+    if (!text.isEmpty()) MessageBox(text, PromptButtons::Ok);
 }
 
 }  // namespace tessik

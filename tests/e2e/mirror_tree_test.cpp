@@ -52,6 +52,10 @@ void BuildMixedTree(const TempTree& tree) {
     tree.SetTimes("src/readonly", 1'200'000'000);
 }
 
+// The mixed tree holds a FIFO, which is passed over and reported: every
+// complete run over it ends with the status for an item passed over.
+constexpr int kFifoPassedOver = 1;
+
 class MirrorTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,34 +75,37 @@ protected:
 
 TEST_F(MirrorTreeTest, FirstRunMirrorsEveryEntryAndRsyncFindsNothingLeft) {
     RunResult run = Mirror();
-    ASSERT_EQ(run.exitCode, 0) << run.Describe();
-    // 11 files and 3 links; the FIFO is passed over and not counted.
+    ASSERT_EQ(run.exitCode, kFifoPassedOver) << run.Describe();
+    // 11 files and 3 links; the FIFO is passed over, not counted, and named.
     EXPECT_EQ(run.LastOutLine(), "checked 14, to copy 14, copied 14") << run.Describe();
+    EXPECT_NE(run.err.find("passed over " + Src() + "/a/fifo: FIFOs, sockets and devices are not copied"),
+              std::string::npos)
+        << run.Describe();
 
     EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
     EXPECT_EQ(JoinLines(RsyncChanges(Src(), Dst(), {"a/fifo"})), "");
 }
 
 TEST_F(MirrorTreeTest, SecondRunCopiesNothing) {
-    ASSERT_EQ(Mirror().exitCode, 0);
+    ASSERT_EQ(Mirror().exitCode, kFifoPassedOver);
     RunResult again = Mirror();
-    ASSERT_EQ(again.exitCode, 0) << again.Describe();
+    ASSERT_EQ(again.exitCode, kFifoPassedOver) << again.Describe();
     EXPECT_EQ(again.LastOutLine(), "checked 14, to copy 0, copied 0") << again.Describe();
     EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
 }
 
 TEST_F(MirrorTreeTest, ChangedFileIsCopiedAgain) {
-    ASSERT_EQ(Mirror().exitCode, 0);
+    ASSERT_EQ(Mirror().exitCode, kFifoPassedOver);
     m_tree.WriteFile("src/a/b/c/deep.txt", "deeper now\n");
     m_tree.SetTimes("src/a/b/c/deep.txt", 2'000'000'000);
     RunResult again = Mirror();
-    ASSERT_EQ(again.exitCode, 0) << again.Describe();
+    ASSERT_EQ(again.exitCode, kFifoPassedOver) << again.Describe();
     EXPECT_EQ(again.LastOutLine(), "checked 14, to copy 1, copied 1");
     EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
 }
 
 TEST_F(MirrorTreeTest, DeleteRemovesExtraneousEntriesAndKeepsTheRest) {
-    ASSERT_EQ(Mirror().exitCode, 0);
+    ASSERT_EQ(Mirror().exitCode, kFifoPassedOver);
     m_tree.WriteFile("dst/stray-file", "not in the source");
     m_tree.WriteFile("dst/stray-dir/sub/file", "nor this", 0444);
     m_tree.MakeDir("dst/stray-dir/sub", 0555);
@@ -106,12 +113,12 @@ TEST_F(MirrorTreeTest, DeleteRemovesExtraneousEntriesAndKeepsTheRest) {
     m_tree.WriteFile("dst/locked/extra", "beside a kept file");
 
     RunResult keep = Mirror();
-    ASSERT_EQ(keep.exitCode, 0) << keep.Describe();
+    ASSERT_EQ(keep.exitCode, kFifoPassedOver) << keep.Describe();
     EXPECT_TRUE(m_tree.Exists("dst/stray-file")) << "without --delete nothing is deleted";
     EXPECT_TRUE(m_tree.Exists("dst/stray-dir/sub/file"));
 
     RunResult purge = Mirror({"--delete"});
-    ASSERT_EQ(purge.exitCode, 0) << purge.Describe();
+    ASSERT_EQ(purge.exitCode, kFifoPassedOver) << purge.Describe();
     EXPECT_EQ(purge.LastOutLine(), "checked 14, to copy 0, copied 0");
     EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
     struct stat st {};
@@ -128,13 +135,13 @@ TEST_F(MirrorTreeTest, SecurityCarriesOwnerGroupAndAccessLists) {
     ASSERT_EQ(RunProgram({"setfacl", "-d", "-m", "u:65534:rx", m_tree.Path("src/a")}).exitCode, 0);
 
     RunResult run = Mirror({"--security"});
-    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    ASSERT_EQ(run.exitCode, kFifoPassedOver) << run.Describe();
     EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
     EXPECT_EQ(JoinLines(RsyncChanges(Src(), Dst(), {"a/fifo"}, {"-goA"})), "");
 
     // Without the option the copies belong to the user who runs the mirror.
     const std::string plain = m_tree.Path("plain");
-    ASSERT_EQ(RunMirror({Src(), plain}).exitCode, 0);
+    ASSERT_EQ(RunMirror({Src(), plain}).exitCode, kFifoPassedOver);
     struct stat st {};
     ASSERT_EQ(lstat((plain + "/private").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
@@ -155,7 +162,7 @@ TEST_P(MissingDestTest, IsCreatedLikeTheSource) {
     }
     const std::string dest = m_tree.Path("new-dest");
     RunResult run = RunMirror({"--quiet", source, dest});
-    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    ASSERT_EQ(run.exitCode, kFifoPassedOver) << run.Describe();
     EXPECT_EQ(JoinLines(MirrorDifferences(Src(), dest)), "");
     struct stat st {};
     ASSERT_EQ(lstat(dest.c_str(), &st), 0);

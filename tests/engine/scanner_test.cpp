@@ -148,6 +148,7 @@ TEST_F(ScannerTest, SkipRules) {
     }
     // Files examined: .hidden, target, three links, three reserved names, [dvd]lower/inside.
     EXPECT_EQ(m_engine.m_nChecked.load(), 9);
+    EXPECT_EQ(m_engine.SpecialFiles(), std::vector<std::string>{Src("fifo")});
     // Link target texts are not bytes to copy.
     EXPECT_EQ(m_engine.m_nBytesTotal.load(), 25 + 1 + 3 * 1 + 6);
 }

@@ -47,7 +47,7 @@ void ClickEntry(QFileDialog& dialog, const QString& name) {
     auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
     if (!view) return;
     QModelIndex found;
-    QTest::qWaitFor([&] {
+    const bool listed = QTest::qWaitFor([&] {
         const QModelIndex root = view->rootIndex();
         for (int row = 0; row < view->model()->rowCount(root); ++row) {
             const QModelIndex index = view->model()->index(row, 0, root);
@@ -55,7 +55,7 @@ void ClickEntry(QFileDialog& dialog, const QString& name) {
         }
         return found.isValid();
     });
-    if (found.isValid()) view->setCurrentIndex(found);
+    if (listed) view->setCurrentIndex(found);
 }
 
 // Presses the dialog's OK button, as the user would.

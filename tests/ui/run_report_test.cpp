@@ -1,5 +1,6 @@
 // What the window tells at the end of a run: folders that could not be
-// read are listed in one message box with the system's reason.
+// read, with the system's reason, and special files passed over, in one
+// message box.
 //
 // The test makes a folder unreadable with its permission bits. Root reads
 // it anyway, so main() first gives up the capabilities that let root pass
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,7 +38,7 @@ bool CanReadLockedFolder(const QString& path) { return !QDir(path).entryList().i
 class RunReportTest : public QObject {
     Q_OBJECT
 private slots:
-    void unreadableFolderIsReportedAtTheEnd() {
+    void unreadableFolderAndFifoAreReportedAtTheEnd() {
         QTemporaryDir tree;
         QVERIFY(tree.isValid());
         const QString locked = tree.filePath(QStringLiteral("src/ロック"));
@@ -48,6 +50,8 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         QCOMPARE(plain.write("plain"), qint64(5));
         plain.close();
+        const QString fifo = tree.filePath(QStringLiteral("src/パイプ"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
         QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0) == 0);
         auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
         if (CanReadLockedFolder(locked)) QSKIP("this process reads folders without permission (capabilities kept)");
@@ -69,6 +73,8 @@ private slots:
         QCOMPARE(asked[0].second, PromptButtons::Ok);
         QVERIFY2(asked[0].first.contains(locked), qPrintable(asked[0].first));
         QVERIFY2(asked[0].first.contains(QStringLiteral("Permission denied")), qPrintable(asked[0].first));
+        QVERIFY2(asked[0].first.contains(fifo), qPrintable(asked[0].first));
+        QVERIFY(!QFileInfo::exists(tree.filePath(QStringLiteral("dst/パイプ"))));
         QVERIFY(QFile::exists(tree.filePath(QStringLiteral("dst/plain"))));  // the rest was mirrored
     }
 };
