@@ -141,9 +141,13 @@ TEST_F(CopyWorkerTest, StopDuringARunEndsBothThreadsAndTheNextRunStartsClean) {
     EXPECT_FALSE(m_engine.RanToEnd());
     EXPECT_EQ(m_engine.m_bScanning.load(), 0);
 
+    // The stopped run may have asked about the file it cut short; the next
+    // run must ask nothing.
+    const std::size_t askedBefore = m_prompt.Questions().size();
     m_engine.StartRun();
     ASSERT_TRUE(WaitForRun(m_engine));
-    for (const auto& q : m_prompt.Questions()) ADD_FAILURE() << q.text;
+    const auto questions = m_prompt.Questions();
+    for (std::size_t i = askedBefore; i < questions.size(); ++i) ADD_FAILURE() << questions[i].text;
     EXPECT_TRUE(m_engine.RanToEnd());
     EXPECT_EQ(m_engine.m_nChecked.load(), 1000);
     EXPECT_EQ(m_engine.m_nCopied.load(), m_engine.m_nToCopy.load());
