@@ -91,26 +91,4 @@ std::string CheckDestFolder(const std::string& dest) {
     return "";
 }
 
-std::string PrepareDestFolder(const std::string& source, const std::string& dest) {
-    if (LookAt(dest).state != FolderState::Missing) return "";
-    // The run itself makes a missing destination for a source folder, with
-    // the folder's attributes and, when asked, its security; only a source
-    // given as a link to a folder is left to us.
-    FileStatus sourceStatus;
-    if (GetFileStatus(source, sourceStatus) && sourceStatus.m_kind != EntryKind::Link) return "";
-    if (!CreateDirectory(dest)) {
-        return "cannot create destination folder " + DisplayText(dest) + ": " +
-               SystemErrorText(LastSystemError());
-    }
-    if (std::optional<FileAttributes> attributes = GetFileAttributes(JoinPath(source, "."))) {
-        if (!SetFileAttributes(dest, *attributes)) {
-            const int error = LastSystemError();
-            RemoveDirectory(dest);  // leave nothing behind on a refusal
-            return "cannot set the permissions of destination folder " + DisplayText(dest) +
-                   ": " + SystemErrorText(error);
-        }
-    }
-    return "";
-}
-
 }  // namespace tessik::cli

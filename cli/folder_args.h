@@ -9,15 +9,8 @@ namespace tessik::cli {
 // A folder that exists but cannot be read is let through: the run reports it.
 std::string CheckSourceFolder(const std::string& source);
 
-// Empty when DEST is a folder or will be made one; otherwise why not. The
-// engine makes a missing DEST for a source folder; for a source given as a
-// link to a folder, a missing DEST is made here (its parent must exist) with
-// the folder's permission bits, as rsync and cp do. Call only after every
-// other check.
-std::string PrepareDestFolder(const std::string& source, const std::string& dest);
-
-// Empty when DEST is a folder, or is missing but can be created there;
-// otherwise why not. Writes nothing.
+// Empty when DEST is a folder, or is missing but can be created there (the
+// run makes it); otherwise why not. Writes nothing.
 std::string CheckDestFolder(const std::string& dest);
 
 }  // namespace tessik::cli

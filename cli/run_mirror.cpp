@@ -141,9 +141,6 @@ int RunMirror(const Options& options) {
     if (!InstallStopSignals()) {
         return refuse("cannot set up the interrupt handling");
     }
-    if (std::string why = PrepareDestFolder(options.source, options.dest); !why.empty()) {
-        return refuse(why);
-    }
 
     ErrorMode mode = options.errorMode;
     if (!options.errorModeGiven) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mirror_engine.h"
+#include "up_to_date.h"
 #include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"
@@ -25,14 +26,6 @@ std::uint64_t ProgressDivisor(std::uint64_t length) {
     std::uint64_t divisor = 1;
     while (length / divisor >= kRangeLimit) divisor *= 2;
     return divisor;
-}
-
-// The destination is as new as the source or newer and of the same size.
-// It must also be of the same kind: a link never stands in for a file, nor
-// a file for a link.
-bool IsUpToDate(const FileStatus& source, const FileStatus& dest) {
-    return dest.m_kind == source.m_kind && dest.m_mtime >= source.m_mtime &&
-           dest.m_size == source.m_size;
 }
 
 // Closes a file on a path that is failing already; a second failure adds
@@ -99,7 +92,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             reported = dest;
             FileStatus destStatus;
             if (GetFileStatus(dest, destStatus)) {
-                if (IsUpToDate(sourceStatus, destStatus)) {
+                if (IsUpToDate(sourceStatus.m_kind, sourceStatus.m_size, sourceStatus.m_mtime, destStatus)) {
                     if (destStatus.Attributes() != sourceStatus.Attributes()) {
                         if (destStatus.IsReadOnly()) {
                             FileStatus writable = destStatus;

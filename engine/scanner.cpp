@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mirror_engine.h"
+#include "up_to_date.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
@@ -46,11 +47,14 @@ void CMirrorEngine::StartScanThread() {
 
 void CMirrorEngine::ScanThreadProc() {
     // A destination folder that does not exist yet is made first, as cp and
-    // rsync do; something else standing at its path is never replaced.
+    // rsync do; something else standing at its path is never replaced. The
+    // source is named through "." so that a source given as a link to a
+    // folder lends the folder's attributes, not the link's.
+    const std::string sourceFolder = JoinPath(m_strSource, ".");
     FileStatus status;
-    if (GetFileStatus(m_strSource, status) && status.IsDirectory() &&
+    if (GetFileStatus(sourceFolder, status) && status.IsDirectory() &&
         !GetFileStatus(m_strDest, status) && LastSystemError() == ENOENT)
-        AppendJob({JobMakeDir, m_strSource, m_strDest});
+        AppendJob({JobMakeDir, sourceFolder, m_strDest});
     ScanTree(m_strSource, m_strDest);
     // Cleared after the last append and before the end event, so a worker
     // that sees it cleared also sees every job.
@@ -106,11 +110,7 @@ int CMirrorEngine::ScanTree(const std::string& source, const std::string& dest) 
         ++m_nChecked;
         const TimeValue sourceTime = find.GetLastWriteTime();
         const std::uint64_t length = find.GetLength();
-        // A link is up to date only against a link, a file only against a file.
-        const bool upToDate = GetFileStatus(d, destStatus) && !destStatus.IsDirectory() &&
-                              destStatus.m_kind == kind && destStatus.m_size == length &&
-                              destStatus.m_mtime >= sourceTime;
-        if (upToDate) continue;
+        if (GetFileStatus(d, destStatus) && IsUpToDate(kind, length, sourceTime, destStatus)) continue;
 
         AppendJob({JobCopyFile, s, d});
         // A link's target text is not counted: no bytes of it pass the copy loop.

@@ -129,13 +129,16 @@ EntryKind CFileFind::Kind() const {
 }
 
 bool CFileFind::MatchesMask(std::uint32_t mask) const {
-    const struct stat* st = m_impl->Status();
+    // Only the read-only bit needs the entry's permission bits; every other
+    // bit follows from the kind and the name, which the listing gives without
+    // a status read (the scanner and the purge test a mask on every entry).
+    const struct stat* st = (mask & kAttrReadOnly) != 0 ? m_impl->Status() : nullptr;
     mode_t mode = 0;
     if (st != nullptr) {
         mode = st->st_mode;
     } else {
-        // The entry could not be read: what the listing said of it still
-        // tells a folder from a file (and neither is then read-only).
+        // Not read, or not readable: the kind still tells a folder from a
+        // file, and neither is then read-only.
         switch (Kind()) {
             case EntryKind::Directory: mode = S_IFDIR | S_IWUSR; break;
             case EntryKind::File: mode = S_IFREG | S_IWUSR; break;

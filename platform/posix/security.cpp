@@ -26,7 +26,6 @@ using posix::BlobReader;
 using posix::BlobWriter;
 using posix::Bytes;
 
-constexpr std::uint32_t kFlagDirectory = 0x1;
 constexpr std::string_view kSecurityPrefix = "security.";
 
 struct AclHolder {
@@ -74,7 +73,6 @@ bool ReadDiscretionary(const std::string& path, BlobWriter& blob) {
     if (!ReadAcl(path, ACL_TYPE_ACCESS, access)) return false;
     if (S_ISDIR(st.st_mode) && !ReadAcl(path, ACL_TYPE_DEFAULT, defaults)) return false;
     blob.PutU32(static_cast<std::uint32_t>(st.st_mode & 07777));
-    blob.PutU32(S_ISDIR(st.st_mode) ? kFlagDirectory : 0);
     blob.PutBytes(access.data(), access.size());
     blob.PutBytes(defaults.data(), defaults.size());
     return true;
@@ -162,15 +160,13 @@ bool InternalForm(const unsigned char* data, std::uint32_t size, AclHolder& hold
 
 bool WriteDiscretionary(const std::string& path, BlobReader& blob) {
     std::uint32_t mode = 0;
-    std::uint32_t flags = 0;
     const unsigned char* access = nullptr;
     const unsigned char* defaults = nullptr;
     std::uint32_t accessSize = 0;
     std::uint32_t defaultSize = 0;
-    if (!blob.GetU32(mode) || !blob.GetU32(flags) || !blob.GetBytes(access, accessSize) ||
+    if (!blob.GetU32(mode) || !blob.GetBytes(access, accessSize) ||
         !blob.GetBytes(defaults, defaultSize) || !blob.AtEnd())
         return Fail(EINVAL);
-    (void)flags;
 
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;

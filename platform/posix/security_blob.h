@@ -4,8 +4,8 @@
 //
 //   u32 total length | u32 tag ("TS" and the part) | payload
 //
-// Owner: u32 uid. Group: u32 gid. Discretionary: u32 full mode, u32 flags
-// (bit 0: a directory), u32 length + the access ACL in libacl's external form
+// Owner: u32 uid. Group: u32 gid. Discretionary: u32 full mode, u32 length
+// + the access ACL in libacl's external form
 // (length 0 when the mode says it all), u32 length + the default ACL (length
 // 0 when there is none). System: u32 count, then per security.* attribute
 // u32 name length + name, u32 value length + value. Numbers are in the

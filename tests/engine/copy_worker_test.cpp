@@ -110,18 +110,26 @@ TEST_F(CopyWorkerTest, MissingDestinationFolderIsMadeButAFileThereIsKept) {
     test::TempTree tree;
     tree.WriteFile("src/a", "alpha");
     tree.WriteFile("file-dest", "keep me");
+    tree.MakeLink("src", "link-to-src");
     struct Case {
+        const char* source;
         const char* dest;
         bool mirrored;
     };
-    for (const Case c : {Case{"new-dest", true}, Case{"file-dest", false}}) {
+    const Case cases[] = {
+        {"src", "new-dest", true},
+        {"src", "file-dest", false},
+        {"link-to-src", "new-dest-through-link", true},  // made with the folder's mode
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.dest);
-        m_engine.m_strSource = tree.Path("src");
+        m_engine.m_strSource = tree.Path(c.source);
         m_engine.m_strDest = tree.Path(c.dest);
         m_engine.StartRun();
         ASSERT_TRUE(WaitForRun(m_engine));
         if (c.mirrored) {
             EXPECT_EQ(tree.ReadFile(std::string(c.dest) + "/a"), "alpha");
+            EXPECT_EQ(test::ModeOf(tree.Path(c.dest)), test::ModeOf(tree.Path("src")));
         } else {
             EXPECT_EQ(tree.ReadFile(c.dest), "keep me");
         }

@@ -174,6 +174,8 @@ TEST(FileFindTest, KindComesFromTheListingOrFromOneStatusRead) {
             more = find.FindNextFile();
             kinds[find.GetFileName()] = find.Kind();
             EXPECT_EQ(find.IsDirectory(), find.Kind() == EntryKind::Directory);
+            // The masks the scanner and the purge test need no status read.
+            EXPECT_FALSE(find.MatchesMask(kAttrTemporary | kAttrSystem));
         }
         const int statsForKinds = g_probe.statCalls;
         g_probe = ListingProbe{};

@@ -1,0 +1,18 @@
+#pragma once
+// When a destination entry already holds a copy of its source: the scanner
+// decides with it whether to queue a file, and the file copy asks again when
+// the job comes, since the trees may have changed in between.
+#include <cstdint>
+
+#include "platform/file_status.h"
+
+namespace tessik {
+
+// Same kind (a link never stands in for a file, nor a file for a link),
+// same whole size, and a last-write time as new as the source's or newer.
+inline bool IsUpToDate(EntryKind sourceKind, std::uint64_t sourceSize, TimeValue sourceTime,
+                       const FileStatus& dest) {
+    return dest.m_kind == sourceKind && dest.m_size == sourceSize && dest.m_mtime >= sourceTime;
+}
+
+}  // namespace tessik
