@@ -36,6 +36,8 @@ protected:
         m_tree.MakeDir("dst");
         RunResult chown = RunProgram({"chown", "-R", "65534:65534", m_tree.Root()});
         ASSERT_EQ(chown.exitCode, 0) << chown.Describe();
+        const std::string why = WhyUserCannotRun(kNobody, kNobody, m_tree.Path("dst"));
+        if (!why.empty()) GTEST_SKIP() << why;
     }
     RunResult MirrorAsNobody(std::vector<std::string> args, RunOptions options = {}) {
         options.uid = kNobody;

@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace tessik::e2e {
@@ -157,6 +159,57 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options, b
 
 const char* MirrorPath() { return TESSIK_MIRROR_PATH; }
 
+namespace {
+
+// The folder of the program copy; its destructor removes it at exit.
+struct ProgramCopy {
+    std::string folder;
+    std::string program;
+    ProgramCopy() {
+        const char* base = std::getenv("TMPDIR");
+        folder = std::string(base && *base ? base : "/tmp") + "/tessik-program-XXXXXX";
+        if (!mkdtemp(folder.data())) Fail("mkdtemp");
+        if (chmod(folder.c_str(), 0755) != 0) Fail("chmod");
+        program = folder + "/tessik-mirror";
+        std::filesystem::copy_file(MirrorPath(), program);
+        if (chmod(program.c_str(), 0755) != 0) Fail("chmod");
+    }
+    ~ProgramCopy() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+}  // namespace
+
+const std::string& MirrorCopyForOtherUsers() {
+    static const ProgramCopy copy;
+    return copy.program;
+}
+
+std::string WhyUserCannotRun(uid_t uid, gid_t gid, const std::string& folder) {
+    const std::string& program = MirrorCopyForOtherUsers();
+    pid_t pid = fork();
+    if (pid < 0) Fail("fork");
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+            _exit(1);
+        if (access(program.c_str(), X_OK) != 0) _exit(2);
+        if (access(folder.c_str(), W_OK | X_OK) != 0) _exit(3);
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) Fail("waitpid");
+    const std::string user = "user " + std::to_string(uid);
+    switch (WIFEXITED(status) ? WEXITSTATUS(status) : -1) {
+        case 0: return {};
+        case 1: return "cannot become " + user;
+        case 2: return user + " cannot run " + program + " (is the temporary folder closed to it?)";
+        case 3: return user + " cannot enter and write " + folder;
+        default: return "the reachability check as " + user + " failed";
+    }
+}
+
 std::string RunResult::Describe() const {
     std::string text = "exit code " + std::to_string(exitCode);
     if (termSignal) text += ", killed by signal " + std::to_string(termSignal);
@@ -172,7 +225,7 @@ std::string RunResult::LastOutLine() const {
 }
 
 RunResult RunMirror(const std::vector<std::string>& args, const RunOptions& options) {
-    std::vector<std::string> argv{MirrorPath()};
+    std::vector<std::string> argv{options.uid ? MirrorCopyForOtherUsers() : std::string(MirrorPath())};
     argv.insert(argv.end(), args.begin(), args.end());
     return Run(argv, options, false);
 }

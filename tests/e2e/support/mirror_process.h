@@ -47,6 +47,16 @@ struct RunResult {
 // The path of the built program.
 const char* MirrorPath();
 
+// Runs with RunOptions::uid use a copy of the program in a fresh folder of
+// the temporary area (TMPDIR, else /tmp) that every user may enter: the
+// built program can lie under a folder that user cannot (a clone under
+// /root, mode 0700). Made on first use, removed when the tests end.
+const std::string& MirrorCopyForOtherUsers();
+
+// Empty when user `uid`/`gid` can run that copy and enter and write
+// `folder`; otherwise why not, ready for a skip message.
+std::string WhyUserCannotRun(uid_t uid, gid_t gid, const std::string& folder);
+
 RunResult RunMirror(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // Runs any program (rsync, mount) the same way; `argv[0]` is looked up in PATH.
