@@ -38,7 +38,7 @@ int CMirrorEngine::RunCopyQueue() {
             m_jobs.WaitForJob(kEmptyQueuePause);
             continue;
         }
-        switch (job.m_nType) {
+        switch (job.m_type) {
             case JobEnterDir:
                 SetDirText(job.m_strDest);
                 if (m_bDeleteExtra != 0 && PurgeExtraneous(job.m_strSource, job.m_strDest) == 0) return 0;

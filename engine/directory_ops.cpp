@@ -16,7 +16,7 @@ namespace {
 
 // Every bit but read-only, compressed and offline: a destination directory
 // never takes those from its source.
-constexpr std::uint32_t kDirectoryMask = 0xFFFFE7FE;
+constexpr std::uint32_t kDirectoryMask = ~(kAttrReadOnly | kAttrCompressed | kAttrOffline);
 
 // What a destination directory should carry: the source's attributes, never
 // read-only (so the owner can always write into it), less the mask's bits.

@@ -40,9 +40,4 @@ void JobQueue::Clear() {
     m_bWoken = false;
 }
 
-std::size_t JobQueue::Size() const {
-    std::lock_guard lock(m_jobLock);
-    return m_jobs.size();
-}
-
 }  // namespace tessik

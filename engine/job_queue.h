@@ -10,14 +10,15 @@
 
 namespace tessik {
 
-enum CopyJobType : std::int32_t {
+enum class CopyJobType : std::int32_t {
     JobEnterDir = 0,  // show the directory; purge it when asked to
     JobCopyFile = 1,  // copy one file that is not up to date
     JobMakeDir = 2,   // see to it that a directory stands at the destination
 };
+using enum CopyJobType;
 
 struct CopyJob {
-    std::int32_t m_nType = JobEnterDir;
+    CopyJobType m_type = JobEnterDir;
     std::string m_strSource;
     std::string m_strDest;
 };
@@ -33,10 +34,9 @@ public:
     // Ends every wait at once, so a waiter can see that no job will follow.
     void WakeWaiters();
     void Clear();
-    std::size_t Size() const;
 
 private:
-    mutable std::mutex m_jobLock;     // guards m_jobs
+    std::mutex m_jobLock;             // guards m_jobs
     std::condition_variable m_appended;
     std::deque<CopyJob> m_jobs;       // guarded by m_jobLock
     bool m_bWoken = false;            // guarded by m_jobLock

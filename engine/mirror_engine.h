@@ -51,8 +51,6 @@ public:
     void StartRun();
     void StartScanThread();
     void StartCopyThread();
-    void WaitScanDone() const;
-    void WaitCopyDone() const;
     // True once both end events of the run are signalled (or no run started).
     bool IsRunFinished() const;
     // Joins both threads; call once IsRunFinished() holds.

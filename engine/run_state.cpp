@@ -60,9 +60,6 @@ void CMirrorEngine::StartRun() {
     StartCopyThread();
 }
 
-void CMirrorEngine::WaitScanDone() const { m_scanDone.Wait(); }
-void CMirrorEngine::WaitCopyDone() const { m_copyDone.Wait(); }
-
 bool CMirrorEngine::IsRunFinished() const {
     // A thread that was never started has nothing to wait for.
     const bool scanDone = !m_scanThread.joinable() || m_scanDone.IsSet();

@@ -23,6 +23,8 @@ inline constexpr std::uint32_t kAttrArchive = 0x20;
 inline constexpr std::uint32_t kAttrTemporary = 0x100;
 inline constexpr std::uint32_t kAttrCompressed = 0x800;
 inline constexpr std::uint32_t kAttrOffline = 0x1000;
+// The low seven bits, which a status record keeps of the attribute word.
+inline constexpr std::uint32_t kAttrStatusMask = 0x7F;
 
 // What an entry is. A symbolic link is never a directory; FIFOs, sockets and
 // device nodes are Special and are never opened.
@@ -41,7 +43,7 @@ struct FileStatus {
     TimeValue m_mtime = 0;       // last-write time
     TimeValue m_atime = 0;       // last-access time; the last-write time where the system has none
     std::uint64_t m_size = 0;    // whole size in bytes (a link: the length of its target text)
-    std::uint8_t m_attribute = 0;  // attribute word masked with 0x7F
+    std::uint8_t m_attribute = 0;  // attribute word masked with kAttrStatusMask
     std::uint32_t m_mode = 0;    // permission bits (0777 at most) that travel with the status write
     EntryKind m_kind = EntryKind::File;
 

@@ -33,7 +33,6 @@ public:
     QString m_strRoot;      // folder the dialog starts in when there is no initial folder
     QString m_strInitial;   // folder selected when the dialog opens
     QString m_strPrompt;    // text above the folder view; empty shows "Open"
-    int m_nImage = -1;      // Linux has no system image list: stays -1
     bool m_bStatusText = false;
 
 private:

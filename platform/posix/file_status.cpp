@@ -58,7 +58,7 @@ bool GetFileStatus(const std::string& path, FileStatus& status) {
     status.m_ctime = raw.btime != 0 ? raw.btime : raw.mtime;
     status.m_size = raw.size;
     status.m_attribute =
-        static_cast<std::uint8_t>(posix::AttributeWord(raw.mode, posix::BaseName(path)) & 0x7F);
+        static_cast<std::uint8_t>(posix::AttributeWord(raw.mode, posix::BaseName(path)) & kAttrStatusMask);
     status.m_mode = posix::TravellingMode(raw.mode);
     status.m_kind = posix::KindOfMode(raw.mode);
     return true;

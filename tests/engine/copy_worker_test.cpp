@@ -51,7 +51,7 @@ TEST_F(CopyWorkerTest, WaitsWhileTheScanRunsAndTakesEveryJob) {
 }
 
 TEST_F(CopyWorkerTest, UnknownJobTypeIsDroppedAndStopEndsTheWorker) {
-    m_engine.AppendJob({7, "x", "y"});
+    m_engine.AppendJob({static_cast<CopyJobType>(7), "x", "y"});
     m_engine.AppendJob({JobEnterDir, "s", "shown"});
     m_engine.m_bScanning = 0;
     EXPECT_EQ(m_engine.RunCopyQueue(), 1);

@@ -58,8 +58,11 @@ TEST(JobQueueTest, WaitReturnsOnAppend) {
         std::this_thread::sleep_for(20ms);
         queue.AppendJob({});
     });
-    // The bound is far longer than the append takes; the wait must end with it.
+    // The bound is far longer than the append takes; the wait must end with
+    // the append, not with the bound.
+    const auto started = std::chrono::steady_clock::now();
     queue.WaitForJob(60s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     CopyJob job;
     EXPECT_TRUE(queue.TakeJob(job));
     producer.join();

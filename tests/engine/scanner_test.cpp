@@ -45,7 +45,7 @@ protected:
         for (const CopyJob& job : Jobs()) {
             std::string rel = job.m_strSource.substr(root.size());
             static const char* kTypes[] = {"enter", "copy", "mkdir"};
-            names.push_back(std::string(kTypes[job.m_nType]) + ":" + (rel.empty() ? "/" : rel));
+            names.push_back(std::string(kTypes[static_cast<int>(job.m_type)]) + ":" + (rel.empty() ? "/" : rel));
         }
         return names;
     }
@@ -63,7 +63,7 @@ TEST_F(ScannerTest, EmptySourceQueuesOnlyItsOwnEnterDir) {
     EXPECT_EQ(Scan(), 1);
     const std::vector<CopyJob> jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].m_nType, JobEnterDir);
+    EXPECT_EQ(jobs[0].m_type, JobEnterDir);
     EXPECT_EQ(jobs[0].m_strSource, Src(""));
     EXPECT_EQ(jobs[0].m_strDest, Dst(""));
     EXPECT_TRUE(m_engine.UnreadableDirs().empty());
