@@ -1,0 +1,301 @@
+// The main window's logic on real temporary trees, through a view that
+// records what it is told: "COPY" with an empty field or overlapping
+// folders, a whole run, "EXIT" when idle and during a run, the close box
+// during a run, a prompt answered while the run finishes, the recent lists.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <thread>
+
+#include "engine/support/scripted_prompt.h"
+#include "engine/support/temp_tree.h"
+#include "support/permission_override.h"
+#include "ui_logic/control_ids.h"
+#include "ui_logic/mirror_logic.h"
+
+namespace tessik {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingView : public IMirrorView {
+public:
+    void ShowProgress(const ProgressView& view) override {
+        m_events.push_back("progress");
+        m_progress = view;
+    }
+    void ShowEnd(const EndView& view) override {
+        m_events.push_back("end");
+        m_end = view;
+    }
+    void ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) override {
+        m_events.push_back(selectFirst ? "lists+select" : "lists");
+        m_source = source;
+        m_dest = dest;
+    }
+    void SetCopyEnabled(bool enabled) override {
+        m_events.push_back(enabled ? "copy on" : "copy off");
+        m_bCopyEnabled = enabled;
+    }
+    void StartProgressTimer() override {
+        m_events.push_back("timer on");
+        m_bTimer = true;
+    }
+    void StopProgressTimer() override {
+        if (m_bTimer) m_events.push_back("timer off");
+        m_bTimer = false;
+    }
+    void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
+    void WaitUntil(const std::function<bool()>& done) override {
+        m_events.push_back("wait");
+        while (!done()) std::this_thread::sleep_for(5ms);
+    }
+    void EndDialog() override { m_events.push_back("end dialog"); }
+
+    std::vector<std::string> m_events;
+    std::vector<std::string> m_messages;
+    ProgressView m_progress;
+    EndView m_end;
+    RecentList m_source, m_dest;
+    bool m_bCopyEnabled = true;
+    bool m_bTimer = false;
+};
+
+class MapStore : public IRecentStore {
+public:
+    std::string Read(const char* section, int index) override {
+        auto it = m_values.find({section, index});
+        return it == m_values.end() ? std::string() : it->second;
+    }
+    void Write(const char* section, int index, const std::string& value) override {
+        m_values[{section, index}] = value;
+    }
+    std::map<std::pair<std::string, int>, std::string> m_values;
+};
+
+// A prompt whose answer the test gives, from its own thread, when it likes.
+class HeldPrompt : public IPrompt {
+public:
+    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
+        std::unique_lock lock(m_lock);
+        m_questions.push_back({text, buttons});
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_answer.has_value(); });
+        const PromptAnswer answer = *m_answer;
+        m_answer.reset();
+        return answer;
+    }
+    bool WaitForQuestion(std::size_t count) {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, 20s, [&] { return m_questions.size() >= count; });
+    }
+    void Answer(PromptAnswer answer) {
+        std::lock_guard lock(m_lock);
+        m_answer = answer;
+        m_changed.notify_all();
+    }
+    std::vector<test::ScriptedPrompt::Question> Questions() {
+        std::lock_guard lock(m_lock);
+        return m_questions;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<test::ScriptedPrompt::Question> m_questions;
+    std::optional<PromptAnswer> m_answer;
+};
+
+class MirrorLogicTest : public ::testing::Test {
+protected:
+    void Make(IPrompt& prompt) {
+        m_logic = std::make_unique<CMirrorLogic>(m_view, m_store, prompt, SamePathExact);
+        m_logic->Engine().m_nStartPauseMillis = 0;
+        m_logic->LoadRecentPaths();
+    }
+    void TearDown() override {
+        if (m_logic && m_logic->IsRunOpen()) m_logic->StopAndWait();
+    }
+    CopyRequest Request(const std::string& source, const std::string& dest) {
+        return {source.empty() ? "" : m_tree.Path(source), dest.empty() ? "" : m_tree.Path(dest)};
+    }
+    // Ticks as the timer would, until a tick finishes the run.
+    bool TickUntilFinished() {
+        for (int i = 0; i < 4000 && m_logic->IsRunOpen(); ++i) {
+            m_logic->OnProgressTimer();
+            if (m_logic->IsRunOpen()) std::this_thread::sleep_for(5ms);
+        }
+        return !m_logic->IsRunOpen();
+    }
+
+    test::TempTree m_tree;
+    RecordingView m_view;
+    MapStore m_store;
+    test::ScriptedPrompt m_prompt{{}, PromptAnswer::Ok};
+    std::unique_ptr<CMirrorLogic> m_logic;
+};
+
+TEST_F(MirrorLogicTest, CopyWithAnEmptyFieldChangesNothing) {
+    Make(m_prompt);
+    m_tree.WriteFile("src/a", "a");
+    const std::pair<const char*, const char*> fields[] = {{"", "dst"}, {"src", ""}, {"", ""}};
+    for (auto [source, dest] : fields) {
+        SCOPED_TRACE(std::string(source) + "|" + dest);
+        m_view.m_events.clear();
+        EXPECT_EQ(m_logic->OnCopyClicked(Request(source, dest)), CopyOutcome::EmptyField);
+        EXPECT_TRUE(m_view.m_events.empty());
+        EXPECT_FALSE(m_logic->IsRunOpen());
+        EXPECT_EQ(m_logic->Engine().m_bStopped.load(), 1);
+        EXPECT_FALSE(m_tree.Exists("dst"));
+        EXPECT_TRUE(m_store.m_values.empty());
+    }
+}
+
+TEST_F(MirrorLogicTest, OverlappingFoldersAreRefusedWithAMessage) {
+    Make(m_prompt);
+    m_tree.WriteFile("src/inner/a", "a");
+    const std::pair<const char*, const char*> pairs[] = {
+        {"src", "src"}, {"src", "src/inner"}, {"src/inner", "src"}};
+    for (auto [source, dest] : pairs) {
+        SCOPED_TRACE(std::string(source) + " -> " + dest);
+        m_view.m_events.clear();
+        m_view.m_messages.clear();
+        EXPECT_EQ(m_logic->OnCopyClicked(Request(source, dest)), CopyOutcome::Refused);
+        EXPECT_EQ(m_view.m_messages.size(), 1u);
+        EXPECT_TRUE(m_view.m_events.empty());
+        EXPECT_FALSE(m_logic->IsRunOpen());
+    }
+}
+
+TEST_F(MirrorLogicTest, WholeRunEndsWithFullBarsAndCopyEnabled) {
+    Make(m_prompt);
+    m_tree.WriteFile("src/a.txt", "alpha");
+    m_tree.WriteFile("src/sub/b.txt", "beta");
+    ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
+    // The steps of "COPY" in order: start display, lists, timer, "COPY" off.
+    EXPECT_EQ(m_view.m_events,
+              (std::vector<std::string>{"lists", "progress", "lists+select", "timer on", "copy off"}));
+    EXPECT_EQ(m_view.m_progress, StartView(m_tree.Path("dst")));
+    EXPECT_TRUE(m_logic->IsRunOpen());
+    // "COPY" again during the run: nothing.
+    EXPECT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Ignored);
+
+    ASSERT_TRUE(TickUntilFinished());
+    EXPECT_EQ(m_view.m_end, (EndView{"2", "2", "2"}));
+    EXPECT_TRUE(m_view.m_bCopyEnabled);
+    EXPECT_FALSE(m_view.m_bTimer);
+    EXPECT_EQ(m_tree.ReadFile("dst/sub/b.txt"), "beta");
+    EXPECT_TRUE(m_view.m_messages.empty());
+    const std::vector<std::string> tail(m_view.m_events.end() - 3, m_view.m_events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"timer off", "end", "copy on"}));
+
+    // The pair was stored and shown; the store holds all twenty entries.
+    EXPECT_EQ(m_view.m_source[0], m_tree.Path("src"));
+    EXPECT_EQ(m_view.m_dest[0], m_tree.Path("dst"));
+    EXPECT_EQ(m_store.m_values.size(), std::size_t(2 * kRecentCount));
+    EXPECT_EQ(m_store.Read(kDestSection, 0), m_tree.Path("dst"));
+    EXPECT_EQ(m_store.Read(kDestSection, 1), "");
+}
+
+TEST_F(MirrorLogicTest, RecentListsComeFromTheStoreAndKeepTheNewestPair) {
+    m_store.Write(kSourceSection, 0, "/old-src");
+    m_store.Write(kDestSection, 2, "/old-dst");
+    Make(m_prompt);
+    EXPECT_EQ(m_view.m_events, std::vector<std::string>{"lists"});
+    EXPECT_EQ(m_view.m_source[0], "/old-src");
+    EXPECT_EQ(m_view.m_dest[2], "/old-dst");
+
+    m_tree.WriteFile("src/a", "a");
+    ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
+    ASSERT_TRUE(TickUntilFinished());
+    ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
+    ASSERT_TRUE(TickUntilFinished());
+    EXPECT_EQ(m_store.Read(kSourceSection, 0), m_tree.Path("src"));
+    EXPECT_EQ(m_store.Read(kSourceSection, 1), "/old-src");
+    EXPECT_EQ(m_store.Read(kSourceSection, 2), "");
+    EXPECT_EQ(m_store.Read(kDestSection, 3), "/old-dst");  // the empty slots moved along
+}
+
+TEST_F(MirrorLogicTest, ExitWhenIdleEndsTheDialog) {
+    Make(m_prompt);
+    m_logic->OnExitClicked();
+    EXPECT_EQ(m_view.m_events.back(), "end dialog");
+}
+
+TEST_F(MirrorLogicTest, ExitDuringARunStopsItAndASecondExitCloses) {
+    HeldPrompt held;
+    Make(held);
+    // An unreadable file holds the copy thread at its prompt, so the run is
+    // still going when "EXIT" comes.
+    test::ScopedNoPermissionOverride noOverride;
+    m_tree.WriteFile("src/a", "a");
+    m_tree.WriteFile("src/locked", "x", 0);
+    m_tree.WriteFile("src/z", "z");
+    ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
+    ASSERT_TRUE(held.WaitForQuestion(1));
+
+    m_logic->OnExitClicked();
+    EXPECT_EQ(m_logic->Engine().m_bStopped.load(), 1);
+    EXPECT_NE(m_view.m_events.back(), "end dialog");
+    // The finishing tick does not wait for the copy thread, which is still
+    // asking: it returns, and the question can be answered.
+    m_logic->OnProgressTimer();
+    EXPECT_TRUE(m_logic->IsRunOpen());
+    EXPECT_FALSE(m_view.m_bCopyEnabled);
+    held.Answer(PromptAnswer::Ignore);
+
+    ASSERT_TRUE(TickUntilFinished());
+    EXPECT_TRUE(m_view.m_bCopyEnabled);
+    EXPECT_EQ(m_view.m_events.back(), "copy on");
+    EXPECT_EQ(held.Questions().size(), 1u);
+    EXPECT_NE(held.Questions()[0].text.find("locked"), std::string::npos);
+    EXPECT_EQ(held.Questions()[0].buttons, PromptButtons::AbortRetryIgnore);
+
+    m_logic->OnExitClicked();
+    EXPECT_EQ(m_view.m_events.back(), "end dialog");
+}
+
+TEST_F(MirrorLogicTest, CloseDuringARunStopsWaitsAndEnds) {
+    HeldPrompt held;
+    Make(held);
+    test::ScopedNoPermissionOverride noOverride;
+    m_tree.WriteFile("src/locked", "x", 0);
+    ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
+    ASSERT_TRUE(held.WaitForQuestion(1));
+    // The window keeps answering prompts while it waits.
+    std::thread answer([&] {
+        std::this_thread::sleep_for(50ms);
+        held.Answer(PromptAnswer::Abort);
+    });
+    m_logic->OnCloseRequested();
+    answer.join();
+    EXPECT_FALSE(m_logic->IsRunOpen());
+    EXPECT_TRUE(m_logic->Engine().IsRunFinished());
+    const std::vector<std::string> tail(m_view.m_events.end() - 5, m_view.m_events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"timer off", "wait", "end", "copy on", "end dialog"}));
+}
+
+TEST_F(MirrorLogicTest, UnreadableFolderIsReportedOnceTheRunEnds) {
+    Make(m_prompt);
+    test::ScopedNoPermissionOverride noOverride;
+    m_tree.MakeDir("src/closed", 0);
+    m_tree.WriteFile("src/open", "o");
+    if (DIR* d = opendir(m_tree.Path("src/closed").c_str())) {
+        closedir(d);
+        GTEST_SKIP() << "this process reads any folder (capabilities kept)";
+    }
+    ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
+    ASSERT_TRUE(TickUntilFinished());
+    chmod(m_tree.Path("src/closed").c_str(), 0755);
+    ASSERT_EQ(m_view.m_messages.size(), 1u);
+    EXPECT_NE(m_view.m_messages[0].find(m_tree.Path("src/closed")), std::string::npos) << m_view.m_messages[0];
+    EXPECT_EQ(m_tree.ReadFile("dst/open"), "o");
+}
+
+}  // namespace
+}  // namespace tessik

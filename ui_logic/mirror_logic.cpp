@@ -1,0 +1,104 @@
+#include "mirror_logic.h"
+
+#include <ctime>
+
+#include "engine/folder_check.h"
+
+namespace tessik {
+
+CMirrorLogic::CMirrorLogic(IMirrorView& view, IRecentStore& store, IPrompt& prompt, SamePathFn samePath)
+    : m_view(view), m_store(store), m_fnSamePath(std::move(samePath)), m_engine(prompt) {}
+
+void CMirrorLogic::LoadRecentPaths() {
+    m_recentSource = ReadRecentList(m_store, kSourceSection);
+    m_recentDest = ReadRecentList(m_store, kDestSection);
+    m_view.ShowRecentLists(m_recentSource, m_recentDest, false);
+}
+
+void CMirrorLogic::SaveRecentPaths(const std::string& source, const std::string& dest) {
+    MoveToFront(m_recentSource, source, m_fnSamePath);
+    MoveToFront(m_recentDest, dest, m_fnSamePath);
+    WriteRecentList(m_store, kSourceSection, m_recentSource);
+    WriteRecentList(m_store, kDestSection, m_recentDest);
+    m_view.ShowRecentLists(m_recentSource, m_recentDest, true);
+}
+
+CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) {
+    if (m_engine.m_bStopped == 0 || m_bRunOpen) return CopyOutcome::Ignored;
+    m_request = request;
+    if (request.m_strSource.empty() || request.m_strDest.empty()) return CopyOutcome::EmptyField;
+
+    // A folder mirrored into itself grows without end, and a purge of a
+    // destination that holds the source deletes the source: refuse both
+    // before anything is touched.
+    const std::string refusal = CheckFolderPair(request.m_strSource, request.m_strDest);
+    if (!refusal.empty()) {
+        m_view.ShowMessage(refusal);
+        return CopyOutcome::Refused;
+    }
+
+    m_engine.m_strSource = request.m_strSource;
+    m_engine.m_strDest = request.m_strDest;
+    m_engine.m_bDeleteExtra = request.m_bDeleteExtra ? 1 : 0;
+    m_engine.m_bCopySecurity = request.m_bCopySecurity ? 1 : 0;
+    m_view.ShowProgress(StartView(request.m_strDest));
+
+    m_bRunOpen = true;
+    m_engine.StartRun();  // resets the run state, then starts both threads
+    SaveRecentPaths(request.m_strSource, request.m_strDest);
+    m_view.StartProgressTimer();
+    m_view.SetCopyEnabled(false);
+    return CopyOutcome::Started;
+}
+
+void CMirrorLogic::OnExitClicked() {
+    if (m_engine.m_bStopped != 0) {
+        // The flag is also set in the short time between a stop request and
+        // the tick that finishes the run; the threads may still be going.
+        if (m_bRunOpen) StopAndWait();
+        m_view.EndDialog();
+    }
+    m_engine.m_bStopped = 1;
+}
+
+void CMirrorLogic::OnCloseRequested() {
+    if (m_bRunOpen) StopAndWait();
+    m_engine.m_bStopped = 1;
+    m_view.EndDialog();
+}
+
+void CMirrorLogic::OnProgressTimer() {
+    if (m_engine.m_bStopped == 0) {
+        m_view.ShowProgress(RunningView(ReadProgress(m_engine), static_cast<TimeValue>(std::time(nullptr))));
+        return;
+    }
+    // Waiting here for the threads would keep a prompt of the copy thread
+    // from being answered; the tick looks again 300 ms later instead.
+    if (m_engine.IsRunFinished()) FinishRun(true);
+}
+
+void CMirrorLogic::StopAndWait() {
+    m_engine.m_bStopped = 1;
+    m_view.StopProgressTimer();
+    if (!m_engine.IsRunFinished()) m_view.WaitUntil([this] { return m_engine.IsRunFinished(); });
+    FinishRun(false);
+}
+
+void CMirrorLogic::FinishRun(bool report) {
+    if (!m_bRunOpen) return;
+    m_view.StopProgressTimer();
+    m_engine.JoinThreads();
+    m_bRunOpen = false;
+    m_view.ShowEnd(FinishedView(ReadProgress(m_engine)));
+    m_view.SetCopyEnabled(true);
+    if (report) ReportRun();
+}
+
+void CMirrorLogic::ReportRun() {
+    const std::string threadError = m_engine.ThreadStartError();
+    if (!threadError.empty()) m_view.ShowMessage(threadError);
+    const std::string text = RunReportText(m_engine.UnreadableDirs(), m_engine.SpecialFiles(), m_phrases);
+    if (!text.empty()) m_view.ShowMessage(text);
+}
+
+}  // namespace tessik

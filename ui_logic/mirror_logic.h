@@ -1,0 +1,93 @@
+#pragma once
+// The main window's decisions, written once for both windows: the steps of
+// "COPY", "EXIT" and the close box, the progress tick with its running and
+// finishing states, the recent lists, the end-of-run report. A window reads
+// its fields and check boxes into a CopyRequest, forwards its commands and
+// timer ticks here, and shows what it is told through IMirrorView.
+//
+// States: idle (stop flag set, no run open), running (flag clear), stopping
+// (flag set, the run not yet finished by a tick). Threads: GUI thread only;
+// the engine's threads reach the window only through the prompt.
+#include <string>
+
+#include "engine/mirror_engine.h"
+#include "mirror_view.h"
+#include "recent_list.h"
+#include "run_report.h"
+
+namespace tessik {
+
+// The two folder texts exactly as the fields show them (no trimming) and the
+// two check boxes.
+struct CopyRequest {
+    std::string m_strSource;
+    std::string m_strDest;
+    bool m_bDeleteExtra = false;
+    bool m_bCopySecurity = false;
+};
+
+enum class CopyOutcome {
+    Ignored,     // a run is active (a disabled "COPY" delivers nothing anyway)
+    EmptyField,  // a folder text is empty: nothing changes, nothing is shown
+    Refused,     // the pair may not be mirrored; the reason was shown
+    Started,
+};
+
+class CMirrorLogic {
+public:
+    // `prompt` answers the engine's questions; `samePath` is the platform's
+    // comparison of recent folders. All four must outlive the logic.
+    CMirrorLogic(IMirrorView& view, IRecentStore& store, IPrompt& prompt, SamePathFn samePath);
+    // A window whose run may still be open calls StopAndWait() first, while
+    // it can still answer prompts; the engine's threads are joined here.
+    ~CMirrorLogic() = default;
+
+    // At the end of the window's initialisation: both lists from the store,
+    // both combo boxes filled, both fields empty.
+    void LoadRecentPaths();
+    // The pair moves to the front of its lists, both lists are stored and
+    // shown again with the pair in the fields.
+    void SaveRecentPaths(const std::string& source, const std::string& dest);
+
+    CopyOutcome OnCopyClicked(const CopyRequest& request);
+    // Idle or stopping: ends the dialog (waiting for a run's threads first).
+    // Running: asks the run to stop; the next tick finishes it.
+    void OnExitClicked();
+    // The close box ends the program even during a run: the run is stopped
+    // and waited for first.
+    void OnCloseRequested();
+    // A running tick shows the progress; the first tick that finds the stop
+    // flag set finishes the run once both threads have ended, and until then
+    // returns at once, so a prompt of the copy thread can still be answered.
+    void OnProgressTimer();
+    // Asks a run to stop and waits, through the window's event loop, until
+    // both threads have ended; then finishes the run without a report.
+    void StopAndWait();
+
+    bool IsRunOpen() const { return m_bRunOpen; }
+    CMirrorEngine& Engine() { return m_engine; }
+    const RecentList& RecentSource() const { return m_recentSource; }
+    const RecentList& RecentDest() const { return m_recentDest; }
+    // The folders and options of the current or last run.
+    const CopyRequest& LastRequest() const { return m_request; }
+
+    // The report's sentences in the window's own words.
+    ReportPhrases m_phrases;
+
+private:
+    // Joins the threads, shows the end display, enables "COPY" and, with
+    // `report`, tells what the run could not do.
+    void FinishRun(bool report);
+    void ReportRun();
+
+    IMirrorView& m_view;
+    IRecentStore& m_store;
+    SamePathFn m_fnSamePath;
+    CMirrorEngine m_engine;
+    bool m_bRunOpen = false;  // a run was started and no tick has finished it yet
+    CopyRequest m_request;
+    RecentList m_recentSource;
+    RecentList m_recentDest;
+};
+
+}  // namespace tessik

@@ -1,0 +1,41 @@
+#pragma once
+// What a window offers the shared window logic: its controls, its timer, its
+// message box and its event loop. The Qt window and the Win32 window each
+// implement it; the logic decides what they show and when.
+//
+// Threads: every function is called on the GUI thread.
+#include <functional>
+#include <string>
+
+#include "progress_view.h"
+#include "recent_list.h"
+
+namespace tessik {
+
+class IMirrorView {
+public:
+    virtual ~IMirrorView() = default;
+
+    // Both bars, both texts and the six boxes, every one of them set.
+    virtual void ShowProgress(const ProgressView& view) = 0;
+    // Both bars 32 of 32, both texts empty, the three counters; the elapsed
+    // time, remaining time and speed boxes are left as they are.
+    virtual void ShowEnd(const EndView& view) = 0;
+    // Empties both combo boxes' lists and inserts the non-empty entries,
+    // newest at the top (inserting at index 0 from the oldest on). With
+    // `selectFirst` both fields then show entry 0; without, both are empty.
+    virtual void ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) = 0;
+    virtual void SetCopyEnabled(bool enabled) = 0;
+    // Timer 100, every 300 ms, whose ticks call CMirrorLogic::OnProgressTimer.
+    virtual void StartProgressTimer() = 0;
+    virtual void StopProgressTimer() = 0;
+    // A message box with OK alone, captioned with the application name.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Runs the window's event loop until `done` holds, so that the copy
+    // thread's prompts are still shown and answered meanwhile.
+    virtual void WaitUntil(const std::function<bool()>& done) = 0;
+    // Ends the modal dialog with the cancel result.
+    virtual void EndDialog() = 0;
+};
+
+}  // namespace tessik
