@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "folder.h"
+
 namespace tessik {
 
 class CFile {
@@ -23,6 +25,14 @@ public:
     // readable by its owner only until its status is written. A link at the
     // path is refused, never followed. False on failure; never raises.
     bool OpenCreate(const std::string& path);
+    // OpenRead of the entry `name` of `folder` (folder.h); a link there is
+    // refused (FoundLink), never followed. False on failure; never raises.
+    bool OpenRead(const CFolder& folder, const std::string& name);
+    // Creates the new file `name` in `folder` for writing, readable and
+    // writable by its owner alone until its status is written. Never opens
+    // what is already there: a taken name (a link included) fails with
+    // Exists. False on failure, the reason in LastSystemError(); never raises.
+    bool CreateNew(const CFolder& folder, const std::string& name);
 
     bool IsOpen() const { return m_fd >= 0; }
     // The file's length as it was when it was opened; nullopt when not open.
@@ -41,6 +51,12 @@ public:
     void Close();
 
 private:
+    // Closes what is open and forgets the last file's state.
+    void Reset();
+    // Keeps `fd` (the result of an open, -1 on failure) when it is a regular
+    // file; closes it otherwise. False on failure, the reason in errno.
+    bool AdoptForReading(int fd);
+
     int m_fd = -1;
     bool m_bKernelCopy = true;  // cleared once the kernel refuses to copy between the two files
     bool m_bKernelCopied = false;  // set once the kernel has copied a byte of this file

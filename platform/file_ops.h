@@ -8,6 +8,7 @@
 #include <string>
 
 #include "file_status.h"
+#include "folder.h"
 
 namespace tessik {
 
@@ -33,6 +34,41 @@ bool DeleteFile(const std::string& path);
 std::optional<std::string> ReadLink(const std::string& path);
 // Makes `path` a link with the target text `target`.
 bool CreateLink(const std::string& target, const std::string& path);
+
+// --- The same calls relative to a folder (folder.h) ---------------------
+// Each works on the entry `name` of `folder` (the folder itself where a call
+// says that an empty name may be given), never follows a link at `name`, and
+// reports failure by its result with the reason in LastSystemError().
+
+// The attributes of the entry, or of the folder itself for an empty name;
+// nullopt when the query fails.
+std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name);
+// As the path form; an empty name sets the folder's own. A link at `name`
+// has no attributes: nothing is written, true.
+bool SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes);
+// Creates the folder `name` that only its owner can enter. Exists when the
+// name is taken (by anything, a link included).
+bool CreateDirectory(const CFolder& folder, const std::string& name);
+// Removes the empty folder `name`: NotEmpty when it holds entries, NotFolder
+// when it is no folder (a link to a folder is no folder).
+bool RemoveDirectory(const CFolder& folder, const std::string& name);
+// Deletes the file or link `name` (a link as the link itself); IsFolder or
+// NoPermission when a folder stands there.
+bool DeleteFile(const CFolder& folder, const std::string& name);
+// The target text of the link `name`; nullopt when it cannot be read
+// (Other when `name` is no link).
+std::optional<std::string> ReadLink(const CFolder& folder, const std::string& name);
+// Makes `name` a link with the target text `target`; Exists when the name
+// is taken. The target is only text: it is never looked at.
+bool CreateLink(const std::string& target, const CFolder& folder, const std::string& name);
+// Renames the entry `from` of `folder` to `to` in the same folder in one
+// step: a file or link standing at `to` is replaced (on Windows a read-only
+// one too), and until the call returns `to` names the old entry or the new
+// one, never neither. A file is never renamed over a folder (IsFolder); the
+// caller renames a folder only to a name that nothing holds. A file system
+// that cannot rename or replace fails with the system's reason (Unsupported,
+// NoPermission, ...) and leaves both names as they were.
+bool RenameEntry(const CFolder& folder, const std::string& from, const std::string& to);
 
 // "dir" + separator + "name"; no separator is doubled.
 std::string JoinPath(const std::string& dir, const std::string& name);

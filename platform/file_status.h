@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "folder.h"
+
 namespace tessik {
 
 using TimeValue = std::int64_t;
@@ -64,5 +66,12 @@ bool GetFileStatus(const std::string& path, FileStatus& status);
 // attributes before its times, any other target after. The creation time is
 // left alone where it cannot be set. Raises CFileException on every failure.
 void SetFileStatus(const std::string& path, const FileStatus& status);
+
+// The same two relative to a folder (folder.h): the entry `name` of `folder`,
+// or the folder itself when `name` is empty. The query fails as the path form
+// does; the write raises CFileException as the path form does, and never
+// follows a link swapped in at `name` (the link's own times are written).
+bool GetFileStatus(const CFolder& folder, const std::string& name, FileStatus& status);
+void SetFileStatus(const CFolder& folder, const std::string& name, const FileStatus& status);
 
 }  // namespace tessik

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "folder.h"
+
 namespace tessik {
 
 enum class SecurityPart : std::uint32_t {
@@ -29,5 +31,14 @@ bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer,
 // Writes one part from a blob that GetFileSecurity filled, leaving the other
 // parts as they are. False on failure, the reason in LastSystemError().
 bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer);
+
+// The same two for the entry `name` of `folder` (folder.h), or the folder
+// itself when `name` is empty. The entry is looked up once, without following
+// a link, and every read or write of the part goes to what that lookup found,
+// even if another entry is swapped in at `name` meanwhile. Failures as above.
+bool GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, void* buffer,
+                     std::uint32_t length, std::uint32_t* needed);
+bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part,
+                     const void* buffer);
 
 }  // namespace tessik

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/file_exception.h"
+#include "platform/posix/posix_entry.h"
 
 namespace tessik {
 
@@ -54,13 +55,16 @@ CFile::~CFile() {
     if (m_fd >= 0) CloseKeepingErrno(m_fd);
 }
 
-bool CFile::OpenRead(const std::string& path) {
+void CFile::Reset() {
     if (m_fd >= 0) CloseKeepingErrno(m_fd);
     m_fd = -1;
     m_bKernelCopy = true;
     m_bKernelCopied = false;
     m_bAtEnd = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    m_nOpenLength = 0;
+}
+
+bool CFile::AdoptForReading(int fd) {
     if (fd < 0) return false;
     struct stat st {};
     if (!KeepRegularOnly(fd, st)) {
@@ -72,12 +76,33 @@ bool CFile::OpenRead(const std::string& path) {
     return true;
 }
 
+bool CFile::OpenRead(const std::string& path) {
+    Reset();
+    return AdoptForReading(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+bool CFile::OpenRead(const CFolder& folder, const std::string& name) {
+    Reset();
+    if (!posix::CheckName(name)) return false;
+    return AdoptForReading(
+        ::openat(posix::FolderFd(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+bool CFile::CreateNew(const CFolder& folder, const std::string& name) {
+    Reset();
+    if (!posix::CheckName(name)) return false;
+    // O_EXCL with O_CREAT never follows a link and never opens what is
+    // there, so no FIFO or device can be met.
+    const int fd = ::openat(posix::FolderFd(folder), name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    m_fd = fd;
+    m_nOpenLength = 0;
+    return true;
+}
+
 bool CFile::OpenCreate(const std::string& path) {
-    if (m_fd >= 0) CloseKeepingErrno(m_fd);
-    m_fd = -1;
-    m_bKernelCopy = true;
-    m_bKernelCopied = false;
-    m_bAtEnd = false;
+    Reset();
     // O_NONBLOCK so that a FIFO at the path fails or is refused at once
     // instead of waiting for a reader.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,

@@ -1,5 +1,7 @@
 // errno is the one error code of this layer on POSIX; every failure turns
-// into a CFileException here, with errno read before anything can change it.
+// into a CFileException here, with errno read before anything can change it,
+// and every errno the engine must tell apart is classified here and nowhere
+// else.
 #include "platform/file_exception.h"
 
 #include <cerrno>
@@ -10,6 +12,47 @@ namespace tessik {
 int LastSystemError() noexcept { return errno; }
 
 void SetLastSystemError(int code) noexcept { errno = code; }
+
+FailureKind ClassifyError(int code) noexcept {
+    switch (code) {
+        case 0: return FailureKind::None;
+        case ENOENT: return FailureKind::NotFound;
+        case ENOTDIR: return FailureKind::NotFolder;
+        case ELOOP: return FailureKind::FoundLink;
+        case EISDIR: return FailureKind::IsFolder;
+        case EACCES:
+        case EPERM: return FailureKind::NoPermission;
+        case ENOSPC:
+        case EDQUOT: return FailureKind::NoSpace;
+        case EEXIST: return FailureKind::Exists;
+        case ENOTEMPTY: return FailureKind::NotEmpty;
+        case EROFS: return FailureKind::ReadOnlyVolume;
+        case ENAMETOOLONG: return FailureKind::NameTooLong;
+        case ENOSYS:
+        case EOPNOTSUPP:
+        case EXDEV: return FailureKind::Unsupported;
+        default: return FailureKind::Other;
+    }
+}
+
+int SystemCodeFor(FailureKind kind) noexcept {
+    switch (kind) {
+        case FailureKind::None: return 0;
+        case FailureKind::NotFound: return ENOENT;
+        case FailureKind::NotFolder: return ENOTDIR;
+        case FailureKind::FoundLink: return ELOOP;
+        case FailureKind::IsFolder: return EISDIR;
+        case FailureKind::NoPermission: return EACCES;
+        case FailureKind::NoSpace: return ENOSPC;
+        case FailureKind::Exists: return EEXIST;
+        case FailureKind::NotEmpty: return ENOTEMPTY;
+        case FailureKind::ReadOnlyVolume: return EROFS;
+        case FailureKind::NameTooLong: return ENAMETOOLONG;
+        case FailureKind::Unsupported: return EOPNOTSUPP;
+        case FailureKind::Other: return EINVAL;
+    }
+    return EINVAL;
+}
 
 void ThrowOsError(int code) { throw CFileException(code); }
 

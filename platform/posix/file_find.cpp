@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -72,6 +73,28 @@ bool CFileFind::FindFile(const std::string& dir) {
     m_impl->path = dir;
     m_impl->error = 0;
     m_impl->dir = ::opendir(dir.c_str());
+    if (m_impl->dir == nullptr) {
+        m_impl->error = errno;
+        return false;
+    }
+    return m_impl->ReadAhead();
+}
+
+bool CFileFind::FindFile(const CFolder& folder) {
+    Close();
+    m_impl->path = folder.Path();
+    m_impl->error = 0;
+    // A descriptor of its own, with its own position: fdopendir takes over
+    // the descriptor it is given, and the folder's may be listed again.
+    const int fd = ::openat(posix::FolderFd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        m_impl->dir = ::fdopendir(fd);
+        if (m_impl->dir == nullptr) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+        }
+    }
     if (m_impl->dir == nullptr) {
         m_impl->error = errno;
         return false;

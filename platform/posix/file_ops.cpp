@@ -54,6 +54,54 @@ bool CreateLink(const std::string& target, const std::string& path) {
     return ::symlink(target.c_str(), path.c_str()) == 0;
 }
 
+std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name) {
+    struct stat st {};
+    if (!posix::StatAt(posix::FolderFd(folder), name, st)) return std::nullopt;
+    return FileAttributes{posix::AttributeWord(st.st_mode, posix::HiddenName(folder, name)),
+                          posix::TravellingMode(st.st_mode)};
+}
+
+bool SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes) {
+    const int dirfd = posix::FolderFd(folder);
+    struct stat st {};
+    if (!posix::StatAt(dirfd, name, st)) return false;
+    return posix::ApplyAttributesAt(dirfd, name, st, attributes);
+}
+
+bool CreateDirectory(const CFolder& folder, const std::string& name) {
+    return posix::CheckName(name) && ::mkdirat(posix::FolderFd(folder), name.c_str(), 0700) == 0;
+}
+
+bool RemoveDirectory(const CFolder& folder, const std::string& name) {
+    return posix::CheckName(name) && ::unlinkat(posix::FolderFd(folder), name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool DeleteFile(const CFolder& folder, const std::string& name) {
+    return posix::CheckName(name) && ::unlinkat(posix::FolderFd(folder), name.c_str(), 0) == 0;
+}
+
+std::optional<std::string> ReadLink(const CFolder& folder, const std::string& name) {
+    if (!posix::CheckName(name)) return std::nullopt;
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = ::readlinkat(posix::FolderFd(folder), name.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool CreateLink(const std::string& target, const CFolder& folder, const std::string& name) {
+    return posix::CheckName(name) && ::symlinkat(target.c_str(), posix::FolderFd(folder), name.c_str()) == 0;
+}
+
+bool RenameEntry(const CFolder& folder, const std::string& from, const std::string& to) {
+    if (!posix::CheckName(from) || !posix::CheckName(to)) return false;
+    const int dirfd = posix::FolderFd(folder);
+    return ::renameat(dirfd, from.c_str(), dirfd, to.c_str()) == 0;
+}
+
 std::string JoinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;

@@ -1,5 +1,6 @@
-// Status query and status write on POSIX: lstat (statx for the birth time)
-// and utimensat, never following a link.
+// Status query and status write on POSIX: statx (for the birth time) or
+// fstatat, and utimensat, never following a link. The path forms work from
+// the current folder; the folder forms relative to a folder's descriptor.
 #include "platform/file_status.h"
 
 #include <fcntl.h>
@@ -16,7 +17,7 @@ namespace tessik {
 namespace {
 
 // The fields the status needs, from statx where the kernel has it (it alone
-// knows the birth time) and from lstat where it has not or a sandbox bars it.
+// knows the birth time) and from fstatat where it has not or a sandbox bars it.
 struct RawStatus {
     mode_t mode = 0;
     std::uint64_t size = 0;
@@ -25,9 +26,11 @@ struct RawStatus {
     std::int64_t btime = 0;  // 0 where the file system keeps none
 };
 
-bool ReadRawStatus(const std::string& path, RawStatus& raw) {
+// `name` relative to `dirfd`; an empty name is the folder `dirfd` itself.
+bool ReadRawStatus(int dirfd, const char* name, RawStatus& raw) {
+    const int flags = *name == '\0' ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+    if (::statx(dirfd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
         raw.mode = static_cast<mode_t>(sx.stx_mode);
         raw.size = sx.stx_size;
         // tv_sec is the stamp with its fraction dropped; tv_nsec is never
@@ -39,7 +42,7 @@ bool ReadRawStatus(const std::string& path, RawStatus& raw) {
     }
     if (errno != ENOSYS && errno != EPERM) return false;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (::fstatat(dirfd, name, &st, flags) != 0) return false;
     raw.mode = st.st_mode;
     raw.size = static_cast<std::uint64_t>(st.st_size);
     raw.mtime = st.st_mtim.tv_sec;
@@ -48,35 +51,30 @@ bool ReadRawStatus(const std::string& path, RawStatus& raw) {
     return true;
 }
 
-}  // namespace
-
-bool GetFileStatus(const std::string& path, FileStatus& status) {
-    RawStatus raw;
-    if (!ReadRawStatus(path, raw)) return false;
+void FillStatus(const RawStatus& raw, std::string_view hiddenName, FileStatus& status) {
     status.m_mtime = raw.mtime;
     status.m_atime = raw.atime != 0 ? raw.atime : raw.mtime;
     status.m_ctime = raw.btime != 0 ? raw.btime : raw.mtime;
     status.m_size = raw.size;
-    status.m_attribute =
-        static_cast<std::uint8_t>(posix::AttributeWord(raw.mode, posix::BaseName(path)) & kAttrStatusMask);
+    status.m_attribute = static_cast<std::uint8_t>(posix::AttributeWord(raw.mode, hiddenName) & kAttrStatusMask);
     status.m_mode = posix::TravellingMode(raw.mode);
     status.m_kind = posix::KindOfMode(raw.mode);
-    return true;
 }
 
-void SetFileStatus(const std::string& path, const FileStatus& status) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) ThrowLastError();
-    const FileAttributes current{posix::AttributeWord(st.st_mode, posix::BaseName(path)),
-                                 posix::TravellingMode(st.st_mode)};
+// The status write of the entry whose status is `st`: `applyAttributes`
+// writes the attributes, `writeTimes` the two times.
+template <typename ApplyAttributes, typename WriteTimes>
+void WriteStatus(const struct stat& st, std::string_view hiddenName, const FileStatus& status,
+                 ApplyAttributes applyAttributes, WriteTimes writeTimes) {
+    const FileAttributes current{posix::AttributeWord(st.st_mode, hiddenName), posix::TravellingMode(st.st_mode)};
     const FileAttributes wanted = status.Attributes();
     const bool differ = wanted != current;
     const bool wasReadOnly = (current.word & kAttrReadOnly) != 0;
 
     // A read-only target gets its new attributes first, so that its times
-    // can be written. Writing times leaves the mode alone, so the one lstat
-    // serves both writes.
-    if (differ && wasReadOnly && !posix::ApplyAttributes(path, st, wanted)) ThrowLastError();
+    // can be written. Writing times leaves the mode alone, so the one status
+    // read serves both writes.
+    if (differ && wasReadOnly && !applyAttributes(wanted)) ThrowLastError();
 
     if (status.m_mtime != 0) {
         struct timespec times[2] {};
@@ -86,10 +84,55 @@ void SetFileStatus(const std::string& path, const FileStatus& status) {
             times[0].tv_nsec = UTIME_OMIT;
         }
         times[1].tv_sec = static_cast<time_t>(status.m_mtime);
-        if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ThrowLastError();
+        if (!writeTimes(times)) ThrowLastError();
     }
 
-    if (differ && !wasReadOnly && !posix::ApplyAttributes(path, st, wanted)) ThrowLastError();
+    if (differ && !wasReadOnly && !applyAttributes(wanted)) ThrowLastError();
+}
+
+}  // namespace
+
+bool GetFileStatus(const std::string& path, FileStatus& status) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    RawStatus raw;
+    if (!ReadRawStatus(AT_FDCWD, path.c_str(), raw)) return false;
+    FillStatus(raw, posix::BaseName(path), status);
+    return true;
+}
+
+bool GetFileStatus(const CFolder& folder, const std::string& name, FileStatus& status) {
+    if (!posix::CheckNameOrSelf(name)) return false;
+    RawStatus raw;
+    if (!ReadRawStatus(posix::FolderFd(folder), name.c_str(), raw)) return false;
+    FillStatus(raw, posix::HiddenName(folder, name), status);
+    return true;
+}
+
+void SetFileStatus(const std::string& path, const FileStatus& status) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) ThrowLastError();
+    WriteStatus(
+        st, posix::BaseName(path), status,
+        [&](const FileAttributes& wanted) { return posix::ApplyAttributes(path, st, wanted); },
+        [&](const struct timespec* times) {
+            return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+        });
+}
+
+void SetFileStatus(const CFolder& folder, const std::string& name, const FileStatus& status) {
+    const int dirfd = posix::FolderFd(folder);
+    struct stat st {};
+    if (!posix::StatAt(dirfd, name, st)) ThrowLastError();
+    WriteStatus(
+        st, posix::HiddenName(folder, name), status,
+        [&](const FileAttributes& wanted) { return posix::ApplyAttributesAt(dirfd, name, st, wanted); },
+        [&](const struct timespec* times) {
+            if (name.empty()) return ::futimens(dirfd, times) == 0;
+            return ::utimensat(dirfd, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+        });
 }
 
 }  // namespace tessik

@@ -8,8 +8,38 @@
 #include <string_view>
 
 #include "platform/file_status.h"
+#include "platform/folder.h"
 
 namespace tessik::posix {
+
+// The descriptor of an open folder.
+inline int FolderFd(const CFolder& folder) { return static_cast<int>(folder.Handle()); }
+
+// True when `name` may be looked up relative to a folder (one component);
+// otherwise false with errno EINVAL.
+bool CheckName(const std::string& name);
+
+// The name under which the entry `name` of `folder` is reached by the *at
+// calls: `name` itself, or "" (with AT_EMPTY_PATH) for the folder itself.
+// False with errno EINVAL for a name that is not one component.
+bool CheckNameOrSelf(const std::string& name);
+
+// The name whose leading "." makes an entry hidden: `name`, or the folder's
+// own last component for the folder itself.
+std::string_view HiddenName(const CFolder& folder, const std::string& name);
+
+// chmod of the entry `name` of the folder `dirfd` (the folder itself when
+// `name` is empty) that never follows a link: a link fails with EOPNOTSUPP.
+bool ChmodAtNoFollow(int dirfd, const std::string& name, mode_t mode);
+
+// Gives the entry `name` of `dirfd`, whose status is `st`, the attributes
+// (see SetFileAttributes). False on failure, the reason in errno.
+bool ApplyAttributesAt(int dirfd, const std::string& name, const struct stat& st,
+                       const FileAttributes& attributes);
+
+// fstatat of the entry `name` of `dirfd` without following a link, or of the
+// folder itself when `name` is empty.
+bool StatAt(int dirfd, const std::string& name, struct stat& st);
 
 EntryKind KindOfMode(mode_t mode);
 

@@ -5,6 +5,7 @@
 #include <acl/libacl.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -40,6 +41,77 @@ bool Fail(int code) {
     return false;
 }
 
+// The entry whose security is read or written, looked up once. The path form
+// names it by its path (and each call looks it up again); the folder form
+// holds an O_PATH descriptor of what the lookup found, and names it through
+// /proc/self/fd, so a link swapped in at the name afterwards is never
+// followed.
+struct Target {
+    struct stat st {};
+    std::string path;         // reaches the entry itself; links only through the l* calls
+    std::string linkPath;     // for the l* calls on a link
+    int fd = -1;              // the O_PATH descriptor of the folder form
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target() {
+        if (fd >= 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+        }
+    }
+    bool IsLink() const { return S_ISLNK(st.st_mode); }
+};
+
+bool OpenTarget(const std::string& path, Target& target) {
+    if (::lstat(path.c_str(), &target.st) != 0) return false;
+    target.path = path;
+    target.linkPath = path;
+    return true;
+}
+
+bool OpenTarget(const CFolder& folder, const std::string& name, Target& target) {
+    if (!posix::CheckNameOrSelf(name)) return false;
+    const int dirfd = posix::FolderFd(folder);
+    target.fd = ::openat(dirfd, name.empty() ? "." : name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (target.fd < 0) return false;
+    if (::fstat(target.fd, &target.st) != 0) return false;
+    target.path = "/proc/self/fd/" + std::to_string(target.fd);
+    // The folder's descriptor leads to the folder; the last component, a
+    // link, is then not followed by the l* calls.
+    target.linkPath = "/proc/self/fd/" + std::to_string(dirfd) + "/" + name;
+    return true;
+}
+
+// The xattr calls: on a link its own attributes, on anything else through
+// the path that reaches the entry itself.
+ssize_t ListXattr(const Target& t, char* list, std::size_t size) {
+    if (t.IsLink() || t.fd < 0) return ::llistxattr(t.IsLink() ? t.linkPath.c_str() : t.path.c_str(), list, size);
+    return ::listxattr(t.path.c_str(), list, size);
+}
+
+ssize_t GetXattr(const Target& t, const char* name, void* value, std::size_t size) {
+    if (t.IsLink() || t.fd < 0) return ::lgetxattr(t.IsLink() ? t.linkPath.c_str() : t.path.c_str(), name, value, size);
+    return ::getxattr(t.path.c_str(), name, value, size);
+}
+
+int SetXattr(const Target& t, const char* name, const void* value, std::size_t size) {
+    if (t.IsLink() || t.fd < 0) return ::lsetxattr(t.IsLink() ? t.linkPath.c_str() : t.path.c_str(), name, value, size, 0);
+    return ::setxattr(t.path.c_str(), name, value, size, 0);
+}
+
+bool Chown(const Target& t, uid_t uid, gid_t gid) {
+    if (t.fd >= 0) return ::fchownat(t.fd, "", uid, gid, AT_EMPTY_PATH) == 0;
+    return ::lchown(t.path.c_str(), uid, gid) == 0;
+}
+
+// The full mode of an entry that is no link.
+bool Chmod(const Target& t, mode_t mode) {
+    if (t.fd >= 0) return ::chmod(t.path.c_str(), mode) == 0;  // the descriptor's entry, vouched no link
+    return posix::ChmodNoFollow(t.path, mode);
+}
+
 // An ACL in libacl's external form.
 bool ExternalForm(acl_t acl, Bytes& out) {
     const ssize_t size = acl_size(acl);
@@ -63,9 +135,9 @@ bool ReadAcl(const std::string& path, acl_type_t type, Bytes& out) {
     return ExternalForm(holder.acl, out);
 }
 
-bool ReadDiscretionary(const std::string& path, BlobWriter& blob) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
+bool ReadDiscretionary(const Target& target, BlobWriter& blob) {
+    const struct stat& st = target.st;
+    const std::string& path = target.path;
     // A link has no ACL and no mode of its own; asking libacl would follow it.
     if (S_ISLNK(st.st_mode)) return Fail(EOPNOTSUPP);
     Bytes access;
@@ -78,13 +150,13 @@ bool ReadDiscretionary(const std::string& path, BlobWriter& blob) {
     return true;
 }
 
-bool ReadSystem(const std::string& path, BlobWriter& blob) {
+bool ReadSystem(const Target& target, BlobWriter& blob) {
     std::vector<char> names;
     for (;;) {
-        const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+        const ssize_t size = ListXattr(target, nullptr, 0);
         if (size < 0) return false;
         names.resize(static_cast<std::size_t>(size));
-        const ssize_t got = ::llistxattr(path.c_str(), names.data(), names.size());
+        const ssize_t got = ListXattr(target, names.data(), names.size());
         if (got >= 0) {
             names.resize(static_cast<std::size_t>(got));
             break;
@@ -99,10 +171,10 @@ bool ReadSystem(const std::string& path, BlobWriter& blob) {
         if (name.compare(0, kSecurityPrefix.size(), kSecurityPrefix) != 0) continue;
         Bytes value;
         for (;;) {
-            const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+            const ssize_t size = GetXattr(target, name.c_str(), nullptr, 0);
             if (size < 0) return false;
             value.resize(static_cast<std::size_t>(size));
-            const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+            const ssize_t got = GetXattr(target, name.c_str(), value.data(), value.size());
             if (got >= 0) {
                 value.resize(static_cast<std::size_t>(got));
                 break;
@@ -121,22 +193,21 @@ bool ReadSystem(const std::string& path, BlobWriter& blob) {
     return true;
 }
 
-bool ReadPart(const std::string& path, SecurityPart part, Bytes& out) {
+bool ReadPart(const Target& target, SecurityPart part, Bytes& out) {
     BlobWriter blob(part);
     switch (part) {
         case SecurityPart::Owner:
         case SecurityPart::Group: {
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0) return false;
+            const struct stat& st = target.st;
             blob.PutU32(part == SecurityPart::Owner ? static_cast<std::uint32_t>(st.st_uid)
                                                     : static_cast<std::uint32_t>(st.st_gid));
             break;
         }
         case SecurityPart::Discretionary:
-            if (!ReadDiscretionary(path, blob)) return false;
+            if (!ReadDiscretionary(target, blob)) return false;
             break;
         case SecurityPart::System:
-            if (!ReadSystem(path, blob)) return false;
+            if (!ReadSystem(target, blob)) return false;
             break;
         default:
             return Fail(EINVAL);
@@ -158,7 +229,7 @@ bool InternalForm(const unsigned char* data, std::uint32_t size, AclHolder& hold
     return holder.acl != nullptr;
 }
 
-bool WriteDiscretionary(const std::string& path, BlobReader& blob) {
+bool WriteDiscretionary(const Target& target, BlobReader& blob) {
     std::uint32_t mode = 0;
     const unsigned char* access = nullptr;
     const unsigned char* defaults = nullptr;
@@ -168,8 +239,8 @@ bool WriteDiscretionary(const std::string& path, BlobReader& blob) {
         !blob.GetBytes(defaults, defaultSize) || !blob.AtEnd())
         return Fail(EINVAL);
 
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
+    const struct stat& st = target.st;
+    const std::string& path = target.path;
     if (S_ISLNK(st.st_mode)) return Fail(EOPNOTSUPP);
 
     AclHolder accessAcl;
@@ -199,10 +270,10 @@ bool WriteDiscretionary(const std::string& path, BlobReader& blob) {
 
     // The mode goes last: it carries setuid, setgid and sticky, and its group
     // bits are the access ACL's mask, so the two agree.
-    return posix::ChmodNoFollow(path, static_cast<mode_t>(mode & 07777));
+    return Chmod(target, static_cast<mode_t>(mode & 07777));
 }
 
-bool WriteSystem(const std::string& path, BlobReader& blob) {
+bool WriteSystem(const Target& target, BlobReader& blob) {
     std::uint32_t count = 0;
     if (!blob.GetU32(count)) return Fail(EINVAL);
     std::vector<std::pair<std::string, std::pair<const unsigned char*, std::uint32_t>>> attributes;
@@ -220,16 +291,14 @@ bool WriteSystem(const std::string& path, BlobReader& blob) {
     }
     if (!blob.AtEnd()) return Fail(EINVAL);
     for (const auto& [name, value] : attributes)
-        if (::lsetxattr(path.c_str(), name.c_str(), value.first, value.second, 0) != 0) return false;
+        if (SetXattr(target, name.c_str(), value.first, value.second) != 0) return false;
     return true;
 }
 
-}  // namespace
-
-bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
-                     std::uint32_t* needed) {
+bool GetSecurity(const Target& target, SecurityPart part, void* buffer, std::uint32_t length,
+                 std::uint32_t* needed) {
     Bytes blob;
-    if (!ReadPart(path, part, blob)) return false;
+    if (!ReadPart(target, part, blob)) return false;
     const auto size = static_cast<std::uint32_t>(blob.size());
     if (needed != nullptr) *needed = size;
     if (buffer == nullptr || length < size) return Fail(kErrorInsufficientBuffer);
@@ -237,7 +306,7 @@ bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, s
     return true;
 }
 
-bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
+bool SetSecurity(const Target& target, SecurityPart part, const void* buffer) {
     BlobReader blob(buffer, part);
     if (!blob.Ok()) return Fail(EINVAL);
     switch (part) {
@@ -248,15 +317,40 @@ bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buf
             const auto none = static_cast<uid_t>(-1);
             const uid_t uid = part == SecurityPart::Owner ? static_cast<uid_t>(id) : none;
             const gid_t gid = part == SecurityPart::Group ? static_cast<gid_t>(id) : static_cast<gid_t>(-1);
-            return ::lchown(path.c_str(), uid, gid) == 0;
+            return Chown(target, uid, gid);
         }
         case SecurityPart::Discretionary:
-            return WriteDiscretionary(path, blob);
+            return WriteDiscretionary(target, blob);
         case SecurityPart::System:
-            return WriteSystem(path, blob);
+            return WriteSystem(target, blob);
         default:
             return Fail(EINVAL);
     }
+}
+
+}  // namespace
+
+bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
+                     std::uint32_t* needed) {
+    Target target;
+    return OpenTarget(path, target) && GetSecurity(target, part, buffer, length, needed);
+}
+
+bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
+    Target target;
+    return OpenTarget(path, target) && SetSecurity(target, part, buffer);
+}
+
+bool GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, void* buffer,
+                     std::uint32_t length, std::uint32_t* needed) {
+    Target target;
+    return OpenTarget(folder, name, target) && GetSecurity(target, part, buffer, length, needed);
+}
+
+bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part,
+                     const void* buffer) {
+    Target target;
+    return OpenTarget(folder, name, target) && SetSecurity(target, part, buffer);
 }
 
 }  // namespace tessik

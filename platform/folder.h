@@ -1,0 +1,71 @@
+#pragma once
+// A handle on an open folder. The engine reaches every entry of a tree
+// through the handle of the folder that holds it, never by a full path: a
+// folder is opened once, one component at a time below the tree's root, and
+// a link that someone swaps in for a folder on the way is never followed.
+// So nothing outside the tree is read, written or deleted, whatever changes
+// during a run, and no path length limit of the system applies below the
+// root.
+//
+// The calls that work relative to a folder take the folder and the name of
+// one entry in it (a single component: no separator, not "." or ".."; such
+// a name fails with FailureKind::Other). An empty name means the folder
+// itself where a call says so. Their declarations sit beside the path forms
+// in file_status.h, file_ops.h, file.h, file_find.h and security.h.
+//
+// Not thread-safe; one thread uses one object. Several objects may name the
+// same folder.
+#include <cstdint>
+#include <string>
+
+namespace tessik {
+
+class CFolder {
+public:
+    CFolder() = default;
+    ~CFolder();
+    CFolder(CFolder&& other) noexcept;
+    CFolder& operator=(CFolder&& other) noexcept;
+    CFolder(const CFolder&) = delete;
+    CFolder& operator=(const CFolder&) = delete;
+
+    // Opens the folder at `path` as the root of a tree. The path is the
+    // user's: links in it are followed, the last component included. False
+    // on failure, the reason in LastSystemError() (FailureKind::NotFound when
+    // nothing is there, NotFolder when something else is). Never raises.
+    bool OpenRoot(const std::string& path);
+
+    // Opens the folder `name` of `parent`, never following a link: a link
+    // there fails with FailureKind::FoundLink, any other entry that is no
+    // folder with NotFolder, nothing there with NotFound. False on failure,
+    // the reason in LastSystemError(). Never raises. `parent` may be this
+    // very object: it then steps down into its child (and stays as it was
+    // when that fails).
+    bool OpenChild(const CFolder& parent, const std::string& name);
+
+    bool IsOpen() const { return m_hFolder != kNoHandle; }
+    // Closes the handle; nothing is raised.
+    void Close();
+
+    // The path by which the folder was reached: the root's path and the names
+    // below it. For messages and full paths in listings only; no call uses it
+    // to reach the folder.
+    const std::string& Path() const { return m_strPath; }
+    // Path() joined with `name`.
+    std::string PathOf(const std::string& name) const;
+
+    // The operating system's handle (a descriptor on POSIX, a HANDLE on
+    // Windows); for platform/ alone.
+    std::intptr_t Handle() const { return m_hFolder; }
+
+private:
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t m_hFolder = kNoHandle;
+    std::string m_strPath;
+};
+
+// True when `name` is one entry's name: not empty, no separator, not "." or
+// "..". The relative calls refuse any other name.
+bool IsSingleComponent(const std::string& name);
+
+}  // namespace tessik

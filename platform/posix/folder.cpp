@@ -1,0 +1,65 @@
+// Folder handles on POSIX: a descriptor opened with O_DIRECTORY, each folder
+// below the root opened relative to its parent with O_NOFOLLOW.
+#include "platform/folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_ops.h"
+#include "platform/posix/posix_entry.h"
+
+namespace tessik {
+
+bool IsSingleComponent(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+void CFolder::Close() {
+    if (m_hFolder == kNoHandle) return;
+    const int saved = errno;
+    ::close(static_cast<int>(m_hFolder));
+    errno = saved;
+    m_hFolder = kNoHandle;
+}
+
+bool CFolder::OpenRoot(const std::string& path) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    m_hFolder = fd;
+    m_strPath = path;
+    return true;
+}
+
+bool CFolder::OpenChild(const CFolder& parent, const std::string& name) {
+    if (!posix::CheckName(name)) return false;
+    // O_DIRECTORY refuses anything but a folder before it is opened, so a
+    // FIFO or device is never opened here.
+    const int fd = ::openat(posix::FolderFd(parent), name.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // Linux says ENOTDIR for a link as for a file; the engine must tell
+        // a swapped-in link apart.
+        if (errno == ENOTDIR) {
+            struct stat st {};
+            if (::fstatat(posix::FolderFd(parent), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode)) {
+                errno = ELOOP;
+            } else {
+                errno = ENOTDIR;
+            }
+        }
+        return false;
+    }
+    std::string path = parent.PathOf(name);  // before Close: `parent` may be *this no more
+    Close();
+    m_hFolder = fd;
+    m_strPath = std::move(path);
+    return true;
+}
+
+}  // namespace tessik
