@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/progress_text.h"
 #include "terminal.h"
 
 namespace tessik::cli {
@@ -64,26 +63,20 @@ std::string FormatBar(std::int64_t pos, std::int64_t range, int width) {
 }
 
 std::string FormatProgressLine(const ProgressSnapshot& s, int columns) {
-    const std::int64_t scale = s.scale > 0 ? s.scale : 1;
-    // The window's overall bar: both byte counts divided by the scale.
-    const std::int64_t totalRange = s.bytesTotal / scale;
-    const std::int64_t totalPos = s.bytesCopied / scale;
+    const BarValue& total = s.m_total;
     int percent = 0;
-    if (totalRange > 0) {
-        percent = static_cast<int>(std::clamp<std::int64_t>(totalPos * 100 / totalRange, 0, 100));
+    if (total.m_nRange > 0) {
+        percent = static_cast<int>(std::clamp<std::int64_t>(
+            static_cast<std::int64_t>(total.m_nPos) * 100 / total.m_nRange, 0, 100));
     }
 
     char head[8];
     std::snprintf(head, sizeof head, "%3d%% ", percent);
     char counters[96];
-    std::snprintf(counters, sizeof counters, " checked %d to copy %d copied %d  %s", s.checked,
-                  s.toCopy, s.copied, FormatTimeText(s.elapsedSeconds).c_str());
+    std::snprintf(counters, sizeof counters, " checked %d to copy %d copied %d  %s", s.m_nChecked,
+                  s.m_nToCopy, s.m_nCopied, s.m_strElapsed.c_str());
     std::string tail = counters;
-    if (s.bytesPerSec != 0) {
-        tail += " left " +
-                FormatTimeText(RemainingSeconds(s.bytesTotal, s.bytesCopied, s.bytesPerSec)) +
-                " " + FormatSpeedText(s.bytesPerSec);
-    }
+    if (!s.m_strSpeed.empty()) tail += " left " + s.m_strRemain + " " + s.m_strSpeed;
 
     // The counters and times come first; the bars take what is left, up to
     // a comfortable size, and the file name whatever remains after them. A
@@ -92,20 +85,20 @@ std::string FormatProgressLine(const ProgressSnapshot& s, int columns) {
     const int fixed = static_cast<int>(std::strlen(head) + tail.size()) + 5;  // brackets, blank
     std::string line;
     if (limit - fixed >= kMinBarCells) {
-        const int nameRoom = s.fileText.empty() ? 0 : 26;
+        const int nameRoom = s.m_strFileText.empty() ? 0 : 26;
         const int forBars = std::clamp(limit - fixed - nameRoom, kMinBarCells, 45);
         const int fileBar = forBars / 3;
         const int totalBar = forBars - fileBar;
-        line = head + FormatBar(totalPos, totalRange, totalBar) + " " +
-               FormatBar(s.filePos, s.fileRange, fileBar) + tail;
+        line = head + FormatBar(total.m_nPos, total.m_nRange, totalBar) + " " +
+               FormatBar(s.m_file.m_nPos, s.m_file.m_nRange, fileBar) + tail;
     } else {
         line = head + tail.substr(1);
     }
 
     const std::size_t room = static_cast<std::size_t>(limit);
     if (line.size() > room) return line.substr(0, room);
-    if (!s.fileText.empty() && line.size() + 12 <= room) {
-        line += "  " + TailThatFits(DisplayText(s.fileText), room - line.size() - 2);
+    if (!s.m_strFileText.empty() && line.size() + 12 <= room) {
+        line += "  " + TailThatFits(DisplayText(s.m_strFileText), room - line.size() - 2);
     }
     return line;
 }

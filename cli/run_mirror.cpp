@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "answer_reader.h"
@@ -27,43 +26,16 @@ constexpr int kSliceMillis = 50;
 
 std::string Prefixed(const std::string& text) { return std::string(kProgramName) + ": " + text; }
 
-ProgressSnapshot TakeSnapshot(const CMirrorEngine& engine) {
-    ProgressSnapshot s;
-    s.bytesTotal = engine.m_nBytesTotal.load();
-    s.bytesCopied = engine.m_nBytesCopied.load();
-    s.scale = engine.m_nScale.load();
-    s.fileRange = engine.m_nFileRange.load();
-    s.filePos = engine.m_nFilePos.load();
-    s.checked = engine.m_nChecked.load();
-    s.toCopy = engine.m_nToCopy.load();
-    s.copied = engine.m_nCopied.load();
-    s.elapsedSeconds = static_cast<std::int32_t>(std::time(nullptr) - engine.m_tStart.load());
-    s.bytesPerSec = engine.m_nBytesPerSec.load();
-    s.fileText = engine.FileText();
-    return s;
-}
-
-// Waits until the run's threads end, at most `slice`: the program ends as
-// soon as the run does, not at the next tick.
-void WaitForEnd(const CMirrorEngine& engine, std::chrono::milliseconds slice) {
-    if (!engine.m_copyDone.IsSet()) {
-        engine.m_copyDone.WaitFor(slice);
-    } else {
-        engine.m_scanDone.WaitFor(slice);  // the scanner sees the stop at its next entry
-    }
-}
-
 // Drives the run to its end, drawing progress every tick.
-void DriveRun(CMirrorEngine& engine, CTerminal& terminal) {
-    SetStopTarget(&engine.m_bStopped);
-    engine.StartRun();
+void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& terminal) {
+    engine.StartRun(options);
     bool stopTold = false;
     auto nextDraw = std::chrono::steady_clock::now();
     while (!engine.IsRunFinished()) {
         if (StopSignal() != 0) {
-            // Set here too: a signal that came before the run's start values
-            // were given would otherwise be lost.
-            engine.m_bStopped = 1;
+            // Asked here, in the loop: a signal that came before the run
+            // started is then not lost either.
+            engine.RequestStop();
             if (!stopTold) {
                 stopTold = true;
                 terminal.PrintLines(Prefixed("stopping; a file cut short is removed "
@@ -72,35 +44,32 @@ void DriveRun(CMirrorEngine& engine, CTerminal& terminal) {
         }
         auto now = std::chrono::steady_clock::now();
         if (terminal.ShowsProgress() && now >= nextDraw) {
-            terminal.DrawProgress(FormatProgressLine(TakeSnapshot(engine), terminal.Width()));
+            terminal.DrawProgress(FormatProgressLine(engine.Progress(), terminal.Width()));
             nextDraw = now + std::chrono::milliseconds(kTickMillis);
         }
-        // Short slices, so that a stop signal is told at once.
-        WaitForEnd(engine, std::chrono::milliseconds(kSliceMillis));
+        // Short slices, so that a stop signal is acted on at once and the
+        // program ends as soon as the run does.
+        engine.WaitForRunEnd(std::chrono::milliseconds(kSliceMillis));
     }
     engine.JoinThreads();
-    SetStopTarget(nullptr);
     terminal.ClearProgress();
 }
 
-int ReportRun(const CMirrorEngine& engine, CTerminal& terminal) {
-    const std::string threadError = engine.ThreadStartError();
-    if (!threadError.empty()) terminal.PrintLines(Prefixed(threadError));
+int ReportRun(const RunReport& report, CTerminal& terminal) {
+    if (!report.m_strThreadError.empty()) terminal.PrintLines(Prefixed(report.m_strThreadError));
 
-    const std::vector<UnreadableDir> unreadable = engine.UnreadableDirs();
-    for (const UnreadableDir& dir : unreadable) {
+    for (const UnreadableDir& dir : report.m_unreadableDirs) {
         terminal.PrintLines(Prefixed("cannot read directory " + DisplayText(dir.m_strPath) +
                                      ": " + SystemErrorText(dir.m_nError)));
     }
-    const std::vector<std::string> specials = engine.SpecialFiles();
-    for (const std::string& path : specials) {
+    for (const std::string& path : report.m_specialFiles) {
         terminal.PrintLines(Prefixed("passed over " + DisplayText(path) +
                                      ": FIFOs, sockets and devices are not copied"));
     }
-    const int passedOver = engine.m_nPassedOver.load();
+    const int passedOver = report.m_nPassedOver;
 
     int status = kExitDone;
-    if (!engine.RanToEnd() || !threadError.empty()) {
+    if (report.m_end != RunEnd::Completed) {
         status = kExitStopped;
         if (int signo = StopSignal()) {
             terminal.PrintLines(Prefixed(std::string("stopped by signal ") + std::to_string(signo) +
@@ -108,7 +77,7 @@ int ReportRun(const CMirrorEngine& engine, CTerminal& terminal) {
         } else {
             terminal.PrintLines(Prefixed("the run was stopped before its end"));
         }
-    } else if (passedOver > 0 || !unreadable.empty() || !specials.empty()) {
+    } else if (report.LeftSomethingOut()) {
         status = kExitPassedOver;
         if (passedOver > 0) {
             terminal.PrintLines(Prefixed(std::to_string(passedOver) +
@@ -117,8 +86,8 @@ int ReportRun(const CMirrorEngine& engine, CTerminal& terminal) {
         }
     }
 
-    std::printf("checked %d, to copy %d, copied %d\n", engine.m_nChecked.load(),
-                engine.m_nToCopy.load(), engine.m_nCopied.load());
+    std::printf("checked %d, to copy %d, copied %d\n", report.m_nChecked, report.m_nToCopy,
+                report.m_nCopied);
     std::fflush(stdout);
     return status;
 }
@@ -153,13 +122,14 @@ int RunMirror(const Options& options) {
     {
         CTerminalPrompt prompt(terminal, mode, answerFd);
         CMirrorEngine engine(prompt);
-        engine.m_strSource = options.source;
-        engine.m_strDest = options.dest;
-        engine.m_bDeleteExtra = options.deleteExtra ? 1 : 0;
-        engine.m_bCopySecurity = options.copySecurity ? 1 : 0;
-        engine.m_nStartPauseMillis = 0;
-        DriveRun(engine, terminal);
-        status = ReportRun(engine, terminal);
+        RunOptions run;
+        run.m_strSource = options.source;
+        run.m_strDest = options.dest;
+        run.m_bDeleteExtra = options.deleteExtra;
+        run.m_bCopySecurity = options.copySecurity;
+        run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
+        DriveRun(engine, run, terminal);
+        status = ReportRun(engine.Report(), terminal);
     }
     if (ownsAnswerFd) close(answerFd);
     return status;

@@ -4,18 +4,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace tessik::cli {
 namespace {
 
-static_assert(std::atomic<std::int32_t>::is_always_lock_free,
-              "the stop flag is set from a signal handler");
-static_assert(std::atomic<int>::is_always_lock_free);
-static_assert(std::atomic<std::atomic<std::int32_t>*>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free, "the signal is noted from a signal handler");
 
 std::atomic<int> g_signal{0};
-std::atomic<std::atomic<std::int32_t>*> g_target{nullptr};
 int g_wakePipe[2] = {-1, -1};
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -34,7 +31,6 @@ void OnStopSignal(int signo) {
         errno = savedErrno;
         return;
     }
-    if (std::atomic<std::int32_t>* target = g_target.load()) target->store(1);
     if (g_wakePipe[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] ssize_t n = write(g_wakePipe[1], &byte, 1);
@@ -60,11 +56,6 @@ bool InstallStopSignals() {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
     return ok;
-}
-
-void SetStopTarget(std::atomic<std::int32_t>* flag) {
-    g_target.store(flag);
-    if (flag && g_signal.load() != 0) flag->store(1);
 }
 
 int StopSignal() { return g_signal.load(); }

@@ -3,13 +3,15 @@
 // copy thread, and the routines that carry out each job. It knows nothing of
 // any user interface; it asks the user through an IPrompt.
 //
-// Threads: a front end (the "owner" thread) starts a run, reads the progress
-// members at any time, asks for a stop by setting m_bStopped, and finishes a
-// run once both end events are signalled. The scan thread writes the scan
-// counters and totals; the copy thread writes the copy counters, the file
-// bar and, under m_statusLock, the two status texts. Flags, counters and
-// totals are atomics, so every read sees a whole value.
-#include <atomic>
+// A front end (the "owner" thread) uses only the surface at the top: it
+// starts a run with its options, asks for a stop, takes a progress snapshot
+// whenever it draws, and once the run has finished joins its threads and
+// reads the report. Nothing outside the engine writes the run state: the
+// members that carry its values are readable by anyone and written only
+// here. The scan thread writes the scan counters and totals; the copy thread
+// writes the copy counters, the file bar and, under m_statusLock, the two
+// status texts.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,24 +19,21 @@
 #include <thread>
 #include <vector>
 
+#include "engine_value.h"
 #include "job_queue.h"
 #include "manual_reset_event.h"
+#include "progress_snapshot.h"
+#include "run_options.h"
+#include "run_report.h"
 #include "platform/file_status.h"
 #include "platform/prompt.h"
 
 namespace tessik {
 
-// A directory of the source that could not be listed, and why.
-struct UnreadableDir {
-    std::string m_strPath;
-    int m_nError = 0;
-};
-
 class CMirrorEngine {
 public:
     static constexpr std::size_t kBufferSize = 0x800000;  // 8 MiB, one chunk
     static constexpr std::int64_t kScaleLimit = 0x7FFFFFF;
-    static constexpr int kDefaultStartPauseMillis = 300;
 
     explicit CMirrorEngine(IPrompt& prompt);
     // Asks a running run to stop and waits for both threads.
@@ -42,86 +41,82 @@ public:
     CMirrorEngine(const CMirrorEngine&) = delete;
     CMirrorEngine& operator=(const CMirrorEngine&) = delete;
 
-    // --- Starting and finishing a run (owner thread) ---------------------
-    // Empties the queue and gives the run state its start-of-run values.
-    void ResetRunState();
-    // Resets, then starts the scan thread and the copy thread, each followed
-    // by the start pause. m_strSource, m_strDest and the two options must be
-    // set first. Only while no run is active (m_bStopped set, threads joined).
-    void StartRun();
-    void StartScanThread();
-    void StartCopyThread();
-    // True once both end events of the run are signalled (or no run started).
+    // --- The surface for front ends (owner thread) ------------------------
+    // Gives the run state its start-of-run values from `options`, then starts
+    // the scan thread and the copy thread, each followed by the start pause.
+    // Only while no run is active (IsStopped() and IsRunFinished() hold). The
+    // folder pair should have passed CheckFolderPair (folder_check.h).
+    void StartRun(const RunOptions& options);
+    // Asks the run to stop: the threads end at their next test of the flag.
+    // Any thread; lock-free.
+    void RequestStop() noexcept { m_bStopped = 1; }
+    // True when no run goes on or a stop was asked for.
+    bool IsStopped() const noexcept { return m_bStopped != 0; }
+    // True once both threads of the run have ended (or no run started).
     bool IsRunFinished() const;
+    // Waits at most `timeout` for the run's threads to end; returns
+    // IsRunFinished(). Never call it while a prompt needs the calling thread.
+    bool WaitForRunEnd(std::chrono::milliseconds timeout) const;
     // Joins both threads; call once IsRunFinished() holds.
     void JoinThreads();
+    // The progress as a display shows it. While the run goes on it also
+    // keeps m_nTotalRange and m_nTotalPos, which the display works out.
+    ProgressSnapshot Progress();
+    // What the run left for the user; final once the run has finished.
+    RunReport Report() const;
 
-    // What the run left for the user, read after it finished.
-    std::vector<UnreadableDir> UnreadableDirs() const;
-    // FIFOs, sockets and device nodes of the source, passed over unopened.
-    std::vector<std::string> SpecialFiles() const;
-    bool RanToEnd() const { return m_bRanToEnd.load(); }
-    // A thread that could not be started, empty when both were.
-    std::string ThreadStartError() const;
+    // --- The routines of a run ---------------------------------------------
+    // Public so that their tests can drive them one at a time; a front end
+    // calls none of them.
+    // The start steps: empties the queue and gives the run state its
+    // start-of-run values. Only while no engine thread is alive.
+    void ResetRunState(const RunOptions& options);
+    void StartScanThread();
+    void StartCopyThread();
 
-    // --- Jobs ---------------------------------------------------------------
     void AppendJob(const CopyJob& job) { m_jobs.AppendJob(job); }
     bool TakeJob(CopyJob& job) { return m_jobs.TakeJob(job); }
 
-    // --- Scanner (scan thread) ----------------------------------------------
+    // Scanner (scan thread).
     void ScanThreadProc();
     int ScanTree(const std::string& source, const std::string& dest);
     static int IsReservedName(const std::string& name);
 
-    // --- Copy worker (copy thread) ----------------------------------------
+    // Copy worker (copy thread).
     void CopyThreadProc();
     int RunCopyQueue();
 
-    // --- Job routines (copy thread): nonzero goes on, zero ends the run ---
+    // Job routines (copy thread): nonzero goes on, zero ends the run.
     int CopyOneFile(const std::string& source, const std::string& dest);
     int SyncDirectory(const std::string& source, const std::string& dest);
     int PurgeExtraneous(const std::string& source, const std::string& dest);
     int DeleteTree(const std::string& path);
     int CopySecurity(const std::string& source, const std::string& dest);
 
-    // --- Run state ---------------------------------------------------------
-    std::atomic<std::int32_t> m_nTotalRange{10};  // written by the owner's display only
-    std::atomic<std::int32_t> m_nTotalPos{0};
-    std::string m_strDirText;                      // guarded by m_statusLock
-    std::atomic<std::int32_t> m_nFileRange{10};
-    std::atomic<std::int32_t> m_nFilePos{0};
-    std::string m_strFileText;                     // guarded by m_statusLock
-    std::atomic<std::int32_t> m_bStopped{1};
-    ManualResetEvent m_scanDone;
-    ManualResetEvent m_copyDone;
-    mutable std::mutex m_statusLock;  // guards m_strDirText and m_strFileText
-
-    std::string m_strSource;  // set by the owner before a run starts
-    std::string m_strDest;
-    std::unique_ptr<unsigned char[]> m_pBuffer;  // the 8 MiB copy buffer, allocated once
-
-    JobQueue m_jobs;
-    std::atomic<std::int32_t> m_bScanning{0};
-    std::atomic<std::int64_t> m_nBytesTotal{0};
-    std::atomic<std::int64_t> m_nBytesCopied{0};
-    std::atomic<std::int64_t> m_nScale{1};
-    std::atomic<std::int32_t> m_nCopyMillis{0};
-    std::atomic<std::uint32_t> m_nBytesPerSec{0};
-    std::atomic<TimeValue> m_tStart{0};
-    std::atomic<std::int32_t> m_nChecked{0};
-    std::atomic<std::int32_t> m_nToCopy{0};
-    std::atomic<std::int32_t> m_nCopied{0};
-    std::atomic<std::int32_t> m_bDeleteExtra{0};   // set by the owner before a run starts
-    std::atomic<std::int32_t> m_bCopySecurity{0};
-
-    // Items the user passed over (Ignore or OK at a prompt) during the run.
-    std::atomic<std::int32_t> m_nPassedOver{0};
-    // The pause after each thread start; a front end may set it to zero.
-    int m_nStartPauseMillis = kDefaultStartPauseMillis;
-
-    // Snapshot of the two status texts, taken under m_statusLock.
+    // Snapshots of the two status texts, taken under m_statusLock.
     std::string DirText() const;
     std::string FileText() const;
+
+    // --- Run state: read by anyone, written by the engine only -------------
+    EngineValue<std::int32_t> m_nTotalRange{kBarRangeBeforeFirstRun};  // kept by Progress()
+    EngineValue<std::int32_t> m_nTotalPos{0};
+    EngineValue<std::int32_t> m_nFileRange{kBarRangeBeforeFirstRun};
+    EngineValue<std::int32_t> m_nFilePos{0};
+    EngineValue<std::int32_t> m_bStopped{1};
+    EngineValue<std::int32_t> m_bScanning{0};
+    EngineValue<std::int64_t> m_nBytesTotal{0};
+    EngineValue<std::int64_t> m_nBytesCopied{0};
+    EngineValue<std::int64_t> m_nScale{1};
+    EngineValue<std::int32_t> m_nCopyMillis{0};
+    EngineValue<std::uint32_t> m_nBytesPerSec{0};
+    EngineValue<TimeValue> m_tStart{0};
+    EngineValue<std::int32_t> m_nChecked{0};
+    EngineValue<std::int32_t> m_nToCopy{0};
+    EngineValue<std::int32_t> m_nCopied{0};
+    EngineValue<std::int32_t> m_bDeleteExtra{0};  // from the run's options
+    EngineValue<std::int32_t> m_bCopySecurity{0};
+    // Items the user passed over (Ignore or OK at a prompt) during the run.
+    EngineValue<std::int32_t> m_nPassedOver{0};
 
 private:
     PromptAnswer Ask(const std::string& text, PromptButtons buttons);
@@ -132,6 +127,18 @@ private:
     void PauseAfterStart() const;
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
+
+    std::string m_strDirText;                      // guarded by m_statusLock
+    std::string m_strFileText;                     // guarded by m_statusLock
+    ManualResetEvent m_scanDone;
+    ManualResetEvent m_copyDone;
+    mutable std::mutex m_statusLock;  // guards m_strDirText and m_strFileText
+
+    std::string m_strSource;  // from the run's options; read by the scan thread
+    std::string m_strDest;
+    std::unique_ptr<unsigned char[]> m_pBuffer;  // the 8 MiB copy buffer, allocated once
+    JobQueue m_jobs;
+    int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
 
     IPrompt& m_prompt;
     const bool m_bReservedNames;  // whether the platform reserves device names

@@ -19,12 +19,17 @@ CMirrorEngine::~CMirrorEngine() {
     JoinThreads();
 }
 
-void CMirrorEngine::ResetRunState() {
+void CMirrorEngine::ResetRunState(const RunOptions& options) {
     m_jobs.Clear();
+    m_strSource = options.m_strSource;
+    m_strDest = options.m_strDest;
+    m_bDeleteExtra = options.m_bDeleteExtra ? 1 : 0;
+    m_bCopySecurity = options.m_bCopySecurity ? 1 : 0;
+    m_nStartPauseMillis = options.m_nStartPauseMillis;
 
-    m_nTotalRange = 32;
+    m_nTotalRange = kBarRangeIdle;
     m_nTotalPos = 0;
-    m_nFileRange = 32;
+    m_nFileRange = kBarRangeIdle;
     m_nFilePos = 0;
     {
         std::lock_guard lock(m_statusLock);
@@ -53,9 +58,9 @@ void CMirrorEngine::ResetRunState() {
     m_tStart = static_cast<TimeValue>(std::time(nullptr));
 }
 
-void CMirrorEngine::StartRun() {
+void CMirrorEngine::StartRun(const RunOptions& options) {
     JoinThreads();
-    ResetRunState();
+    ResetRunState(options);
     StartScanThread();
     StartCopyThread();
 }
@@ -65,6 +70,16 @@ bool CMirrorEngine::IsRunFinished() const {
     const bool scanDone = !m_scanThread.joinable() || m_scanDone.IsSet();
     const bool copyDone = !m_copyThread.joinable() || m_copyDone.IsSet();
     return scanDone && copyDone;
+}
+
+bool CMirrorEngine::WaitForRunEnd(std::chrono::milliseconds timeout) const {
+    // The copy thread ends first as a rule; the scanner sees the stop flag at
+    // its next entry.
+    if (m_copyThread.joinable() && !m_copyDone.IsSet())
+        m_copyDone.WaitFor(timeout);
+    else if (m_scanThread.joinable())
+        m_scanDone.WaitFor(timeout);
+    return IsRunFinished();
 }
 
 void CMirrorEngine::JoinThreads() {
@@ -87,19 +102,51 @@ bool CMirrorEngine::StartThread(std::thread& thread, void (CMirrorEngine::*body)
     }
 }
 
-std::vector<UnreadableDir> CMirrorEngine::UnreadableDirs() const {
-    std::lock_guard lock(m_reportLock);
-    return m_unreadableDirs;
+ProgressSnapshot CMirrorEngine::Progress() {
+    ProgressReading r;
+    r.m_bStopped = m_bStopped != 0;
+    r.m_bScanning = m_bScanning != 0;
+    r.m_nBytesTotal = m_nBytesTotal;
+    r.m_nBytesCopied = m_nBytesCopied;
+    r.m_nScale = m_nScale;
+    r.m_nBytesPerSec = m_nBytesPerSec;
+    r.m_tStart = m_tStart;
+    r.m_tNow = static_cast<TimeValue>(std::time(nullptr));
+    r.m_nChecked = m_nChecked;
+    r.m_nToCopy = m_nToCopy;
+    r.m_nCopied = m_nCopied;
+    {
+        // The file bar is read beside the texts, as the display has always
+        // read the four of them together.
+        std::lock_guard lock(m_statusLock);
+        r.m_nFileRange = m_nFileRange;
+        r.m_nFilePos = m_nFilePos;
+        r.m_strDirText = m_strDirText;
+        r.m_strFileText = m_strFileText;
+    }
+    // The running display keeps the overall bar's values; once the stop flag
+    // is set, the run state stays as the run left it.
+    if (!r.m_bStopped) {
+        m_nTotalRange = TotalBarUnits(r.m_nBytesTotal, r.m_nScale);
+        m_nTotalPos = TotalBarUnits(r.m_nBytesCopied, r.m_nScale);
+    }
+    return ComposeProgress(r);
 }
 
-std::vector<std::string> CMirrorEngine::SpecialFiles() const {
+RunReport CMirrorEngine::Report() const {
+    RunReport report;
+    report.m_end = m_bRanToEnd ? RunEnd::Completed : RunEnd::Stopped;
+    report.m_nPassedOver = m_nPassedOver;
+    report.m_nChecked = m_nChecked;
+    report.m_nToCopy = m_nToCopy;
+    report.m_nCopied = m_nCopied;
     std::lock_guard lock(m_reportLock);
-    return m_specialFiles;
-}
-
-std::string CMirrorEngine::ThreadStartError() const {
-    std::lock_guard lock(m_reportLock);
-    return m_strThreadError;
+    report.m_unreadableDirs = m_unreadableDirs;
+    report.m_specialFiles = m_specialFiles;
+    report.m_strThreadError = m_strThreadError;
+    // A thread that never ran cannot have carried the run to its end.
+    if (!report.m_strThreadError.empty()) report.m_end = RunEnd::Stopped;
+    return report;
 }
 
 std::string CMirrorEngine::DirText() const {

@@ -86,7 +86,7 @@ PromptAnswer CMirrorDlg::MessageBox(const QString& text, PromptButtons buttons) 
 }
 
 void CMirrorDlg::OnCopyClicked() {
-    if (m_engine.m_bStopped == 0 || m_bRunOpen) return;
+    if (!m_engine.IsStopped() || m_bRunOpen) return;
 
     m_bDeleteExtra = m_checkDeleteExtra->isChecked() ? 1 : 0;
     m_bCopySecurity = m_checkCopySecurity->isChecked() ? 1 : 0;
@@ -94,21 +94,20 @@ void CMirrorDlg::OnCopyClicked() {
     m_strDest = m_comboDest->currentText();
     if (m_strSource.isEmpty() || m_strDest.isEmpty()) return;
 
-    const std::string source = QFile::encodeName(m_strSource).toStdString();
-    const std::string dest = QFile::encodeName(m_strDest).toStdString();
+    RunOptions options;
+    options.m_strSource = QFile::encodeName(m_strSource).toStdString();
+    options.m_strDest = QFile::encodeName(m_strDest).toStdString();
+    options.m_bDeleteExtra = m_bDeleteExtra != 0;
+    options.m_bCopySecurity = m_bCopySecurity != 0;
+    options.m_nStartPauseMillis = m_nStartPauseMillis;
     // A folder mirrored into itself grows without end, and a purge of a
     // destination that holds the source deletes the source: refuse both
     // before anything is touched.
-    const std::string refusal = CheckFolderPair(source, dest);
+    const std::string refusal = CheckFolderPair(options.m_strSource, options.m_strDest);
     if (!refusal.empty()) {
         MessageBox(QFile::decodeName(QByteArray::fromStdString(refusal)), PromptButtons::Ok);
         return;
     }
-
-    m_engine.m_strSource = source;
-    m_engine.m_strDest = dest;
-    m_engine.m_bDeleteExtra = m_bDeleteExtra;
-    m_engine.m_bCopySecurity = m_bCopySecurity;
 
     m_progressTotal->setRange(0, kBarRangeIdle);
     m_progressTotal->setValue(0);
@@ -120,7 +119,7 @@ void CMirrorDlg::OnCopyClicked() {
         box->clear();
 
     m_bRunOpen = true;
-    m_engine.StartRun();  // resets the run state, then starts both threads
+    m_engine.StartRun(options);  // resets the run state, then starts both threads
 
     SaveRecentPaths(m_strSource, m_strDest);
     m_timer.start();
@@ -128,13 +127,13 @@ void CMirrorDlg::OnCopyClicked() {
 }
 
 void CMirrorDlg::OnExitClicked() {
-    if (m_engine.m_bStopped != 0) {
+    if (m_engine.IsStopped()) {
         // The flag is also set in the short time between a stop request and
         // the tick that finishes the run; the threads may still be going.
         if (m_bRunOpen) StopAndWait();
         QDialog::done(QDialog::Rejected);
     }
-    m_engine.m_bStopped = 1;
+    m_engine.RequestStop();
 }
 
 void CMirrorDlg::reject() { OnExitClicked(); }
@@ -144,12 +143,12 @@ void CMirrorDlg::closeEvent(QCloseEvent* event) {
     // stopped and both threads are waited for first. The base handler then
     // rejects, which with the stop flag set ends the dialog.
     if (m_bRunOpen) StopAndWait();
-    m_engine.m_bStopped = 1;
+    m_engine.RequestStop();
     QDialog::closeEvent(event);
 }
 
 void CMirrorDlg::StopAndWait() {
-    m_engine.m_bStopped = 1;
+    m_engine.RequestStop();
     m_timer.stop();
     if (!m_engine.IsRunFinished()) {
         QEventLoop loop;

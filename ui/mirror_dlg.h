@@ -46,7 +46,6 @@ inline constexpr int kIdEditRemain = 1014;
 inline constexpr int kIdEditSpeed = 1015;
 inline constexpr int kIdmAboutBox = 0x0010;
 inline constexpr int kProgressTimerMillis = 300;
-inline constexpr int kBarRangeIdle = 32;
 
 class CMirrorDlg : public QDialog {
     Q_OBJECT
@@ -68,10 +67,12 @@ public:
     void LoadRecentPaths();
     void SaveRecentPaths(const QString& source, const QString& dest);
 
-    // For the tests and the screenshot: the engine (to set its pauses), the
-    // controls by template id, the message-box function, which every box of
-    // the window and every engine prompt goes through.
-    CMirrorEngine& Engine() { return m_engine; }
+    // For the tests and the screenshot: the engine (to read its state), the
+    // pause after each thread start, the controls by template id, the
+    // message-box function, which every box of the window and every engine
+    // prompt goes through.
+    const CMirrorEngine& Engine() const { return m_engine; }
+    void SetStartPauseMillis(int millis) { m_nStartPauseMillis = millis; }
     QWidget* Control(int id) const { return m_built.Control(id); }
     void SetMessageBoxFn(MessageBoxFn fn) { m_fnMessageBox = std::move(fn); }
     bool IsProgressTimerActive() const { return m_timer.isActive(); }
@@ -90,7 +91,7 @@ protected:
 
 private:
     void BindControls();
-    void RunningTick();
+    void RunningTick(const ProgressSnapshot& progress);
     // The end of a run, once both threads have ended: joins them, shows the
     // end display, enables "COPY" and, with `report`, tells what the run
     // could not do.
@@ -98,7 +99,7 @@ private:
     // Asks a run to stop and waits, running the event loop, until both
     // engine threads have ended; then finishes the run without a report.
     void StopAndWait();
-    void ReportRunProblems();
+    void ReportRunProblems(const RunReport& result);
     void Browse(QComboBox* combo, const QString& prompt, const QString& caption);
     PromptAnswer MessageBox(const QString& text, PromptButtons buttons);
 
@@ -109,6 +110,7 @@ private:
     CMirrorEngine m_engine;  // after the prompt it asks through
     QTimer m_timer;
     bool m_bRunOpen = false;  // a run was started and is not yet finished
+    int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
 
     QString m_strSource;  // the folder texts of the current or last run
     QString m_strDest;

@@ -7,29 +7,28 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <algorithm>
-#include <ctime>
 
-#include "engine/progress_text.h"
 #include "mirror_dlg.h"
 #include "platform/file_exception.h"
 
 namespace tessik {
 namespace {
 
-void SetBar(QProgressBar& bar, int range, int pos) {
-    bar.setRange(0, std::max(range, 0));
-    // A file that grew since the scan can carry the position past the end.
-    bar.setValue(std::clamp(pos, 0, std::max(range, 0)));
+void SetBar(QProgressBar& bar, const BarValue& value) {
+    bar.setRange(0, value.m_nRange);
+    bar.setValue(value.m_nPos);
 }
 
 QString Number(std::int32_t n) { return QString::number(n); }
 
+QString FromEngine(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
+
 }  // namespace
 
 void CMirrorDlg::OnProgressTimer() {
-    if (m_engine.m_bStopped == 0) {
-        RunningTick();
+    const ProgressSnapshot progress = m_engine.Progress();
+    if (!progress.m_bStopped) {
+        RunningTick(progress);
         return;
     }
     // Waiting here for the threads would keep a prompt of the copy thread
@@ -37,39 +36,19 @@ void CMirrorDlg::OnProgressTimer() {
     if (m_engine.IsRunFinished()) FinishRun(true);
 }
 
-void CMirrorDlg::RunningTick() {
-    const std::int64_t scale = std::max<std::int64_t>(m_engine.m_nScale.load(), 1);
-    const std::int64_t total = m_engine.m_nBytesTotal.load();
-    const std::int64_t copied = m_engine.m_nBytesCopied.load();
-    m_engine.m_nTotalRange = static_cast<std::int32_t>(total / scale);
-    m_engine.m_nTotalPos = static_cast<std::int32_t>(copied / scale);
+void CMirrorDlg::RunningTick(const ProgressSnapshot& progress) {
+    SetBar(*m_progressTotal, progress.m_total);
+    m_textDir->setText(FromEngine(progress.m_strDirText));
+    SetBar(*m_progressFile, progress.m_file);
+    m_textFile->setText(FromEngine(progress.m_strFileText));
 
-    QString dirText, fileText;
-    {
-        std::lock_guard lock(m_engine.m_statusLock);
-        dirText = QFile::decodeName(QByteArray::fromStdString(m_engine.m_strDirText));
-        fileText = QFile::decodeName(QByteArray::fromStdString(m_engine.m_strFileText));
-    }
-    SetBar(*m_progressTotal, m_engine.m_nTotalRange, m_engine.m_nTotalPos);
-    m_textDir->setText(dirText);
-    SetBar(*m_progressFile, m_engine.m_nFileRange, m_engine.m_nFilePos);
-    m_textFile->setText(fileText);
-
-    m_editChecked->setText(Number(m_engine.m_nChecked));
-    m_editToCopy->setText(Number(m_engine.m_nToCopy));
-    m_editCopied->setText(Number(m_engine.m_nCopied));
-
-    const auto elapsed = static_cast<std::int32_t>(static_cast<TimeValue>(std::time(nullptr)) - m_engine.m_tStart.load());
-    m_editElapsed->setText(QString::fromStdString(FormatTimeText(elapsed)));
-
-    const std::uint32_t speed = m_engine.m_nBytesPerSec.load();
-    if (speed != 0) {
-        m_editRemain->setText(QString::fromStdString(FormatTimeText(RemainingSeconds(total, copied, speed))));
-        m_editSpeed->setText(QString::fromStdString(FormatSpeedText(speed)));
-    } else {
-        m_editRemain->clear();
-        m_editSpeed->clear();
-    }
+    m_editChecked->setText(Number(progress.m_nChecked));
+    m_editToCopy->setText(Number(progress.m_nToCopy));
+    m_editCopied->setText(Number(progress.m_nCopied));
+    m_editElapsed->setText(QString::fromStdString(progress.m_strElapsed));
+    // Both are empty until the first copy has been measured.
+    m_editRemain->setText(QString::fromStdString(progress.m_strRemain));
+    m_editSpeed->setText(QString::fromStdString(progress.m_strSpeed));
 }
 
 void CMirrorDlg::FinishRun(bool report) {
@@ -78,43 +57,45 @@ void CMirrorDlg::FinishRun(bool report) {
     m_engine.JoinThreads();
     m_bRunOpen = false;
 
-    SetBar(*m_progressTotal, kBarRangeIdle, kBarRangeIdle);
+    const RunReport result = m_engine.Report();
+    const BarValue full{kBarRangeIdle, kBarRangeIdle};
+    SetBar(*m_progressTotal, full);
     m_textDir->clear();
-    SetBar(*m_progressFile, kBarRangeIdle, kBarRangeIdle);
+    SetBar(*m_progressFile, full);
     m_textFile->clear();
-    m_editChecked->setText(Number(m_engine.m_nChecked));
-    m_editToCopy->setText(Number(m_engine.m_nToCopy));
-    m_editCopied->setText(Number(m_engine.m_nCopied));
+    m_editChecked->setText(Number(result.m_nChecked));
+    m_editToCopy->setText(Number(result.m_nToCopy));
+    m_editCopied->setText(Number(result.m_nCopied));
     m_buttonCopy->setEnabled(true);
 
-    if (report) ReportRunProblems();
+    if (report) ReportRunProblems(result);
 }
 
-void CMirrorDlg::ReportRunProblems() {
-    const std::string threadError = m_engine.ThreadStartError();
-    if (!threadError.empty()) MessageBox(QString::fromLocal8Bit(threadError.c_str()), PromptButtons::Ok);
+void CMirrorDlg::ReportRunProblems(const RunReport& result) {
+    if (!result.m_strThreadError.empty())
+        MessageBox(QString::fromLocal8Bit(result.m_strThreadError.c_str()), PromptButtons::Ok);
 
     constexpr std::size_t kShown = 20;
     auto more = [this](std::size_t count) {
         return count > kShown ? tr("\n… and %n more", nullptr, static_cast<int>(count - kShown)) : QString();
     };
     QString text;
-    const std::vector<UnreadableDir> dirs = m_engine.UnreadableDirs();
+    const std::vector<UnreadableDir>& dirs = result.m_unreadableDirs;
     if (!dirs.empty()) {
         text = tr("These folders could not be read; their contents were not mirrored:");
         for (std::size_t i = 0; i < dirs.size() && i < kShown; ++i) {
             const QString reason = QString::fromLocal8Bit(SystemErrorText(dirs[i].m_nError).c_str());
-            text += QStringLiteral("\n%1 (%2)").arg(QFile::decodeName(QByteArray::fromStdString(dirs[i].m_strPath)),
+            text += QStringLiteral("\n%1 (%2)").arg(FromEngine(dirs[i].m_strPath),
                                                    reason.isEmpty() ? QString::number(dirs[i].m_nError) : reason);
         }
         text += more(dirs.size());
     }
-    const std::vector<std::string> specials = m_engine.SpecialFiles();
+    const std::vector<std::string>& specials = result.m_specialFiles;
     if (!specials.empty()) {
         if (!text.isEmpty()) text += QStringLiteral("\n\n");
         text += tr("These FIFOs, sockets and devices were passed over; they are not copied:");
         for (std::size_t i = 0; i < specials.size() && i < kShown; ++i)
-            text += QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(specials[i]));
+            text += QLatin1Char('\n') + FromEngine(specials[i]);
         text += more(specials.size());
     }
     if (!text.isEmpty()) MessageBox(text, PromptButtons::Ok);

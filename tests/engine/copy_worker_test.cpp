@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
+#include "support/engine_access.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -24,9 +25,15 @@ bool WaitForRun(CMirrorEngine& engine) {
 
 class CopyWorkerTest : public ::testing::Test {
 protected:
-    CopyWorkerTest() : m_engine(m_prompt) {
-        m_engine.m_nStartPauseMillis = 0;
-        m_engine.ResetRunState();
+    CopyWorkerTest() : m_engine(m_prompt) { m_engine.ResetRunState({}); }
+
+    // A run of `source` onto `dest` without the pauses after the thread starts.
+    void StartRun(const std::string& source, const std::string& dest) {
+        RunOptions options;
+        options.m_strSource = source;
+        options.m_strDest = dest;
+        options.m_nStartPauseMillis = 0;
+        m_engine.StartRun(options);
     }
 
     test::ScriptedPrompt m_prompt;
@@ -34,18 +41,18 @@ protected:
 };
 
 TEST_F(CopyWorkerTest, WaitsWhileTheScanRunsAndTakesEveryJob) {
-    m_engine.m_bScanning = 1;
+    CMirrorEngineTestAccess::SetScanning(m_engine, true);
     std::thread scanner([&] {
         std::this_thread::sleep_for(50ms);  // the worker meets an empty queue first
         for (int i = 0; i < 3; ++i) m_engine.AppendJob({JobEnterDir, "s", "dir" + std::to_string(i)});
         std::this_thread::sleep_for(50ms);
         m_engine.AppendJob({JobEnterDir, "s", "last"});
-        m_engine.m_bScanning = 0;
+        CMirrorEngineTestAccess::SetScanning(m_engine, false);
     });
     EXPECT_EQ(m_engine.RunCopyQueue(), 1);
     scanner.join();
     EXPECT_EQ(m_engine.DirText(), "last");
-    EXPECT_TRUE(m_engine.RanToEnd());
+    EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
     CopyJob job;
     EXPECT_FALSE(m_engine.TakeJob(job));
 }
@@ -53,29 +60,27 @@ TEST_F(CopyWorkerTest, WaitsWhileTheScanRunsAndTakesEveryJob) {
 TEST_F(CopyWorkerTest, UnknownJobTypeIsDroppedAndStopEndsTheWorker) {
     m_engine.AppendJob({static_cast<CopyJobType>(7), "x", "y"});
     m_engine.AppendJob({JobEnterDir, "s", "shown"});
-    m_engine.m_bScanning = 0;
+    CMirrorEngineTestAccess::SetScanning(m_engine, false);
     EXPECT_EQ(m_engine.RunCopyQueue(), 1);
     EXPECT_EQ(m_engine.DirText(), "shown");
 
-    m_engine.ResetRunState();
+    m_engine.ResetRunState({});
     m_engine.AppendJob({JobEnterDir, "s", "never"});
-    m_engine.m_bStopped = 1;
+    m_engine.RequestStop();
     EXPECT_EQ(m_engine.RunCopyQueue(), 1);
     EXPECT_EQ(m_engine.DirText(), "");
-    EXPECT_FALSE(m_engine.RanToEnd());
+    EXPECT_EQ(m_engine.Report().m_end, RunEnd::Stopped);
 }
 
 TEST_F(CopyWorkerTest, RunOnMissingSourceEndsWithNothingDone) {
     test::TempTree tree;
-    m_engine.m_strSource = tree.Path("missing");
-    m_engine.m_strDest = tree.Path("dst");
-    m_engine.StartRun();
+    StartRun(tree.Path("missing"), tree.Path("dst"));
     ASSERT_TRUE(WaitForRun(m_engine));
-    EXPECT_EQ(m_engine.m_bStopped.load(), 1);
+    EXPECT_TRUE(m_engine.IsStopped());
     EXPECT_EQ(m_engine.m_nChecked.load(), 0);
     EXPECT_EQ(m_engine.m_nToCopy.load(), 0);
-    EXPECT_TRUE(m_engine.RanToEnd());
-    ASSERT_EQ(m_engine.UnreadableDirs().size(), 1u);
+    EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
+    ASSERT_EQ(m_engine.Report().m_unreadableDirs.size(), 1u);
     EXPECT_FALSE(tree.Exists("dst"));
 }
 
@@ -84,12 +89,10 @@ TEST_F(CopyWorkerTest, WholeRunMirrorsATreeAndASecondRunCopiesNothing) {
     tree.WriteFile("src/a.txt", "alpha");
     tree.WriteFile("src/sub/b.txt", "beta", 0600);
     tree.MakeDir("dst");
-    m_engine.m_strSource = tree.Path("src");
-    m_engine.m_strDest = tree.Path("dst");
 
-    m_engine.StartRun();
+    StartRun(tree.Path("src"), tree.Path("dst"));
     ASSERT_TRUE(WaitForRun(m_engine));
-    EXPECT_TRUE(m_engine.RanToEnd());
+    EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
     EXPECT_EQ(m_engine.m_nChecked.load(), 2);
     EXPECT_EQ(m_engine.m_nToCopy.load(), 2);
     EXPECT_EQ(m_engine.m_nCopied.load(), 2);
@@ -99,7 +102,7 @@ TEST_F(CopyWorkerTest, WholeRunMirrorsATreeAndASecondRunCopiesNothing) {
     EXPECT_TRUE(m_prompt.Questions().empty());
 
     // The same events, buffer and queue serve the next run.
-    m_engine.StartRun();
+    StartRun(tree.Path("src"), tree.Path("dst"));
     ASSERT_TRUE(WaitForRun(m_engine));
     EXPECT_EQ(m_engine.m_nChecked.load(), 2);
     EXPECT_EQ(m_engine.m_nToCopy.load(), 0);
@@ -123,9 +126,7 @@ TEST_F(CopyWorkerTest, MissingDestinationFolderIsMadeButAFileThereIsKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dest);
-        m_engine.m_strSource = tree.Path(c.source);
-        m_engine.m_strDest = tree.Path(c.dest);
-        m_engine.StartRun();
+        StartRun(tree.Path(c.source), tree.Path(c.dest));
         ASSERT_TRUE(WaitForRun(m_engine));
         if (c.mirrored) {
             EXPECT_EQ(tree.ReadFile(std::string(c.dest) + "/a"), "alpha");
@@ -140,23 +141,21 @@ TEST_F(CopyWorkerTest, StopDuringARunEndsBothThreadsAndTheNextRunStartsClean) {
     test::TempTree tree;
     for (int d = 0; d < 40; ++d)
         for (int f = 0; f < 25; ++f) tree.WriteFile("src/d" + std::to_string(d) + "/f" + std::to_string(f), "x");
-    m_engine.m_strSource = tree.Path("src");
-    m_engine.m_strDest = tree.Path("dst");
 
-    m_engine.StartRun();
-    m_engine.m_bStopped = 1;
+    StartRun(tree.Path("src"), tree.Path("dst"));
+    m_engine.RequestStop();
     ASSERT_TRUE(WaitForRun(m_engine));
-    EXPECT_FALSE(m_engine.RanToEnd());
+    EXPECT_EQ(m_engine.Report().m_end, RunEnd::Stopped);
     EXPECT_EQ(m_engine.m_bScanning.load(), 0);
 
     // The stopped run may have asked about the file it cut short; the next
     // run must ask nothing.
     const std::size_t askedBefore = m_prompt.Questions().size();
-    m_engine.StartRun();
+    StartRun(tree.Path("src"), tree.Path("dst"));
     ASSERT_TRUE(WaitForRun(m_engine));
     const auto questions = m_prompt.Questions();
     for (std::size_t i = askedBefore; i < questions.size(); ++i) ADD_FAILURE() << questions[i].text;
-    EXPECT_TRUE(m_engine.RanToEnd());
+    EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
     EXPECT_EQ(m_engine.m_nChecked.load(), 1000);
     EXPECT_EQ(m_engine.m_nCopied.load(), m_engine.m_nToCopy.load());
 }
@@ -165,10 +164,11 @@ TEST_F(CopyWorkerTest, DestroyingTheEngineDuringARunWaitsForItsThreads) {
     test::TempTree tree;
     for (int f = 0; f < 200; ++f) tree.WriteFile("src/f" + std::to_string(f), "x");
     auto engine = std::make_unique<CMirrorEngine>(m_prompt);
-    engine->m_nStartPauseMillis = 0;
-    engine->m_strSource = tree.Path("src");
-    engine->m_strDest = tree.Path("dst");
-    engine->StartRun();
+    RunOptions options;
+    options.m_strSource = tree.Path("src");
+    options.m_strDest = tree.Path("dst");
+    options.m_nStartPauseMillis = 0;
+    engine->StartRun(options);
     engine.reset();  // must neither crash nor leave a thread behind (the sanitizers watch)
     // Whatever was copied before the stop is whole.
     for (int f = 0; f < 200; ++f) {

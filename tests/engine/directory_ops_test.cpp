@@ -14,6 +14,7 @@
 
 #include "engine/mirror_engine.h"
 #include "support/as_nobody.h"
+#include "support/engine_access.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -37,7 +38,7 @@ bool IsDir(const std::string& path) {
 // An engine in the running state with a scripted prompt.
 struct Rig {
     explicit Rig(std::vector<PromptAnswer> answers = {}) : prompt(std::move(answers)), engine(prompt) {
-        engine.m_bStopped = 0;
+        engine.ResetRunState({});
     }
     ScriptedPrompt prompt;
     CMirrorEngine engine;
@@ -157,7 +158,7 @@ TEST_F(DirectoryOpsTest, SyncWithSecurityLeavesTheDestinationWritable) {
     for (const char* name : {"new", "existing"}) {
         SCOPED_TRACE(name);
         Rig rig;
-        rig.engine.m_bCopySecurity = 1;
+        rig.engine.ResetRunState(test::CopyingSecurity());
         EXPECT_EQ(rig.engine.SyncDirectory(m_tree.Path("src/d"), m_tree.Path(std::string("dst/") + name)), 1);
         EXPECT_TRUE(rig.prompt.Questions().empty()) << Texts(rig.prompt);
         EXPECT_EQ(ModeOf(m_tree.Path(std::string("dst/") + name)), 0755u);
@@ -196,7 +197,7 @@ TEST_F(DirectoryOpsTest, DeleteTreeNeverFollowsLinksAndIgnoresTheStopFlag) {
     m_tree.MakeLink(m_tree.Path("outside"), "tree/dir-link");
     m_tree.MakeLink(m_tree.Path("outside/keep"), "tree/sub/file-link");
     Rig rig;
-    rig.engine.m_bStopped = 1;  // a deletion that has begun runs to its end
+    rig.engine.RequestStop();  // a deletion that has begun runs to its end
     EXPECT_EQ(rig.engine.DeleteTree(m_tree.Path("tree")), 1);
     EXPECT_FALSE(m_tree.Exists("tree"));
     EXPECT_EQ(m_tree.ReadFile("outside/keep"), "k");
@@ -297,7 +298,7 @@ TEST_F(DirectoryOpsTest, PurgeStopsBetweenEntriesWithNonzero) {
     m_tree.WriteFile("dst/extra1", "x");
     m_tree.WriteFile("dst/extra2", "x");
     Rig rig;
-    rig.engine.m_bStopped = 1;
+    rig.engine.RequestStop();
     EXPECT_EQ(rig.engine.PurgeExtraneous(m_tree.Path("src"), m_tree.Path("dst")), 1);
     EXPECT_TRUE(m_tree.Exists("dst/extra1"));
     EXPECT_TRUE(m_tree.Exists("dst/extra2"));

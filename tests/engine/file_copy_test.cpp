@@ -21,6 +21,7 @@
 #include "engine/mirror_engine.h"
 #include "platform/file_exception.h"
 #include "support/as_nobody.h"
+#include "support/engine_access.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -48,7 +49,7 @@ std::string RandomBytes(std::size_t size) {
 struct Rig {
     explicit Rig(std::vector<PromptAnswer> answers = {}, PromptAnswer fallback = PromptAnswer::Cancel)
         : prompt(std::move(answers), fallback), engine(prompt) {
-        engine.m_bStopped = 0;
+        engine.ResetRunState({});
     }
     ScriptedPrompt prompt;
     CMirrorEngine engine;
@@ -150,7 +151,7 @@ TEST_F(FileCopyTest, CopiesContentModeAndTimes) {
     m_tree.SetTimes("dst/f", 1000);
 
     Rig rig;
-    rig.engine.m_nBytesCopied = 7;
+    CMirrorEngineTestAccess::SetBytesCopied(rig.engine, 7);
     EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
     EXPECT_TRUE(rig.prompt.Questions().empty());
     EXPECT_EQ(m_tree.ReadFile("dst/f"), content);
@@ -181,7 +182,7 @@ TEST_F(FileCopyTest, ProgressRangeAndPositionBySize) {
         m_tree.WriteSparseFile("src/f", row.size);
         ::unlink(m_dst.c_str());
         Rig rig;
-        rig.engine.m_nFilePos = -5;
+        CMirrorEngineTestAccess::SetFilePos(rig.engine, -5);
         EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
         EXPECT_EQ(rig.engine.m_nFileRange, row.range);
         EXPECT_EQ(rig.engine.m_nFilePos, row.lastPos);
@@ -258,7 +259,7 @@ TEST_F(FileCopyTest, RetryQueriesTheSourceAgain) {
         return PromptAnswer::Retry;
     });
     CMirrorEngine engine(prompt);
-    engine.m_bStopped = 0;
+    engine.ResetRunState({});
     EXPECT_EQ(engine.CopyOneFile(m_src, m_dst), 1);
     ASSERT_EQ(prompt.m_texts.size(), 1u);
     EXPECT_EQ(prompt.m_texts[0], "Can't Get Status " + m_src);
@@ -337,7 +338,7 @@ TEST_F(FileCopyTest, StopBeforeTheFirstChunkDeletesTheNewDestination) {
         m_tree.WriteFile("dst/f", "older");
         m_tree.SetTimes("dst/f", 1000);
         Rig rig({row.answer});
-        rig.engine.m_bStopped = 1;
+        rig.engine.RequestStop();
         EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), row.result);
         const auto questions = rig.prompt.Questions();
         ASSERT_EQ(questions.size(), 1u);
@@ -360,7 +361,7 @@ TEST_F(FileCopyTest, StopDuringTheCopyLeavesEitherTheWholeFileOrNone) {
     std::atomic<bool> finished{false};
     std::thread stopper([&] {
         while (!finished && rig.engine.m_nBytesCopied == 0) std::this_thread::yield();
-        rig.engine.m_bStopped = 1;
+        rig.engine.RequestStop();
     });
     const int result = rig.engine.CopyOneFile(m_src, m_dst);
     finished = true;
@@ -383,7 +384,7 @@ TEST_F(FileCopyTest, EmptySourceWithAStopRequestIsFinished) {
     m_tree.WriteFile("src/f", "", 0640);
     m_tree.SetTimes("src/f", 4000);
     Rig rig;
-    rig.engine.m_bStopped = 1;
+    rig.engine.RequestStop();
     EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
     EXPECT_TRUE(rig.prompt.Questions().empty());
     EXPECT_EQ(rig.engine.m_nCopied, 1);
@@ -451,7 +452,7 @@ TEST_F(FileCopyTest, SecurityRefusedAfterACompleteCopyKeepsTheFile) {
 
     const std::string report = AsNobody([&]() -> std::string {
         Rig rig({PromptAnswer::Ok});
-        rig.engine.m_bCopySecurity = 1;
+        rig.engine.ResetRunState(test::CopyingSecurity());
         if (rig.engine.CopyOneFile(m_src, m_dst) != 1) return "result not 1";
         const auto questions = rig.prompt.Questions();
         if (questions.size() != 1) return "questions: " + std::to_string(questions.size());

@@ -24,7 +24,7 @@ protected:
     ScannerTest() : m_engine(m_prompt) {
         m_tree.MakeDir("src");
         m_tree.MakeDir("dst");
-        m_engine.ResetRunState();
+        m_engine.ResetRunState({});
     }
 
     int Scan() { return m_engine.ScanTree(Src(""), Dst("")); }
@@ -66,13 +66,13 @@ TEST_F(ScannerTest, EmptySourceQueuesOnlyItsOwnEnterDir) {
     EXPECT_EQ(jobs[0].m_type, JobEnterDir);
     EXPECT_EQ(jobs[0].m_strSource, Src(""));
     EXPECT_EQ(jobs[0].m_strDest, Dst(""));
-    EXPECT_TRUE(m_engine.UnreadableDirs().empty());
+    EXPECT_TRUE(m_engine.Report().m_unreadableDirs.empty());
 }
 
 TEST_F(ScannerTest, MissingSourceQueuesNothingAndIsRecorded) {
     EXPECT_EQ(m_engine.ScanTree(m_tree.Path("nowhere"), Dst("")), 0);
     EXPECT_TRUE(Jobs().empty());
-    const auto unreadable = m_engine.UnreadableDirs();
+    const auto unreadable = m_engine.Report().m_unreadableDirs;
     ASSERT_EQ(unreadable.size(), 1u);
     EXPECT_EQ(unreadable[0].m_strPath, m_tree.Path("nowhere"));
     EXPECT_EQ(unreadable[0].m_nError, ENOENT);
@@ -148,7 +148,7 @@ TEST_F(ScannerTest, SkipRules) {
     }
     // Files examined: .hidden, target, three links, three reserved names, [dvd]lower/inside.
     EXPECT_EQ(m_engine.m_nChecked.load(), 9);
-    EXPECT_EQ(m_engine.SpecialFiles(), std::vector<std::string>{Src("fifo")});
+    EXPECT_EQ(m_engine.Report().m_specialFiles, std::vector<std::string>{Src("fifo")});
     // Link target texts are not bytes to copy.
     EXPECT_EQ(m_engine.m_nBytesTotal.load(), 25 + 1 + 3 * 1 + 6);
 }
@@ -259,7 +259,7 @@ TEST_F(ScannerTest, ScaleKeepsTheTotalBelowTheBarLimit) {
         tree.MakeDir("src");
         int i = 0;
         for (std::uint64_t size : c.sizes) tree.WriteSparseFile("src/f" + std::to_string(i++), size);
-        m_engine.ResetRunState();
+        m_engine.ResetRunState({});
         m_engine.ScanTree(tree.Path("src"), tree.Path("dst"));
         EXPECT_EQ(m_engine.m_nScale.load(), c.scale);
         EXPECT_LT(m_engine.m_nBytesTotal.load() / m_engine.m_nScale.load(), CMirrorEngine::kScaleLimit);
@@ -280,7 +280,7 @@ TEST_F(ScannerTest, NameThatIsNotUtf8IsKeptByteForByte) {
 TEST_F(ScannerTest, StopRequestEndsTheScanAtTheNextEntry) {
     m_tree.WriteFile("src/a", "1");
     m_tree.MakeDir("src/b");
-    m_engine.m_bStopped = 1;
+    m_engine.RequestStop();
     EXPECT_EQ(Scan(), 1);
     EXPECT_EQ(JobNames(), std::vector<std::string>{"enter:/"});
     EXPECT_EQ(m_engine.m_nChecked.load(), 0);
@@ -298,11 +298,11 @@ TEST_F(ScannerTest, UnreadableFolderIsRecordedAndTheScanGoesOn) {
     chmod(m_tree.Path("src/locked").c_str(), 0000);
 
     const std::string report = test::AsNobody([&] {
-        m_engine.ResetRunState();
+        m_engine.ResetRunState({});
         m_engine.ScanTree(Src(""), Dst(""));
         std::string lines;
         for (const std::string& n : JobNames()) lines += n + "\n";
-        for (const UnreadableDir& u : m_engine.UnreadableDirs())
+        for (const UnreadableDir& u : m_engine.Report().m_unreadableDirs)
             lines += "unreadable:" + u.m_strPath + ":" + std::to_string(u.m_nError) + "\n";
         return lines;
     });

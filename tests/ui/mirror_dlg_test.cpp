@@ -76,7 +76,7 @@ private slots:
         QVERIFY(m_tree->isValid());
         m_asked.clear();
         m_dialog.reset(new CMirrorDlg);
-        m_dialog->Engine().m_nStartPauseMillis = 0;
+        m_dialog->SetStartPauseMillis(0);
         m_dialog->SetMessageBoxFn([this](QWidget*, const QString& text, PromptButtons buttons) {
             m_asked.push_back({text, buttons});
             return m_answer ? m_answer(text, buttons) : PromptAnswer::Ok;
@@ -167,7 +167,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
         QVERIFY(m_asked.empty());
-        QVERIFY(m_dialog->Engine().RanToEnd());
+        QVERIFY(m_dialog->Engine().Report().m_end == RunEnd::Completed);
         QVERIFY(!m_dialog->IsProgressTimerActive());
         QVERIFY(CopyButton()->isEnabled());
         for (int id : {kIdProgressTotal, kIdProgressFile}) {
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(elapsed.contains(u':'));
         QCOMPARE(checked, QStringLiteral("2"));
         QVERIFY(dirText.startsWith(f.m_strDest));
-        QCOMPARE(m_dialog->Engine().m_nPassedOver.load(), 1);
+        QCOMPARE(m_dialog->Engine().Report().m_nPassedOver, 1);
     }
 
     void promptWhileTheRunFinishesIsAnswered() {
@@ -230,7 +230,7 @@ private slots:
             // that follow find the stop flag set and must not wait for the
             // thread, or this answer would never get back to it.
             QTest::mouseClick(ExitButton(), Qt::LeftButton);
-            stoppedWhileAsked = m_dialog->Engine().m_bStopped != 0;
+            stoppedWhileAsked = m_dialog->Engine().IsStopped();
             QTest::qWait(700);
             return PromptAnswer::Ok;
         };
@@ -243,7 +243,7 @@ private slots:
         QVERIFY2(m_asked[0].text.startsWith(f.m_strDestFile), qPrintable(m_asked[0].text));
         QVERIFY2(m_asked[0].text.endsWith(QStringLiteral("File name too long")), qPrintable(m_asked[0].text));
         QVERIFY(stoppedWhileAsked);
-        QVERIFY(!m_dialog->Engine().RanToEnd());
+        QVERIFY(m_dialog->Engine().Report().m_end == RunEnd::Stopped);
         QVERIFY(m_dialog->isVisible());  // "EXIT" during a run only stops it
         QVERIFY(CopyButton()->isEnabled());
         QCOMPARE(Bar(kIdProgressTotal)->value(), kBarRangeIdle);

@@ -57,7 +57,7 @@ private slots:
         if (CanReadLockedFolder(locked)) QSKIP("this process reads folders without permission (capabilities kept)");
 
         CMirrorDlg dialog;
-        dialog.Engine().m_nStartPauseMillis = 0;
+        dialog.SetStartPauseMillis(0);
         std::vector<std::pair<QString, PromptButtons>> asked;
         dialog.SetMessageBoxFn([&](QWidget*, const QString& text, PromptButtons buttons) {
             asked.emplace_back(text, buttons);

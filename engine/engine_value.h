@@ -1,0 +1,36 @@
+#pragma once
+// One value of the run state: an atomic that anyone may read but only the
+// engine may write, so that no front end changes a run behind its back.
+// Every read sees a whole value. Thread-safe.
+#include <atomic>
+
+namespace tessik {
+
+class CMirrorEngine;
+struct CMirrorEngineTestAccess;
+
+template <class T>
+class EngineValue {
+public:
+    constexpr explicit EngineValue(T value) noexcept : m_value(value) {}
+    EngineValue(const EngineValue&) = delete;
+    EngineValue& operator=(const EngineValue&) = delete;
+
+    T load() const noexcept { return m_value.load(); }
+    operator T() const noexcept { return m_value.load(); }
+
+private:
+    friend class CMirrorEngine;
+    friend struct CMirrorEngineTestAccess;  // the engine's tests set up states
+
+    EngineValue& operator=(T value) noexcept {
+        m_value.store(value);
+        return *this;
+    }
+    T operator++() noexcept { return ++m_value; }
+    T operator+=(T delta) noexcept { return m_value += delta; }
+
+    std::atomic<T> m_value;
+};
+
+}  // namespace tessik

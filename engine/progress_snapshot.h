@@ -1,0 +1,73 @@
+#pragma once
+// The progress of a run as one value, with everything a display shows
+// already worked out: both bars ready to draw, the counters, the time and
+// speed texts. The window and the command line each only lay it out.
+#include <cstdint>
+#include <string>
+
+#include "platform/file_status.h"
+
+namespace tessik {
+
+// The range both bars have at the start of a run and when it is over (the
+// end display shows them full); before the first run the engine holds
+// kBarRangeBeforeFirstRun.
+inline constexpr std::int32_t kBarRangeIdle = 32;
+inline constexpr std::int32_t kBarRangeBeforeFirstRun = 10;
+
+// A progress bar: 0 <= m_nPos <= m_nRange.
+struct BarValue {
+    std::int32_t m_nRange = 0;
+    std::int32_t m_nPos = 0;
+    bool operator==(const BarValue&) const = default;
+};
+
+// What one tick reads of the run state, before any display computation. The
+// values may come from slightly different moments.
+struct ProgressReading {
+    std::int32_t m_nChecked = 0;
+    std::int32_t m_nToCopy = 0;
+    std::int32_t m_nCopied = 0;
+    std::int64_t m_nBytesTotal = 0;
+    std::int64_t m_nBytesCopied = 0;
+    std::int64_t m_nScale = 1;
+    std::int32_t m_nFileRange = 0;
+    std::int32_t m_nFilePos = 0;
+    std::string m_strDirText;
+    std::string m_strFileText;
+    TimeValue m_tStart = 0;
+    TimeValue m_tNow = 0;
+    std::uint32_t m_nBytesPerSec = 0;
+    bool m_bScanning = false;
+    bool m_bStopped = true;
+};
+
+struct ProgressSnapshot {
+    std::int32_t m_nChecked = 0;
+    std::int32_t m_nToCopy = 0;
+    std::int32_t m_nCopied = 0;
+    std::int64_t m_nBytesTotal = 0;
+    std::int64_t m_nBytesCopied = 0;
+    // The overall bar: the byte counts divided by the scale.
+    BarValue m_total;
+    // The bar of the file being copied.
+    BarValue m_file;
+    std::string m_strDirText;   // the destination directory being worked on
+    std::string m_strFileText;  // the destination file being copied
+    std::int32_t m_nElapsedSeconds = 0;
+    std::uint32_t m_nBytesPerSec = 0;  // 0 until the first copy was measured
+    std::string m_strElapsed;          // "m:ss" or "h:mm:ss"
+    std::string m_strRemain;           // empty while the speed is not known
+    std::string m_strSpeed;            // "%d.%03dM", "%d.%03dK" or "%d"; empty while not known
+    bool m_bScanning = false;          // the scan thread still runs
+    bool m_bStopped = true;            // no run goes on, or a stop was asked for
+};
+
+// The display values of one reading.
+ProgressSnapshot ComposeProgress(const ProgressReading& reading);
+
+// The overall bar's range and position as the run state keeps them: the
+// byte counts divided by the scale (at least 1), as 32-bit numbers.
+std::int32_t TotalBarUnits(std::int64_t bytes, std::int64_t scale);
+
+}  // namespace tessik

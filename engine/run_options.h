@@ -1,0 +1,19 @@
+#pragma once
+// What a run is asked to do, given whole to CMirrorEngine::StartRun.
+#include <string>
+
+namespace tessik {
+
+struct RunOptions {
+    static constexpr int kDefaultStartPauseMillis = 300;
+
+    std::string m_strSource;       // the source folder, as the user gave it
+    std::string m_strDest;         // the destination folder, as the user gave it
+    bool m_bDeleteExtra = false;   // purge destination entries the source lacks
+    bool m_bCopySecurity = false;  // carry owner, group, access lists and labels
+    // The pause after each thread start, which gives the scanner its head
+    // start; a front end that draws nothing before the first tick may set 0.
+    int m_nStartPauseMillis = kDefaultStartPauseMillis;
+};
+
+}  // namespace tessik

@@ -1,0 +1,42 @@
+#pragma once
+// What a finished run leaves to tell the user, as one value.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessik {
+
+// A directory of the source that could not be listed, and why.
+struct UnreadableDir {
+    std::string m_strPath;
+    int m_nError = 0;  // the system's error code
+    bool operator==(const UnreadableDir&) const = default;
+};
+
+enum class RunEnd {
+    Completed,  // the scan ended and the copy thread carried out every job
+    Stopped,    // a stop request, an answer that ends the run, or a thread that did not start
+};
+
+struct RunReport {
+    RunEnd m_end = RunEnd::Stopped;
+    std::vector<UnreadableDir> m_unreadableDirs;
+    // FIFOs, sockets and device nodes of the source, passed over unopened.
+    std::vector<std::string> m_specialFiles;
+    // Items the user passed over (Ignore or OK at a prompt).
+    std::int32_t m_nPassedOver = 0;
+    // Why a thread of the run could not be started; empty when both were.
+    std::string m_strThreadError;
+    // The counters, final once the run has finished.
+    std::int32_t m_nChecked = 0;
+    std::int32_t m_nToCopy = 0;
+    std::int32_t m_nCopied = 0;
+
+    // Whether anything was left undone: an item passed over, a folder not
+    // read or a special file not copied.
+    bool LeftSomethingOut() const {
+        return m_nPassedOver > 0 || !m_unreadableDirs.empty() || !m_specialFiles.empty();
+    }
+};
+
+}  // namespace tessik
