@@ -1,6 +1,8 @@
 #pragma once
 // The numbers both windows share with the dialog templates in res/: the
-// template and control ids, the progress timer, the bars' idle range.
+// template and control ids, the progress timer.
+#include "engine/progress_snapshot.h"
+
 namespace tessik {
 
 inline constexpr int kIddAboutBox = 100;
@@ -36,7 +38,7 @@ inline constexpr int kIdHelp = 0xE146;
 
 inline constexpr int kProgressTimerId = 100;
 inline constexpr int kProgressTimerMillis = 300;
-// Both bars' range at the start and at the end of a run.
-inline constexpr int kBarRangeIdle = 32;
+// Both bars' range at the start and at the end of a run, kBarRangeIdle,
+// is the engine's (engine/progress_snapshot.h).
 
 }  // namespace tessik

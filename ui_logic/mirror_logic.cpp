@@ -1,7 +1,5 @@
 #include "mirror_logic.h"
 
-#include <ctime>
-
 #include "engine/folder_check.h"
 
 namespace tessik {
@@ -24,7 +22,7 @@ void CMirrorLogic::SaveRecentPaths(const std::string& source, const std::string&
 }
 
 CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) {
-    if (m_engine.m_bStopped == 0 || m_bRunOpen) return CopyOutcome::Ignored;
+    if (!m_engine.IsStopped() || m_bRunOpen) return CopyOutcome::Ignored;
     m_request = request;
     if (request.m_strSource.empty() || request.m_strDest.empty()) return CopyOutcome::EmptyField;
 
@@ -37,14 +35,16 @@ CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) {
         return CopyOutcome::Refused;
     }
 
-    m_engine.m_strSource = request.m_strSource;
-    m_engine.m_strDest = request.m_strDest;
-    m_engine.m_bDeleteExtra = request.m_bDeleteExtra ? 1 : 0;
-    m_engine.m_bCopySecurity = request.m_bCopySecurity ? 1 : 0;
+    RunOptions options;
+    options.m_strSource = request.m_strSource;
+    options.m_strDest = request.m_strDest;
+    options.m_bDeleteExtra = request.m_bDeleteExtra;
+    options.m_bCopySecurity = request.m_bCopySecurity;
+    options.m_nStartPauseMillis = m_nStartPauseMillis;
     m_view.ShowProgress(StartView(request.m_strDest));
 
     m_bRunOpen = true;
-    m_engine.StartRun();  // resets the run state, then starts both threads
+    m_engine.StartRun(options);  // resets the run state, then starts both threads
     SaveRecentPaths(request.m_strSource, request.m_strDest);
     m_view.StartProgressTimer();
     m_view.SetCopyEnabled(false);
@@ -52,24 +52,25 @@ CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) {
 }
 
 void CMirrorLogic::OnExitClicked() {
-    if (m_engine.m_bStopped != 0) {
+    if (m_engine.IsStopped()) {
         // The flag is also set in the short time between a stop request and
         // the tick that finishes the run; the threads may still be going.
         if (m_bRunOpen) StopAndWait();
         m_view.EndDialog();
     }
-    m_engine.m_bStopped = 1;
+    m_engine.RequestStop();
 }
 
 void CMirrorLogic::OnCloseRequested() {
     if (m_bRunOpen) StopAndWait();
-    m_engine.m_bStopped = 1;
+    m_engine.RequestStop();
     m_view.EndDialog();
 }
 
 void CMirrorLogic::OnProgressTimer() {
-    if (m_engine.m_bStopped == 0) {
-        m_view.ShowProgress(RunningView(ReadProgress(m_engine), static_cast<TimeValue>(std::time(nullptr))));
+    const ProgressSnapshot progress = m_engine.Progress();
+    if (!progress.m_bStopped) {
+        m_view.ShowProgress(RunningView(progress));
         return;
     }
     // Waiting here for the threads would keep a prompt of the copy thread
@@ -78,7 +79,7 @@ void CMirrorLogic::OnProgressTimer() {
 }
 
 void CMirrorLogic::StopAndWait() {
-    m_engine.m_bStopped = 1;
+    m_engine.RequestStop();
     m_view.StopProgressTimer();
     if (!m_engine.IsRunFinished()) m_view.WaitUntil([this] { return m_engine.IsRunFinished(); });
     FinishRun(false);
@@ -89,15 +90,15 @@ void CMirrorLogic::FinishRun(bool report) {
     m_view.StopProgressTimer();
     m_engine.JoinThreads();
     m_bRunOpen = false;
-    m_view.ShowEnd(FinishedView(ReadProgress(m_engine)));
+    const RunReport result = m_engine.Report();
+    m_view.ShowEnd(FinishedView(result));
     m_view.SetCopyEnabled(true);
-    if (report) ReportRun();
+    if (report) ReportRun(result);
 }
 
-void CMirrorLogic::ReportRun() {
-    const std::string threadError = m_engine.ThreadStartError();
-    if (!threadError.empty()) m_view.ShowMessage(threadError);
-    const std::string text = RunReportText(m_engine.UnreadableDirs(), m_engine.SpecialFiles(), m_phrases);
+void CMirrorLogic::ReportRun(const RunReport& result) {
+    if (!result.m_strThreadError.empty()) m_view.ShowMessage(result.m_strThreadError);
+    const std::string text = RunReportText(result.m_unreadableDirs, result.m_specialFiles, m_phrases);
     if (!text.empty()) m_view.ShowMessage(text);
 }
 

@@ -65,7 +65,9 @@ public:
     void StopAndWait();
 
     bool IsRunOpen() const { return m_bRunOpen; }
-    CMirrorEngine& Engine() { return m_engine; }
+    const CMirrorEngine& Engine() const { return m_engine; }
+    // The pause after each thread start of the next runs (tests set 0).
+    void SetStartPauseMillis(int millis) { m_nStartPauseMillis = millis; }
     const RecentList& RecentSource() const { return m_recentSource; }
     const RecentList& RecentDest() const { return m_recentDest; }
     // The folders and options of the current or last run.
@@ -78,13 +80,14 @@ private:
     // Joins the threads, shows the end display, enables "COPY" and, with
     // `report`, tells what the run could not do.
     void FinishRun(bool report);
-    void ReportRun();
+    void ReportRun(const RunReport& result);
 
     IMirrorView& m_view;
     IRecentStore& m_store;
     SamePathFn m_fnSamePath;
     CMirrorEngine m_engine;
     bool m_bRunOpen = false;  // a run was started and no tick has finished it yet
+    int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
     CopyRequest m_request;
     RecentList m_recentSource;
     RecentList m_recentDest;

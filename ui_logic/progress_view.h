@@ -4,17 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_status.h"
+#include "engine/progress_snapshot.h"
+#include "engine/run_report.h"
 
 namespace tessik {
 
-class CMirrorEngine;
-
-struct BarView {
-    int m_nRange = 0;  // the bar runs from 0 to m_nRange
-    int m_nPos = 0;    // never past the range, never below 0
-    bool operator==(const BarView&) const = default;
-};
+// A bar as the engine's snapshot gives it: 0 <= m_nPos <= m_nRange.
+using BarView = BarValue;
 
 // A whole display: what "COPY" shows at the start and every running tick.
 struct ProgressView {
@@ -41,30 +37,11 @@ struct EndView {
     bool operator==(const EndView&) const = default;
 };
 
-// What the engine's run state holds at one tick.
-struct ProgressReading {
-    std::int64_t m_nBytesTotal = 0;
-    std::int64_t m_nBytesCopied = 0;
-    std::int64_t m_nScale = 1;
-    std::uint32_t m_nBytesPerSec = 0;
-    std::int32_t m_nChecked = 0;
-    std::int32_t m_nToCopy = 0;
-    std::int32_t m_nCopied = 0;
-    std::int32_t m_nFileRange = 0;
-    std::int32_t m_nFilePos = 0;
-    TimeValue m_tStart = 0;
-    std::string m_strDirText;
-    std::string m_strFileText;
-};
-
-// Reads the run state; the two texts under the engine's status lock.
-ProgressReading ReadProgress(const CMirrorEngine& engine);
-
 // "COPY"'s first display: both bars 0 of 32, the destination as the overall
 // text, everything else empty.
 ProgressView StartView(const std::string& dest);
-// A running tick at `now` (whole seconds, the clock of the run's start).
-ProgressView RunningView(const ProgressReading& reading, TimeValue now);
-EndView FinishedView(const ProgressReading& reading);
+// A running tick: the engine's snapshot in the controls' texts.
+ProgressView RunningView(const ProgressSnapshot& progress);
+EndView FinishedView(const RunReport& report);
 
 }  // namespace tessik

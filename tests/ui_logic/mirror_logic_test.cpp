@@ -115,7 +115,7 @@ class MirrorLogicTest : public ::testing::Test {
 protected:
     void Make(IPrompt& prompt) {
         m_logic = std::make_unique<CMirrorLogic>(m_view, m_store, prompt, SamePathExact);
-        m_logic->Engine().m_nStartPauseMillis = 0;
+        m_logic->SetStartPauseMillis(0);
         m_logic->LoadRecentPaths();
     }
     void TearDown() override {
@@ -150,7 +150,7 @@ TEST_F(MirrorLogicTest, CopyWithAnEmptyFieldChangesNothing) {
         EXPECT_EQ(m_logic->OnCopyClicked(Request(source, dest)), CopyOutcome::EmptyField);
         EXPECT_TRUE(m_view.m_events.empty());
         EXPECT_FALSE(m_logic->IsRunOpen());
-        EXPECT_EQ(m_logic->Engine().m_bStopped.load(), 1);
+        EXPECT_TRUE(m_logic->Engine().IsStopped());
         EXPECT_FALSE(m_tree.Exists("dst"));
         EXPECT_TRUE(m_store.m_values.empty());
     }
@@ -240,7 +240,7 @@ TEST_F(MirrorLogicTest, ExitDuringARunStopsItAndASecondExitCloses) {
     ASSERT_TRUE(held.WaitForQuestion(1));
 
     m_logic->OnExitClicked();
-    EXPECT_EQ(m_logic->Engine().m_bStopped.load(), 1);
+    EXPECT_TRUE(m_logic->Engine().IsStopped());
     EXPECT_NE(m_view.m_events.back(), "end dialog");
     // The finishing tick does not wait for the copy thread, which is still
     // asking: it returns, and the question can be answered.

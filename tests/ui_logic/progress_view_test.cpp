@@ -60,7 +60,9 @@ TEST(ProgressView, RunningTick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgressView v = RunningView(c.reading, c.now);
+        ProgressReading r = c.reading;
+        r.m_tNow = c.now;
+        const ProgressView v = RunningView(ComposeProgress(r));
         EXPECT_EQ(v.m_total, c.total);
         EXPECT_EQ(v.m_file, c.file);
         EXPECT_EQ(v.m_strElapsed, c.elapsed);
@@ -76,13 +78,17 @@ TEST(ProgressView, CountersAndTexts) {
     r.m_nCopied = 7;
     r.m_strDirText = "D:\\dst\\写真";
     r.m_strFileText = "C:\\src\\写真\\a.jpg";
-    const ProgressView v = RunningView(r, 0);
+    const ProgressView v = RunningView(ComposeProgress(r));
     EXPECT_EQ(v.m_strChecked, "1234");
     EXPECT_EQ(v.m_strToCopy, "0");
     EXPECT_EQ(v.m_strCopied, "7");
     EXPECT_EQ(v.m_strDirText, r.m_strDirText);
     EXPECT_EQ(v.m_strFileText, r.m_strFileText);
-    EXPECT_EQ(FinishedView(r), (EndView{"1234", "0", "7"}));
+    RunReport report;
+    report.m_nChecked = 1234;
+    report.m_nToCopy = 0;
+    report.m_nCopied = 7;
+    EXPECT_EQ(FinishedView(report), (EndView{"1234", "0", "7"}));
 }
 
 }  // namespace
