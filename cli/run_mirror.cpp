@@ -10,7 +10,6 @@
 #include "engine/folder_check.h"
 #include "engine/mirror_engine.h"
 #include "exit_status.h"
-#include "folder_args.h"
 #include "platform/file_exception.h"
 #include "progress_line.h"
 #include "stop_signal.h"
@@ -102,10 +101,8 @@ int RunMirror(const Options& options) {
     };
 
     // Every check comes before the first write.
-    if (std::string why = CheckSourceFolder(options.source); !why.empty()) return refuse(why);
-    if (std::string why = CheckDestFolder(options.dest); !why.empty()) return refuse(why);
     if (std::string why = CheckFolderPair(options.source, options.dest); !why.empty()) {
-        return refuse(why);
+        return refuse(DisplayText(why));
     }
     if (!InstallStopSignals()) {
         return refuse("cannot set up the interrupt handling");

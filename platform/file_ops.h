@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "file_status.h"
 #include "folder.h"
@@ -72,6 +73,12 @@ bool RenameEntry(const CFolder& folder, const std::string& from, const std::stri
 
 // "dir" + separator + "name"; no separator is doubled.
 std::string JoinPath(const std::string& dir, const std::string& name);
+// The last component of `path`, trailing separators left out; a root stays
+// as it is.
+std::string_view BaseName(std::string_view path);
+// The folder that holds `path`, trailing separators left out: "." for a bare
+// name, the root for an entry of the root, a root for itself.
+std::string_view ParentFolder(std::string_view path);
 
 // Whether the platform reserves device names (CON, AUX, ...) in every folder.
 bool PlatformReservesDeviceNames();

@@ -16,7 +16,7 @@ namespace tessik {
 std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileAttributes{posix::AttributeWord(st.st_mode, posix::BaseName(path)),
+    return FileAttributes{posix::AttributeWord(st.st_mode, BaseName(path)),
                           posix::TravellingMode(st.st_mode)};
 }
 

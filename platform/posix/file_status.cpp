@@ -99,7 +99,7 @@ bool GetFileStatus(const std::string& path, FileStatus& status) {
     }
     RawStatus raw;
     if (!ReadRawStatus(AT_FDCWD, path.c_str(), raw)) return false;
-    FillStatus(raw, posix::BaseName(path), status);
+    FillStatus(raw, BaseName(path), status);
     return true;
 }
 
@@ -115,7 +115,7 @@ void SetFileStatus(const std::string& path, const FileStatus& status) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) ThrowLastError();
     WriteStatus(
-        st, posix::BaseName(path), status,
+        st, BaseName(path), status,
         [&](const FileAttributes& wanted) { return posix::ApplyAttributes(path, st, wanted); },
         [&](const struct timespec* times) {
             return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;

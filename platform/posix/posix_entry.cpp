@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/file_ops.h"
+
 namespace tessik::posix {
 
 EntryKind KindOfMode(mode_t mode) {
@@ -29,12 +31,6 @@ std::uint32_t AttributeWord(mode_t mode, std::string_view name) {
 
 std::uint32_t TravellingMode(mode_t mode) {
     return S_ISLNK(mode) ? 0u : static_cast<std::uint32_t>(mode & 0777);
-}
-
-std::string_view BaseName(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 namespace {

@@ -49,9 +49,6 @@ std::uint32_t AttributeWord(mode_t mode, std::string_view name);
 // The permission bits that travel with the status: none for a link.
 std::uint32_t TravellingMode(mode_t mode);
 
-// The last component of `path`, trailing slashes ignored.
-std::string_view BaseName(std::string_view path);
-
 // Gives the entry at `path`, whose lstat result is `st`, the attributes
 // (see SetFileAttributes). False on failure, the reason in errno.
 bool ApplyAttributes(const std::string& path, const struct stat& st, const FileAttributes& attributes);

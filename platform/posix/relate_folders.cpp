@@ -49,10 +49,8 @@ std::string Resolve(const std::string& path) {
     return real ? std::string(real.get()) : std::string();
 }
 
-std::string Parent(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
+// The folder above an absolute path; the root for the root.
+std::string Parent(const std::string& path) { return std::string(ParentFolder(path)); }
 
 // As many links as the kernel follows in one path before it gives up.
 constexpr int kMaxLinks = 40;

@@ -48,6 +48,12 @@ TEST_P(BadUsageTest, RefusedWithStatus2AndNothingWritten) {
         else if (arg == "MISSING") args.push_back(tree.Path("no-such-folder"));
         else if (arg == "NOPARENT") args.push_back(tree.Path("no-such-folder/dst"));
         else if (arg == "DANGLING") args.push_back(tree.Path("dangling"));
+        else if (arg == "LONGNAME") args.push_back(tree.Path(std::string(300, 'd')));
+        else if (arg == "LONGPATH") {
+            std::string path = tree.Path("src");
+            while (path.size() < 5000) path += "/.";
+            args.push_back(path);
+        }
         else args.push_back(arg);
     }
     RunResult run = RunMirror(args);
@@ -73,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SourceIsAFile", {"FILE", "DST"}, "is not a folder"},
         UsageCase{"DestinationIsAFile", {"SRC", "FILE"}, "is not a folder"},
         UsageCase{"DestinationParentMissing", {"SRC", "NOPARENT"}, "parent folder"},
-        UsageCase{"DestinationIsDanglingLink", {"SRC", "DANGLING"}, "link that points nowhere"}),
+        UsageCase{"DestinationIsDanglingLink", {"SRC", "DANGLING"}, "link that points nowhere"},
+        UsageCase{"SourcePathTooLong", {"LONGPATH", "DST"}, "too long for the system"},
+        UsageCase{"DestinationNameTooLong", {"SRC", "LONGNAME"}, "too long for the system"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(UsageTest, MissingSourceWithNameThatIsNotUtf8) {

@@ -128,14 +128,19 @@ private slots:
         QCOMPARE(Source()->count(), 0);
     }
 
-    void overlappingFoldersAreRefused_data() {
+    void foldersThatCannotBeMirroredAreRefused_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("dest");
         QTest::newRow("same") << "src" << "src";
         QTest::newRow("destination inside the source") << "src" << "src/inner";
         QTest::newRow("source inside the destination") << "src/inner" << "src";
+        QTest::newRow("missing source") << "no-such" << "dst";
+        QTest::newRow("source a file") << "src/b" << "dst";
+        QTest::newRow("destination a file") << "src/inner" << "src/b";
+        QTest::newRow("destination's parent missing") << "src" << "no-such/dst";
+        QTest::newRow("destination name too long") << "src" << QString(300, QLatin1Char('d'));
     }
-    void overlappingFoldersAreRefused() {
+    void foldersThatCannotBeMirroredAreRefused() {
         QFETCH(QString, source);
         QFETCH(QString, dest);
         WriteFile(Path("src/inner/a"), "a");
