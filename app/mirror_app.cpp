@@ -14,6 +14,9 @@ CMirrorApp::CMirrorApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QFileInfo(applicationFilePath()).completeBaseName());
     setOrganizationName(QStringLiteral("Vorne"));
     setApplicationVersion(QStringLiteral(TESSIK_VERSION));
+    // Ties the window to tessik.desktop, whose icon the desktop then shows
+    // (the Wayland app id, the X11 class hint).
+    setDesktopFileName(QStringLiteral("tessik"));
 }
 
 int CMirrorApp::InitInstance() {

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     Check(QCoreApplication::applicationName() == QStringLiteral("ui_app_start_test"), "base name of this test program");
     Check(QCoreApplication::organizationName() == QStringLiteral("Vorne"), "organisation Vorne");
     Check(QCoreApplication::applicationVersion() == QStringLiteral(TESSIK_VERSION), "version from the version block");
+    Check(QGuiApplication::desktopFileName() == QStringLiteral("tessik"), "desktop entry tessik.desktop");
 
     bool dialogShown = false;
     QString fieldText = QStringLiteral("unset");
