@@ -21,6 +21,7 @@ CMirrorApp::CMirrorApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 int CMirrorApp::InitInstance() {
     InstallQtTranslations(*this);
+    InstallAppTranslations(*this);
     CMirrorDlg dialog;
     dialog.exec();
     return 0;

@@ -15,8 +15,8 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     // block's product name and version, which Linux shows nowhere else.
     if (m_built.m_controls.size() > 2)
         if (auto* line = qobject_cast<QLabel*>(m_built.m_controls[2]))
-            line->setText(QStringLiteral(TESSIK_PRODUCT_NAME " " TESSIK_VERSION));
-    setToolTip(QStringLiteral(TESSIK_FILE_DESCRIPTION "\n" TESSIK_INTERNAL_NAME " " TESSIK_FILE_VERSION_TEXT));
+            line->setText(tr(TESSIK_PRODUCT_NAME) + QStringLiteral(" " TESSIK_VERSION));
+    setToolTip(tr(TESSIK_FILE_DESCRIPTION) + QStringLiteral("\n" TESSIK_INTERNAL_NAME " " TESSIK_FILE_VERSION_TEXT));
     if (auto* ok = m_built.ControlAs<QPushButton>(1)) connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "resources.h"
+#include "translations.h"
 
 namespace tessik {
 namespace {
@@ -17,16 +18,16 @@ namespace {
 QWidget* MakeButton(const CControlTemplate& c, QWidget* parent) {
     switch (c.m_nStyle & kBsTypeMask) {
         case kBsAutoCheckBox:
-            return new QCheckBox(c.m_strText, parent);
+            return new QCheckBox(TranslatedTemplateText(c.m_strText), parent);
         case kBsGroupBox: {
-            auto* box = new QGroupBox(c.m_strText, parent);
+            auto* box = new QGroupBox(TranslatedTemplateText(c.m_strText), parent);
             // A group box only frames its neighbours; clicks go through it
             // to the controls it frames, as they do on Windows.
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             return box;
         }
         default: {
-            auto* button = new QPushButton(c.m_strText, parent);
+            auto* button = new QPushButton(TranslatedTemplateText(c.m_strText), parent);
             if ((c.m_nStyle & kBsTypeMask) == kBsDefPushButton) button->setDefault(true);
             return button;
         }
@@ -43,7 +44,7 @@ QWidget* MakeStatic(const CControlTemplate& c, QWidget* parent) {
         label->setPixmap(pixmap);
         return label;
     }
-    label->setText(c.m_strText);
+    label->setText(TranslatedTemplateText(c.m_strText));
     Qt::Alignment vertical = (c.m_nStyle & kSsCenterImage) ? Qt::AlignVCenter : Qt::AlignTop;
     label->setAlignment(Qt::AlignLeft | vertical);
     if (c.m_nExStyle & kWsExClientEdge) label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -104,7 +105,7 @@ CBuiltDialog BuildDialog(const CDialogTemplate& tmpl, QDialog& dialog) {
     CBuiltDialog built;
     const QFont font = TemplateFont(tmpl.m_strFontFace, tmpl.m_nFontPoints, tmpl.m_nFontWeight, tmpl.m_bFontItalic);
     dialog.setFont(font);
-    dialog.setWindowTitle(tmpl.m_strCaption);
+    dialog.setWindowTitle(TranslatedTemplateText(tmpl.m_strCaption));
     built.m_units = BaseUnitsOf(font);
     const QRect client = DialogUnitsToPixels(QRect(tmpl.m_x, tmpl.m_y, tmpl.m_cx, tmpl.m_cy), built.m_units);
     dialog.setFixedSize(client.size());

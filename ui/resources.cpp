@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "translations.h"
+
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitTessikResources() { Q_INIT_RESOURCE(tessik); }
 
@@ -19,7 +21,7 @@ QString LoadResString(int id) {
     QFile file(QStringLiteral(":/res/strings.json"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
-    return table.value(QString::number(id)).toString();
+    return TranslatedResString(table.value(QString::number(id)).toString());
 }
 
 QIcon AppIcon() {

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     tessik::InstallQtTranslations(app);
+    tessik::InstallAppTranslations(app);
     tessik::CMirrorDlg dialog;
     // Every question is answered "go on" so the picture shows a plain run.
     dialog.SetMessageBoxFn([](QWidget*, const QString& text, tessik::PromptButtons buttons) {
