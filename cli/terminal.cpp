@@ -7,6 +7,13 @@
 #include <cstdio>
 
 namespace tessik::cli {
+namespace {
+
+// The control bytes a terminal would act on: C0 and DEL.
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+
+}  // namespace
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
@@ -14,7 +21,7 @@ std::string DisplayText(const std::string& raw) {
     std::string text;
     text.reserve(raw.size());
     for (unsigned char c : raw) {
-        if (c < 0x20 || c == 0x7F) {
+        if (c < kFirstPrintable || c == kDelete) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
             text += escaped;

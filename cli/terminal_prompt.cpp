@@ -31,24 +31,6 @@ std::string Lowered(const std::string& text) {
 CTerminalPrompt::CTerminalPrompt(CTerminal& terminal, ErrorMode mode, int answerFd)
     : m_terminal(terminal), m_mode(mode), m_answerFd(answerFd) {}
 
-PromptAnswer CTerminalPrompt::StoppingAnswer(PromptButtons buttons) {
-    switch (buttons) {
-        case PromptButtons::AbortRetryIgnore: return PromptAnswer::Abort;
-        case PromptButtons::OkCancel: return PromptAnswer::Cancel;
-        case PromptButtons::Ok: return PromptAnswer::Ok;
-    }
-    return PromptAnswer::Cancel;
-}
-
-PromptAnswer CTerminalPrompt::SkippingAnswer(PromptButtons buttons) {
-    switch (buttons) {
-        case PromptButtons::AbortRetryIgnore: return PromptAnswer::Ignore;
-        case PromptButtons::OkCancel: return PromptAnswer::Ok;
-        case PromptButtons::Ok: return PromptAnswer::Ok;
-    }
-    return PromptAnswer::Ok;
-}
-
 const char* CTerminalPrompt::AnswerName(PromptAnswer answer) {
     switch (answer) {
         case PromptAnswer::Ok: return "OK";
@@ -101,19 +83,19 @@ PromptAnswer CTerminalPrompt::Ask(const std::string& text, PromptButtons buttons
     // A run that is being stopped gets no more questions: whatever comes now
     // (the file cut short, for one) is answered so that the run ends.
     if (StopSignal() != 0) {
-        PromptAnswer answer = StoppingAnswer(buttons);
+        PromptAnswer answer = StopAnswer(buttons);
         m_terminal.PrintLines(message + "\n  -> " + AnswerName(answer) + " (stopping)");
         return answer;
     }
     switch (m_mode) {
         case ErrorMode::Skip: {
-            PromptAnswer answer = SkippingAnswer(buttons);
+            PromptAnswer answer = SkipAnswer(buttons);
             m_terminal.PrintLines(message + "\n  -> " + AnswerName(answer) +
                                   " (--on-error=skip: passed over)");
             return answer;
         }
         case ErrorMode::Stop: {
-            PromptAnswer answer = StoppingAnswer(buttons);
+            PromptAnswer answer = StopAnswer(buttons);
             m_terminal.PrintLines(message + "\n  -> " + AnswerName(answer) +
                                   " (--on-error=stop: the run ends)");
             return answer;
@@ -138,13 +120,13 @@ PromptAnswer CTerminalPrompt::AskOnTerminal(const std::string& message, PromptBu
                 break;
             }
             case ReadResult::End: {
-                PromptAnswer answer = StoppingAnswer(buttons);
+                PromptAnswer answer = StopAnswer(buttons);
                 m_terminal.CloseQuestion(std::string("\n  -> ") + AnswerName(answer) +
                                          " (no more input)");
                 return answer;
             }
             case ReadResult::Stopped: {
-                PromptAnswer answer = StoppingAnswer(buttons);
+                PromptAnswer answer = StopAnswer(buttons);
                 m_terminal.CloseQuestion(std::string("\n  -> ") + AnswerName(answer) +
                                          " (stopping)");
                 return answer;

@@ -16,11 +16,9 @@ public:
 
     PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
 
-    // The answer that ends the run for this button set (also given on end of
-    // input and after a stop signal).
-    static PromptAnswer StoppingAnswer(PromptButtons buttons);
-    // The answer that passes the item over and goes on.
-    static PromptAnswer SkippingAnswer(PromptButtons buttons);
+    // The answers of --on-error=stop and --on-error=skip are StopAnswer and
+    // SkipAnswer (platform/prompt.h); StopAnswer is also given on end of
+    // input and after a stop signal.
     // A typed answer ("i", "Ignore", " r") for this button set; false when
     // it names none of the buttons.
     static bool ParseAnswer(const std::string& typed, PromptButtons buttons,

@@ -11,6 +11,24 @@ enum class PromptButtons { Ok = 0, OkCancel = 1, AbortRetryIgnore = 2 };
 // Values as Windows numbers its buttons.
 enum class PromptAnswer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5 };
 
+// The answer that ends the run for a button set: Abort, Cancel, or the one
+// OK. It is what a question counts as when it can no longer be shown or
+// answered (its window gone, the input ended, a stop asked for).
+constexpr PromptAnswer StopAnswer(PromptButtons buttons) noexcept {
+    switch (buttons) {
+        case PromptButtons::AbortRetryIgnore: return PromptAnswer::Abort;
+        case PromptButtons::OkCancel: return PromptAnswer::Cancel;
+        case PromptButtons::Ok: break;
+    }
+    return PromptAnswer::Ok;
+}
+
+// The answer that passes the item over and goes on: Ignore, or OK (which,
+// alone, still ends the run).
+constexpr PromptAnswer SkipAnswer(PromptButtons buttons) noexcept {
+    return buttons == PromptButtons::AbortRetryIgnore ? PromptAnswer::Ignore : PromptAnswer::Ok;
+}
+
 class IPrompt {
 public:
     virtual ~IPrompt() = default;

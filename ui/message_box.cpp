@@ -5,18 +5,6 @@
 
 namespace tessik {
 
-PromptAnswer StopAnswer(PromptButtons buttons) {
-    switch (buttons) {
-        case PromptButtons::AbortRetryIgnore:
-            return PromptAnswer::Abort;
-        case PromptButtons::OkCancel:
-            return PromptAnswer::Cancel;
-        case PromptButtons::Ok:
-            break;
-    }
-    return PromptAnswer::Ok;
-}
-
 PromptAnswer ShowMessageBox(QWidget* owner, const QString& text, PromptButtons buttons) {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::NoButton, owner);
     switch (buttons) {

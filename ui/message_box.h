@@ -18,8 +18,4 @@ using MessageBoxFn = std::function<PromptAnswer(QWidget* owner, const QString& t
 // the close box) answers Cancel or Abort where the set has one, else Ok.
 PromptAnswer ShowMessageBox(QWidget* owner, const QString& text, PromptButtons buttons);
 
-// The answer that stops the run for a button set: what a prompt that can no
-// longer be shown counts as.
-PromptAnswer StopAnswer(PromptButtons buttons);
-
 }  // namespace tessik

@@ -1,0 +1,86 @@
+// The command line of tessik-mirror: what each argument list asks for, and
+// the message for every one that makes no sense.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/options.h"
+
+namespace tessik::cli {
+namespace {
+
+TEST(OptionsTest, ArgumentsThatAreUnderstood) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Action action;
+        bool deleteExtra, copySecurity, quiet, modeGiven;
+        ErrorMode mode;
+        const char* source;
+        const char* dest;
+    };
+    const Case kCases[] = {
+        {"two folders", {"a", "b"}, Action::Run, false, false, false, false, ErrorMode::Skip, "a", "b"},
+        {"every option", {"--delete", "--security", "--quiet", "a", "b"}, Action::Run, true, true, true, false,
+         ErrorMode::Skip, "a", "b"},
+        {"options after the folders", {"a", "b", "-q", "--delete"}, Action::Run, true, false, true, false,
+         ErrorMode::Skip, "a", "b"},
+        {"--on-error=ask", {"--on-error=ask", "a", "b"}, Action::Run, false, false, false, true, ErrorMode::Ask,
+         "a", "b"},
+        {"--on-error stop", {"--on-error", "stop", "a", "b"}, Action::Run, false, false, false, true,
+         ErrorMode::Stop, "a", "b"},
+        {"the last mode counts", {"--on-error=stop", "--on-error=skip", "a", "b"}, Action::Run, false, false,
+         false, true, ErrorMode::Skip, "a", "b"},
+        {"-- ends the options", {"--", "--delete", "-q"}, Action::Run, false, false, false, false,
+         ErrorMode::Skip, "--delete", "-q"},
+        {"a lone - is a folder name", {"-", "b"}, Action::Run, false, false, false, false, ErrorMode::Skip, "-",
+         "b"},
+        {"bytes that are not UTF-8", {"src-\xFF", "dst-\xFE"}, Action::Run, false, false, false, false,
+         ErrorMode::Skip, "src-\xFF", "dst-\xFE"},
+        {"--help before anything else", {"--help", "--frobnicate"}, Action::Help, false, false, false, false,
+         ErrorMode::Skip, "", ""},
+        {"-h", {"a", "-h"}, Action::Help, false, false, false, false, ErrorMode::Skip, "", ""},
+        {"--version", {"--version"}, Action::Version, false, false, false, false, ErrorMode::Skip, "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ParseResult parsed = ParseOptions(c.args);
+        EXPECT_EQ(parsed.error, "");
+        const Options& o = parsed.options;
+        EXPECT_EQ(o.action, c.action);
+        EXPECT_EQ(o.deleteExtra, c.deleteExtra);
+        EXPECT_EQ(o.copySecurity, c.copySecurity);
+        EXPECT_EQ(o.quiet, c.quiet);
+        EXPECT_EQ(o.errorModeGiven, c.modeGiven);
+        EXPECT_EQ(o.errorMode, c.mode);
+        EXPECT_EQ(o.source, c.source);
+        EXPECT_EQ(o.dest, c.dest);
+    }
+}
+
+TEST(OptionsTest, ArgumentsThatAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case kCases[] = {
+        {{}, "a SOURCE and a DESTINATION folder are needed"},
+        {{"a"}, "a SOURCE and a DESTINATION folder are needed"},
+        {{"a", "b", "c"}, "too many arguments: only SOURCE and DESTINATION"},
+        {{"--frobnicate", "a", "b"}, "unknown option --frobnicate"},
+        {{"--on-errors=skip", "a", "b"}, "unknown option --on-errors=skip"},
+        {{"a", "b", "--on-error"}, "option --on-error needs a mode: ask, skip or stop"},
+        {{"--on-error=maybe", "a", "b"}, "unknown mode for --on-error: \"maybe\" (ask, skip or stop)"},
+        {{"--on-error=", "a", "b"}, "unknown mode for --on-error: \"\" (ask, skip or stop)"},
+        {{"", "b"}, "a folder name is empty"},
+        {{"a", ""}, "a folder name is empty"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(ParseOptions(c.args).error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace tessik::cli
