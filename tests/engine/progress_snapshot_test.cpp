@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,14 @@ namespace tessik {
 namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+
+// A front end reads the run state and never writes it.
+template <class T>
+constexpr bool kWritableOutside = requires(EngineValue<T>& v, T x) { v = x; } ||
+                                  requires(EngineValue<T>& v) { ++v; } ||
+                                  requires(EngineValue<T>& v, T x) { v += x; };
+static_assert(!kWritableOutside<std::int32_t> && !kWritableOutside<std::int64_t>);
+static_assert(std::is_convertible_v<const EngineValue<std::int32_t>&, std::int32_t>);
 
 TEST(ProgressSnapshotTest, ComposesBarsAndTextsFromAReading) {
     struct Case {
