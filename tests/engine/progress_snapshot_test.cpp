@@ -1,5 +1,6 @@
 // What a display shows of one reading of the run state: both bars ready to
-// draw, the time and speed texts, and what a run's snapshot and report hold.
+// draw, the time and speed texts, what a run's snapshot and report hold, and
+// that nothing but the engine writes the run state.
 #include <chrono>
 #include <cstdint>
 #include <string>
