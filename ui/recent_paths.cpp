@@ -4,23 +4,7 @@
 #include <QSettings>
 
 namespace tessik {
-namespace {
-
-QChar FoldAscii(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') ? QChar(static_cast<char16_t>(u - u'A' + u'a')) : c;
-}
-
-}  // namespace
-
-bool SameRecentPath(const QString& a, const QString& b) {
-    // Only ASCII letters fold: on Linux a path is a string of bytes, and a
-    // wider folding would merge names that the file system keeps apart.
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (FoldAscii(a.at(i)) != FoldAscii(b.at(i))) return false;
-    return true;
-}
+bool SameRecentPath(const QString& a, const QString& b) { return a == b; }
 
 void MoveToFront(RecentList& list, const QString& path) {
     int found = -1;

@@ -15,8 +15,8 @@ using RecentList = std::array<QString, kRecentCount>;
 inline constexpr char kSourceSection[] = "SrcMRU";
 inline constexpr char kDestSection[] = "DisMRU";
 
-// Paths compare equal when they differ at most in the letter case of ASCII
-// letters; any other byte must match exactly.
+// Paths compare exactly: on Linux "/data/Foto" and "/data/foto" are two
+// folders, and one must not take the other's place in the list.
 bool SameRecentPath(const QString& a, const QString& b);
 
 // Moves `path` to the front: a listed entry (first match) is taken out and

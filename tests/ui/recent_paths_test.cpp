@@ -47,7 +47,11 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("after");
         QTest::newRow("new path: J drops out") << kAtoJ << "K" << QStringList{"K", "A", "B", "C", "D", "E", "F", "G", "H", "I"};
-        QTest::newRow("D in other case") << kAtoJ << "d" << QStringList{"d", "A", "B", "C", "E", "F", "G", "H", "I", "J"};
+        QTest::newRow("D in other case is another folder")
+            << kAtoJ << "d" << QStringList{"d", "A", "B", "C", "D", "E", "F", "G", "H", "I"};
+        QTest::newRow("Foto and foto are two folders")
+            << QStringList{"/data/Foto"} << "/data/foto"
+            << QStringList{"/data/foto", "/data/Foto", "", "", "", "", "", "", "", ""};
         QTest::newRow("already first") << kAtoJ << "A" << kAtoJ;
         QTest::newRow("index 8") << kAtoJ << "I" << QStringList{"I", "A", "B", "C", "D", "E", "F", "G", "H", "J"};
         QTest::newRow("index 9") << kAtoJ << "J" << QStringList{"J", "A", "B", "C", "D", "E", "F", "G", "H", "I"};
@@ -80,7 +84,7 @@ private slots:
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
         QTest::newRow("identical") << "/home/a" << "/home/a" << true;
-        QTest::newRow("ASCII case") << "/Home/DATA" << "/home/data" << true;
+        QTest::newRow("ASCII case") << "/Home/DATA" << "/home/data" << false;
         QTest::newRow("different") << "/home/a" << "/home/b" << false;
         QTest::newRow("prefix") << "/home" << "/home/" << false;
         QTest::newRow("non-ASCII letters keep their case") << "/Ä" << "/ä" << false;
@@ -139,7 +143,7 @@ private slots:
         auto* source = qobject_cast<QComboBox*>(dialog.Control(kIdComboSource));
         auto* dest = qobject_cast<QComboBox*>(dialog.Control(kIdComboDest));
         QCOMPARE(Items(*source), (QStringList{"/other", "/src"}));
-        QCOMPARE(Items(*dest), QStringList{"/DST"});
+        QCOMPARE(Items(*dest), (QStringList{"/DST", "/dst"}));  // two folders on Linux
         QCOMPARE(source->currentText(), QStringLiteral("/other"));
         QCOMPARE(dest->currentText(), QStringLiteral("/DST"));
 
@@ -147,7 +151,7 @@ private slots:
         QCOMPARE(store.value(QStringLiteral("SrcMRU/0")).toString(), QStringLiteral("/other"));
         QCOMPARE(store.value(QStringLiteral("SrcMRU/1")).toString(), QStringLiteral("/src"));
         QCOMPARE(store.value(QStringLiteral("DisMRU/0")).toString(), QStringLiteral("/DST"));
-        QCOMPARE(store.value(QStringLiteral("DisMRU/1")).toString(), QString());
+        QCOMPARE(store.value(QStringLiteral("DisMRU/1")).toString(), QStringLiteral("/dst"));
         // The store is the per-user file of organisation "Vorne" and the
         // application's name.
         QVERIFY(store.fileName().endsWith(QStringLiteral("/Vorne/tessik-test.conf")));
