@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "engine/folder_check.h"
+#include "display_fit.h"
 #include "folder_picker.h"
 #include "about_box.h"
 #include "resources.h"
@@ -79,6 +80,7 @@ void CMirrorDlg::BindControls() {
         if (!w) throw std::runtime_error("dialog template 102 has a control of the wrong kind");
     m_checkDeleteExtra->setChecked(m_bDeleteExtra != 0);
     m_checkCopySecurity->setChecked(m_bCopySecurity != 0);
+    m_fontBoxes = m_editSpeed->font();
 }
 
 PromptAnswer CMirrorDlg::MessageBox(const QString& text, PromptButtons buttons) {
@@ -111,12 +113,12 @@ void CMirrorDlg::OnCopyClicked() {
 
     m_progressTotal->setRange(0, kBarRangeIdle);
     m_progressTotal->setValue(0);
-    m_textDir->setText(m_strDest);
+    SetElidedPath(*m_textDir, m_strDest);
     m_progressFile->setRange(0, kBarRangeIdle);
     m_progressFile->setValue(0);
-    m_textFile->clear();
+    SetElidedPath(*m_textFile, QString());
     for (QLineEdit* box : {m_editChecked, m_editToCopy, m_editCopied, m_editElapsed, m_editRemain, m_editSpeed})
-        box->clear();
+        SetFittingText(*box, QString(), m_fontBoxes);
 
     m_bRunOpen = true;
     m_engine.StartRun(options);  // resets the run state, then starts both threads

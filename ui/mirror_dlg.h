@@ -132,6 +132,7 @@ private:
     int m_bDeleteExtra = 0;
     int m_bCopySecurity = 0;
     QIcon m_hIcon;
+    QFont m_fontBoxes;  // the template's font of the six read-only boxes
 };
 
 }  // namespace tessik

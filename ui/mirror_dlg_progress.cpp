@@ -8,16 +8,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "display_fit.h"
 #include "mirror_dlg.h"
 #include "platform/file_exception.h"
 
 namespace tessik {
 namespace {
-
-void SetBar(QProgressBar& bar, const BarValue& value) {
-    bar.setRange(0, value.m_nRange);
-    bar.setValue(value.m_nPos);
-}
 
 QString Number(std::int32_t n) { return QString::number(n); }
 
@@ -37,18 +33,18 @@ void CMirrorDlg::OnProgressTimer() {
 }
 
 void CMirrorDlg::RunningTick(const ProgressSnapshot& progress) {
-    SetBar(*m_progressTotal, progress.m_total);
-    m_textDir->setText(FromEngine(progress.m_strDirText));
-    SetBar(*m_progressFile, progress.m_file);
-    m_textFile->setText(FromEngine(progress.m_strFileText));
+    SetBarValue(*m_progressTotal, progress.m_total);
+    SetElidedPath(*m_textDir, FromEngine(progress.m_strDirText));
+    SetBarValue(*m_progressFile, progress.m_file);
+    SetElidedPath(*m_textFile, FromEngine(progress.m_strFileText));
 
-    m_editChecked->setText(Number(progress.m_nChecked));
-    m_editToCopy->setText(Number(progress.m_nToCopy));
-    m_editCopied->setText(Number(progress.m_nCopied));
-    m_editElapsed->setText(QString::fromStdString(progress.m_strElapsed));
+    SetFittingText(*m_editChecked, Number(progress.m_nChecked), m_fontBoxes);
+    SetFittingText(*m_editToCopy, Number(progress.m_nToCopy), m_fontBoxes);
+    SetFittingText(*m_editCopied, Number(progress.m_nCopied), m_fontBoxes);
+    SetFittingText(*m_editElapsed, QString::fromStdString(progress.m_strElapsed), m_fontBoxes);
     // Both are empty until the first copy has been measured.
-    m_editRemain->setText(QString::fromStdString(progress.m_strRemain));
-    m_editSpeed->setText(QString::fromStdString(progress.m_strSpeed));
+    SetFittingText(*m_editRemain, QString::fromStdString(progress.m_strRemain), m_fontBoxes);
+    SetFittingText(*m_editSpeed, QString::fromStdString(progress.m_strSpeed), m_fontBoxes);
 }
 
 void CMirrorDlg::FinishRun(bool report) {
@@ -59,13 +55,13 @@ void CMirrorDlg::FinishRun(bool report) {
 
     const RunReport result = m_engine.Report();
     const BarValue full{kBarRangeIdle, kBarRangeIdle};
-    SetBar(*m_progressTotal, full);
-    m_textDir->clear();
-    SetBar(*m_progressFile, full);
-    m_textFile->clear();
-    m_editChecked->setText(Number(result.m_nChecked));
-    m_editToCopy->setText(Number(result.m_nToCopy));
-    m_editCopied->setText(Number(result.m_nCopied));
+    SetBarValue(*m_progressTotal, full);
+    SetElidedPath(*m_textDir, QString());
+    SetBarValue(*m_progressFile, full);
+    SetElidedPath(*m_textFile, QString());
+    SetFittingText(*m_editChecked, Number(result.m_nChecked), m_fontBoxes);
+    SetFittingText(*m_editToCopy, Number(result.m_nToCopy), m_fontBoxes);
+    SetFittingText(*m_editCopied, Number(result.m_nCopied), m_fontBoxes);
     m_buttonCopy->setEnabled(true);
 
     if (report) ReportRunProblems(result);

@@ -208,12 +208,13 @@ private slots:
         // A run held at a prompt: the ticks go on and show the counters.
         const COverlongFixture f = MakeOverlongFixture(m_tree->path());
         WriteFile(f.m_strSource + QStringLiteral("/a"), "a");
-        QString elapsed, checked, dirText;
+        QString elapsed, checked, dirText, dirTip;
         m_answer = [&](const QString&, PromptButtons) {
             QTest::qWait(700);  // two ticks or more
             elapsed = Edit(kIdEditElapsed)->text();
             checked = Edit(kIdEditChecked)->text();
             dirText = Label(kIdTextDir)->text();
+            dirTip = Label(kIdTextDir)->toolTip();
             return PromptAnswer::Ok;
         };
         Source()->setEditText(f.m_strSource);
@@ -223,7 +224,11 @@ private slots:
         QCOMPARE(m_asked.size(), std::size_t(1));
         QVERIFY(elapsed.contains(u':'));
         QCOMPARE(checked, QStringLiteral("2"));
-        QVERIFY(dirText.startsWith(f.m_strDest));
+        // The folder's path is far wider than the label: shortened in the
+        // middle, whole in the tool tip.
+        QVERIFY2(dirTip.startsWith(f.m_strDest), qPrintable(dirTip));
+        QVERIFY2(dirText.contains(u'…') && dirText.size() < dirTip.size(), qPrintable(dirText));
+        QVERIFY(dirText.startsWith(m_tree->path().left(4)));
         QCOMPARE(m_dialog->Engine().Report().m_nPassedOver, 1);
     }
 
