@@ -11,12 +11,14 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "engine/folder_check.h"
 #include "display_fit.h"
 #include "folder_picker.h"
 #include "about_box.h"
 #include "resources.h"
+#include "run_end.h"
 
 namespace tessik {
 
@@ -28,6 +30,7 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     BindControls();
+    AddRunEndLine();
 
     m_hIcon = AppIcon();
     setWindowIcon(m_hIcon);
@@ -83,6 +86,21 @@ void CMirrorDlg::BindControls() {
     m_fontBoxes = m_editSpeed->font();
 }
 
+void CMirrorDlg::AddRunEndLine() {
+    // One line under the two buttons, in the margin the template leaves
+    // below them and as much more as the line needs.
+    const QRect copy = m_buttonCopy->geometry();
+    const QWidget* exit = m_built.Control(kIdExit);
+    const int right = exit ? exit->geometry().right() : copy.right();
+    const int margin = std::max(0, height() - copy.bottom() - 1);
+    const int lineHeight = fontMetrics().height();
+    m_textRunEnd = new QLabel(this);
+    m_textRunEnd->setObjectName(QStringLiteral("tessikRunEnd"));
+    m_textRunEnd->setTextFormat(Qt::PlainText);
+    m_textRunEnd->setGeometry(copy.left(), copy.bottom() + 1 + margin / 2, right - copy.left() + 1, lineHeight);
+    setFixedSize(width(), m_textRunEnd->geometry().bottom() + 1 + margin);
+}
+
 PromptAnswer CMirrorDlg::MessageBox(const QString& text, PromptButtons buttons) {
     return m_fnMessageBox(this, text, buttons);
 }
@@ -120,6 +138,8 @@ void CMirrorDlg::OnCopyClicked() {
     for (QLineEdit* box : {m_editChecked, m_editToCopy, m_editCopied, m_editElapsed, m_editRemain, m_editSpeed})
         SetFittingText(*box, QString(), m_fontBoxes);
 
+    m_textRunEnd->clear();
+    m_bUserStop = false;
     m_bRunOpen = true;
     m_engine.StartRun(options);  // resets the run state, then starts both threads
 
@@ -129,6 +149,7 @@ void CMirrorDlg::OnCopyClicked() {
 }
 
 void CMirrorDlg::OnExitClicked() {
+    if (m_bRunOpen && !m_engine.IsStopped()) m_bUserStop = true;
     if (m_engine.IsStopped()) {
         // The flag is also set in the short time between a stop request and
         // the tick that finishes the run; the threads may still be going.

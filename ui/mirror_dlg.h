@@ -77,6 +77,9 @@ public:
     void SetMessageBoxFn(MessageBoxFn fn) { m_fnMessageBox = std::move(fn); }
     bool IsProgressTimerActive() const { return m_timer.isActive(); }
     bool IsRunOpen() const { return m_bRunOpen; }
+    // The end-of-run line under the buttons; empty before the first run
+    // and during a run.
+    QString RunEndText() const;
     // The picker the "参照" buttons use; a test may put in its own.
     using PickerFactory = std::function<std::unique_ptr<class CFolderPicker>()>;
     void SetPickerFactory(PickerFactory factory) { m_fnMakePicker = std::move(factory); }
@@ -100,6 +103,9 @@ private:
     // engine threads have ended; then finishes the run without a report.
     void StopAndWait();
     void ReportRunProblems(const RunReport& result);
+    // The line under the buttons that tells how the last run ended.
+    void AddRunEndLine();
+    void ShowRunEnd(const RunReport& result);
     void Browse(QComboBox* combo, const QString& prompt, const QString& caption);
     PromptAnswer MessageBox(const QString& text, PromptButtons buttons);
 
@@ -110,6 +116,7 @@ private:
     CMirrorEngine m_engine;  // after the prompt it asks through
     QTimer m_timer;
     bool m_bRunOpen = false;  // a run was started and is not yet finished
+    bool m_bUserStop = false;  // "EXIT" was pressed while the run went
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
 
     QString m_strSource;  // the folder texts of the current or last run
@@ -123,6 +130,7 @@ private:
     QComboBox* m_comboDest = nullptr;
     QComboBox* m_comboSource = nullptr;
     QLabel* m_textFile = nullptr;
+    QLabel* m_textRunEnd = nullptr;
     QProgressBar* m_progressFile = nullptr;
     QLabel* m_textDir = nullptr;
     QProgressBar* m_progressTotal = nullptr;

@@ -10,6 +10,7 @@
 
 #include "display_fit.h"
 #include "mirror_dlg.h"
+#include "run_end.h"
 #include "platform/file_exception.h"
 
 namespace tessik {
@@ -63,8 +64,26 @@ void CMirrorDlg::FinishRun(bool report) {
     SetFittingText(*m_editToCopy, Number(result.m_nToCopy), m_fontBoxes);
     SetFittingText(*m_editCopied, Number(result.m_nCopied), m_fontBoxes);
     m_buttonCopy->setEnabled(true);
+    ShowRunEnd(result);
 
     if (report) ReportRunProblems(result);
+}
+
+QString CMirrorDlg::RunEndText() const { return m_textRunEnd->text(); }
+
+void CMirrorDlg::ShowRunEnd(const RunReport& result) {
+    const QString counts = tr("%1 checked, %2 to copy, %3 copied")
+                               .arg(result.m_nChecked)
+                               .arg(result.m_nToCopy)
+                               .arg(result.m_nCopied);
+    QString text;
+    switch (KindOfRunEnd(result, m_bUserStop)) {
+        case RunEndKind::Finished: text = tr("Finished: %1"); break;
+        case RunEndKind::FinishedLeavingOut: text = tr("Finished, but some items were left out: %1"); break;
+        case RunEndKind::StoppedByUser: text = tr("Stopped by the user: %1"); break;
+        case RunEndKind::EndedByFailure: text = tr("Ended by a failure: %1"); break;
+    }
+    m_textRunEnd->setText(text.arg(counts));
 }
 
 void CMirrorDlg::ReportRunProblems(const RunReport& result) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -103,6 +104,13 @@ private slots:
         QVERIFY(CopyButton()->isEnabled());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(CopyButton()));
         QVERIFY(!m_dialog->windowIcon().isNull());
+        QVERIFY(m_dialog->RunEndText().isEmpty());
+        // The end-of-run line sits under the two buttons, inside the window.
+        auto* line = m_dialog->findChild<QLabel*>(QStringLiteral("tessikRunEnd"));
+        QVERIFY(line);
+        QVERIFY(line->geometry().top() > ExitButton()->geometry().bottom());
+        QVERIFY(line->geometry().bottom() < m_dialog->height());
+        QVERIFY(line->height() >= line->fontMetrics().height());
     }
 
     void copyWithAnEmptyFieldDoesNothing_data() {
@@ -189,6 +197,7 @@ private slots:
         QCOMPARE(ReadFile(Path("dst/sub/b.bin")), QByteArray(3 << 20, 'b'));
         QCOMPARE(ReadFile(Path("dst/サブ/データ.txt")), QByteArray("日本語"));
         QVERIFY(!QFileInfo::exists(Path("dst/extra")));  // the purge option was read at the start
+        QCOMPARE(m_dialog->RunEndText(), QStringLiteral("Finished: 3 checked, 3 to copy, 3 copied"));
         QSettings store;
         QCOMPARE(store.value(QStringLiteral("SrcMRU/0")).toString(), Path("src"));
         QCOMPARE(store.value(QStringLiteral("DisMRU/0")).toString(), Path("dst"));
@@ -257,6 +266,37 @@ private slots:
         QVERIFY(m_dialog->isVisible());  // "EXIT" during a run only stops it
         QVERIFY(CopyButton()->isEnabled());
         QCOMPARE(Bar(kIdProgressTotal)->value(), kBarRangeIdle);
+    }
+
+    void endOfRunLineSaysHowTheRunEnded_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("pressExit");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("item passed over") << false << false << "Finished, but some items were left out: ";
+        QTest::newRow("run ended at the prompt") << true << false << "Ended by a failure: ";
+        QTest::newRow("EXIT during the run") << false << true << "Stopped by the user: ";
+    }
+    void endOfRunLineSaysHowTheRunEnded() {
+        QFETCH(bool, cancel);
+        QFETCH(bool, pressExit);
+        QFETCH(QString, start);
+        const COverlongFixture f = MakeOverlongFixture(m_tree->path());
+        QString lineDuringRun = QStringLiteral("unset");
+        m_answer = [&](const QString&, PromptButtons) {
+            lineDuringRun = m_dialog->RunEndText();
+            if (pressExit) QTest::mouseClick(ExitButton(), Qt::LeftButton);
+            return cancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
+        };
+        Source()->setEditText(f.m_strSource);
+        Dest()->setEditText(f.m_strDest);
+        CopyButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QCOMPARE(m_asked.size(), std::size_t(1));
+        QVERIFY(lineDuringRun.isEmpty());
+        const QString line = m_dialog->RunEndText();
+        QVERIFY2(line.startsWith(start), qPrintable(line));
+        QVERIFY2(QRegularExpression(QStringLiteral("\\d+ checked, \\d+ to copy, 0 copied$")).match(line).hasMatch(),
+                 qPrintable(line));
     }
 
     void exitDuringARunStopsItAndASecondExitCloses() {
