@@ -14,6 +14,32 @@ std::optional<ErrorMode> ParseErrorMode(const std::string& text) {
     return std::nullopt;
 }
 
+// The value of an option given as "--name=VALUE" or "--name VALUE"; sets
+// `error` when it is missing. `arg` begins with `name`.
+std::optional<std::string> OptionValue(const std::string& name, const std::string& arg,
+                                       const std::vector<std::string>& args, std::size_t& i,
+                                       std::string& error) {
+    if (arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
+    if (arg.size() == name.size() && i + 1 < args.size()) return args[++i];
+    error = arg.size() == name.size() ? "option " + name + " needs a value"
+                                      : "unknown option " + arg;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> ParseCount(const std::string& text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool StartsWithOption(const std::string& arg, const std::string& name) {
+    return arg.rfind(name, 0) == 0 && (arg.size() == name.size() || arg[name.size()] == '=');
+}
+
 }  // namespace
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -42,6 +68,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             options.copySecurity = true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
+        } else if (arg == "--dry-run" || arg == "-n") {
+            options.dryRun = true;
+        } else if (arg == "--itemize") {
+            options.itemize = true;
+        } else if (arg == "--force") {
+            options.force = true;
+        } else if (StartsWithOption(arg, "--max-delete")) {
+            std::optional<std::string> value = OptionValue("--max-delete", arg, args, i, result.error);
+            if (!value) return result;
+            options.maxDelete = ParseCount(*value);
+            if (!options.maxDelete) {
+                result.error = "--max-delete needs a number of entries, not \"" + *value + "\"";
+                return result;
+            }
         } else if (arg.rfind("--on-error", 0) == 0) {
             std::string value;
             if (arg.size() > 10 && arg[10] == '=') {
@@ -95,12 +135,33 @@ std::string UsageText() {
            "                    skip (default otherwise): Ignore / OK, pass the item over and go on;\n"
            "                    stop: Abort / Cancel, end the run.\n"
            "                    A question whose only answer is OK ends the run in every mode.\n"
+           "  -n, --dry-run     print what the run would do and do none of it: one action\n"
+           "                    line each, the counter line, then the totals\n"
+           "  --itemize         print an action line for everything the run does\n"
+           "  --force           with --delete, no question before a large deletion\n"
+           "  --max-delete=N    refuse a run that would delete more than N entries\n"
            "  --quiet           no progress display\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"
            "Interrupt (Ctrl-C) or SIGTERM stops the run; the file being copied is removed.\n"
            "The last line on standard output reads: checked N, to copy N, copied N\n"
+           "(after a dry run the totals follow it).\n"
+           "\n"
+           "Action lines (--dry-run, --itemize), the path relative to DESTINATION, a\n"
+           "folder's path ending in /, control bytes written as \\xNN:\n"
+           "  mkdir PATH/      a folder is made\n"
+           "  copy PATH        a file or link is copied where nothing stood\n"
+           "  update PATH      a file or link replaces an older copy\n"
+           "  attrs PATH       an up-to-date entry gets its source's attributes\n"
+           "  delete PATH      an entry is deleted (a folder after its contents)\n"
+           "  skip PATH        a source entry is passed over (FIFO, socket, device,\n"
+           "                   a folder that cannot be read)\n"
+           "\n"
+           "With --delete, a run that would delete more than half of the destination's\n"
+           "entries (and more than 10), or every entry because the source folder is\n"
+           "empty, asks first when the answers come from the terminal and is refused\n"
+           "otherwise (exit status 2), unless --force is given.\n"
            "\n"
            "Exit status:\n"
            "  0  the run went to its end and nothing was passed over\n"

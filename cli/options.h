@@ -1,6 +1,8 @@
 #pragma once
 // The command line of tessik-mirror: what the user asked for, or why the
 // arguments make no sense.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@ struct Options {
     bool deleteExtra = false;
     bool copySecurity = false;
     bool quiet = false;
+    bool dryRun = false;    // plan only: print what the run would do, write nothing
+    bool itemize = false;   // print an action line for everything the run does
+    bool force = false;     // no question before a large deletion
+    std::optional<std::int64_t> maxDelete;  // refuse a run that would delete more entries
     bool errorModeGiven = false;  // false: the caller picks the default
     ErrorMode errorMode = ErrorMode::Skip;
     std::string source;

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <string>
 
+#include "action_lines.h"
 #include "answer_reader.h"
+#include "deletion_consent.h"
 #include "engine/folder_check.h"
 #include "engine/mirror_engine.h"
 #include "exit_status.h"
@@ -25,8 +28,20 @@ constexpr int kSliceMillis = 50;
 
 std::string Prefixed(const std::string& text) { return std::string(kProgramName) + ": " + text; }
 
-// Drives the run to its end, drawing progress every tick.
-void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& terminal) {
+// Prints the action lines recorded so far on standard output.
+void PrintActionLines(CActionLines* lines, CTerminal& terminal) {
+    if (lines == nullptr) return;
+    const std::vector<std::string> taken = lines->Take();
+    if (taken.empty()) return;
+    terminal.ClearProgress();  // standard output may be the same terminal
+    for (const std::string& line : taken) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Drives the run to its end, drawing progress every tick and printing the
+// action lines as they come.
+void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& terminal,
+              CActionLines* lines) {
     engine.StartRun(options);
     bool stopTold = false;
     auto nextDraw = std::chrono::steady_clock::now();
@@ -46,15 +61,17 @@ void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& termi
             terminal.DrawProgress(FormatProgressLine(engine.Progress(), terminal.Width()));
             nextDraw = now + std::chrono::milliseconds(kTickMillis);
         }
+        PrintActionLines(lines, terminal);
         // Short slices, so that a stop signal is acted on at once and the
         // program ends as soon as the run does.
         engine.WaitForRunEnd(std::chrono::milliseconds(kSliceMillis));
     }
     engine.JoinThreads();
     terminal.ClearProgress();
+    PrintActionLines(lines, terminal);
 }
 
-int ReportRun(const RunReport& report, CTerminal& terminal) {
+int ReportRun(const RunReport& report, const Options& options, CTerminal& terminal) {
     if (!report.m_strThreadError.empty()) terminal.PrintLines(Prefixed(report.m_strThreadError));
 
     for (const UnreadableDir& dir : report.m_unreadableDirs) {
@@ -85,8 +102,13 @@ int ReportRun(const RunReport& report, CTerminal& terminal) {
         }
     }
 
+    if (options.dryRun || options.itemize) {
+        for (const std::string& line : PassedOverLines(report, options.source))
+            std::printf("%s\n", line.c_str());
+    }
     std::printf("checked %d, to copy %d, copied %d\n", report.m_nChecked, report.m_nToCopy,
                 report.m_nCopied);
+    if (options.dryRun) std::fputs(FormatPlanTotals(report, false).c_str(), stdout);
     std::fflush(stdout);
     return status;
 }
@@ -125,8 +147,31 @@ int RunMirror(const Options& options) {
         run.m_bDeleteExtra = options.deleteExtra;
         run.m_bCopySecurity = options.copySecurity;
         run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
-        DriveRun(engine, run, terminal);
-        status = ReportRun(engine.Report(), terminal);
+
+        // A purge is planned first when its deletions are to be weighed:
+        // nothing is written before the answer.
+        std::optional<int> refused;
+        if (options.deleteExtra && !options.dryRun && (!options.force || options.maxDelete)) {
+            RunOptions plan = run;
+            plan.m_mode = RunMode::Plan;
+            DriveRun(engine, plan, terminal, nullptr);
+            const RunReport planned = engine.Report();
+            if (planned.m_end != RunEnd::Completed) {
+                refused = ReportRun(planned, options, terminal);
+            } else {
+                const bool mayAsk = mode == ErrorMode::Ask && IsTerminal(answerFd);
+                refused = WeighDeletions(planned.m_totals, options, mayAsk, answerFd, terminal);
+            }
+        }
+        if (refused) {
+            status = *refused;
+        } else {
+            CActionLines lines;
+            if (options.dryRun) run.m_mode = RunMode::Plan;
+            if (options.dryRun || options.itemize) run.m_pActionLog = &lines;
+            DriveRun(engine, run, terminal, &lines);
+            status = ReportRun(engine.Report(), options, terminal);
+        }
     }
     if (ownsAnswerFd) close(answerFd);
     return status;

@@ -38,6 +38,10 @@ int CMirrorEngine::RunCopyQueue() {
             m_jobs.WaitForJob(kEmptyQueuePause);
             continue;
         }
+        if (m_bPlanOnly) {
+            PlanJob(job);
+            continue;
+        }
         switch (job.m_type) {
             case JobEnterDir:
                 SetDirText(job.m_strDest);

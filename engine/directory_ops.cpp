@@ -14,18 +14,6 @@
 namespace tessik {
 namespace {
 
-// Every bit but read-only, compressed and offline: a destination directory
-// never takes those from its source.
-constexpr std::uint32_t kDirectoryMask = ~(kAttrReadOnly | kAttrCompressed | kAttrOffline);
-
-// What a destination directory should carry: the source's attributes, never
-// read-only (so the owner can always write into it), less the mask's bits.
-FileAttributes DirectoryAttributesFor(const FileAttributes& source) {
-    FileAttributes wanted = ClearReadOnly(source);
-    wanted.word &= kDirectoryMask;
-    return wanted;
-}
-
 // A failed query means "nothing there" only for these reasons; any other
 // (no permission, an I/O error) leaves open what stands at the path.
 bool IsAbsence(int error) { return error == ENOENT || error == ENOTDIR; }
@@ -36,23 +24,30 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
     try {
         const std::optional<FileAttributes> sourceAttributes = GetFileAttributes(source);
         if (!sourceAttributes) ThrowLastError();
-        const FileAttributes wanted = DirectoryAttributesFor(*sourceAttributes);
+        const FileAttributes wanted = FolderAttributesFor(*sourceAttributes);
 
-        const std::optional<FileAttributes> destAttributes = GetFileAttributes(dest);
-        if (destAttributes && (destAttributes->word & kAttrDirectory) != 0) {
+        DestLook look;
+        look.m_bFound = GetFileStatus(dest, look.m_status);
+        const FolderStep step = DecideFolderStep(look);
+        if (step == FolderStep::Keep) {
             if (CopySecurity(source, dest) == 0) ThrowLastError();
             // The access list carries the source's mode, so the attributes
             // are compared as the security copy left them.
             const std::optional<FileAttributes> now = GetFileAttributes(dest);
             if (!now) ThrowLastError();
-            if (*now != wanted && !SetFileAttributes(dest, wanted)) ThrowLastError();
+            if (*now != wanted) {
+                if (!SetFileAttributes(dest, wanted)) ThrowLastError();
+                RecordAction(ActionKind::WriteStatus, dest, true, 0);
+            }
             return 1;
         }
-        if (destAttributes && DeleteTree(dest) == 0) return 0;  // a file in the way; the user was told
+        // A file in the way; a failure has been put to the user.
+        if (step == FolderStep::ClearAndMake && DiscardEntry(dest) == 0) return 0;
 
         if (!CreateDirectory(dest)) ThrowLastError();
         if (CopySecurity(source, dest) == 0) ThrowLastError();
         if (!SetFileAttributes(dest, wanted)) ThrowLastError();
+        RecordAction(ActionKind::MakeFolder, dest, true, 0);
         return 1;
     } catch (const CFileException&) {
         Ask("Can't Copy Directory " + dest, PromptButtons::Ok);
@@ -60,7 +55,7 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
     }
 }
 
-int CMirrorEngine::DeleteTree(const std::string& path) {
+int CMirrorEngine::DeleteTree(const std::string& path, Recording recording) {
     try {
         const std::optional<FileAttributes> attributes = GetFileAttributes(path);
         if (!attributes) {
@@ -82,12 +77,14 @@ int CMirrorEngine::DeleteTree(const std::string& path) {
                 while (more) {
                     more = find.FindNextFile();
                     if (find.IsDots()) continue;
-                    if (DeleteTree(find.GetFilePath()) == 0) return 0;  // that call told the user
+                    if (DeleteTree(find.GetFilePath(), recording) == 0) return 0;  // that call told the user
                 }
             }
             if (!RemoveDirectory(path)) ThrowLastError();
-        } else if (!DeleteFile(path)) {
-            ThrowLastError();
+            if (recording == Recording::On) RecordAction(ActionKind::Delete, path, true, 0);
+        } else {
+            if (!DeleteFile(path)) ThrowLastError();
+            if (recording == Recording::On) RecordAction(ActionKind::Delete, path, false, 0);
         }
         return 1;
     } catch (const CFileException&) {
@@ -104,16 +101,14 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
     while (more && m_bStopped == 0) {
         more = find.FindNextFile();
         if (find.IsDots()) continue;
-        if (find.MatchesMask(kAttrSystem)) continue;
 
-        // Only a source entry that is really absent lets its destination
-        // counterpart go; a source that cannot be looked at for any other
-        // reason (no permission, an I/O error) keeps it.
         FileStatus status;
-        if (GetFileStatus(JoinPath(source, find.GetFileName()), status)) continue;
-        if (LastSystemError() != ENOENT) continue;
+        const bool found = GetFileStatus(JoinPath(source, find.GetFileName()), status);
+        const FailureKind failure = found ? FailureKind::None : LastFailure();
+        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found, failure) == PurgeStep::Keep)
+            continue;
 
-        if (DeleteTree(find.GetFilePath()) == 0) return 0;
+        if (DiscardEntry(find.GetFilePath()) == 0) return 0;
     }
     return 1;
 }

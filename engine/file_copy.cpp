@@ -9,7 +9,6 @@
 #include <string>
 
 #include "mirror_engine.h"
-#include "up_to_date.h"
 #include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"
@@ -72,6 +71,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
 
     try {
         FileStatus sourceStatus;
+        FileStep step = FileStep::Create;
         std::optional<std::string> linkTarget;
         for (;;) {
             reported = source;
@@ -90,23 +90,27 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             }
 
             reported = dest;
-            FileStatus destStatus;
-            if (GetFileStatus(dest, destStatus)) {
-                if (IsUpToDate(sourceStatus.m_kind, sourceStatus.m_size, sourceStatus.m_mtime, destStatus)) {
-                    if (destStatus.Attributes() != sourceStatus.Attributes()) {
-                        if (destStatus.IsReadOnly()) {
-                            FileStatus writable = destStatus;
-                            const FileAttributes cleared = ClearReadOnly(destStatus.Attributes());
-                            writable.m_attribute = static_cast<std::uint8_t>(cleared.word);
-                            writable.m_mode = cleared.mode;
-                            SetFileStatus(dest, writable);
-                        }
-                        SetFileStatus(dest, sourceStatus);
-                    }
-                    return 1;
+            DestLook destLook;
+            destLook.m_bFound = GetFileStatus(dest, destLook.m_status);
+            const FileStatus& destStatus = destLook.m_status;
+            step = DecideFileStep(sourceStatus, destLook);
+            if (step == FileStep::UpToDate) return 1;
+            if (step == FileStep::WriteStatus) {
+                if (destStatus.IsReadOnly()) {
+                    FileStatus writable = destStatus;
+                    const FileAttributes cleared = ClearReadOnly(destStatus.Attributes());
+                    writable.m_attribute = static_cast<std::uint8_t>(cleared.word);
+                    writable.m_mode = cleared.mode;
+                    SetFileStatus(dest, writable);
                 }
-                if (DeleteTree(dest) == 0) return 0;  // the user was told
+                SetFileStatus(dest, sourceStatus);
+                RecordAction(ActionKind::WriteStatus, dest, false, 0);
+                return 1;
             }
+            // The old copy, or whatever stands in the way, goes first; a
+            // failure has been put to the user.
+            if (step == FileStep::Replace && DiscardOldCopy(dest) == 0) return 0;
+            if (step == FileStep::ClearAndCreate && DiscardEntry(dest) == 0) return 0;
 
             reported = source;
             if (sourceStatus.m_kind == EntryKind::Link) {
@@ -128,6 +132,8 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             if (CopySecurity(source, dest) == 0) ThrowLastError();
             SetFileStatus(dest, sourceStatus);
             ++m_nCopied;
+            RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest,
+                         false, 0);
             return 1;
         }
 
@@ -171,6 +177,8 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         const std::int64_t millis = m_nCopyMillis;
         if (bytes > 0 && millis > 0) m_nBytesPerSec = static_cast<std::uint32_t>(bytes * 1000 / millis);
         ++m_nCopied;
+        RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false,
+                     done);
         return 1;
     } catch (const CFileException& e) {
         return failed(reported + " " + SystemErrorText(e.m_lOsError));

@@ -22,7 +22,9 @@
 #include "engine_value.h"
 #include "job_queue.h"
 #include "manual_reset_event.h"
+#include "mirror_rules.h"
 #include "progress_snapshot.h"
+#include "run_action.h"
 #include "run_options.h"
 #include "run_report.h"
 #include "platform/file_status.h"
@@ -90,8 +92,21 @@ public:
     int CopyOneFile(const std::string& source, const std::string& dest);
     int SyncDirectory(const std::string& source, const std::string& dest);
     int PurgeExtraneous(const std::string& source, const std::string& dest);
-    int DeleteTree(const std::string& path);
+    // Whether DeleteTree records each entry it deletes as an action.
+    enum class Recording { On, Off };
+    int DeleteTree(const std::string& path, Recording recording = Recording::On);
+    // An entry that the run deletes (a purge candidate, something in the way
+    // of a file or folder) goes with its tree, each entry recorded. Nonzero
+    // goes on; zero ends the run, the user told.
+    int DiscardEntry(const std::string& path);
+    // The older copy that a new copy replaces goes; the update is recorded
+    // by the copy, not here.
+    int DiscardOldCopy(const std::string& path);
     int CopySecurity(const std::string& source, const std::string& dest);
+
+    // Planner (copy thread of a preview): records what the routine for the
+    // job would do, through the same decisions, and writes nothing.
+    int PlanJob(const CopyJob& job);
 
     // Snapshots of the two status texts, taken under m_statusLock.
     std::string DirText() const;
@@ -125,6 +140,17 @@ private:
     void RecordUnreadableDir(const std::string& path, int error);
     void RecordSpecialFile(const std::string& path);
     void PauseAfterStart() const;
+    // Adds `action` to the run's totals and tells the action log; `dest` is
+    // the full destination path, made relative here.
+    void RecordAction(ActionKind kind, const std::string& dest, bool folder, std::uint64_t size,
+                      std::string backupPath = {});
+    std::string RelativeToDest(const std::string& dest) const;
+    void PlanFile(const std::string& source, const std::string& dest);
+    void PlanFolder(const std::string& source, const std::string& dest);
+    void PlanPurge(const std::string& source, const std::string& dest);
+    void PlanRemoval(const std::string& dest);
+    void PlanDeleteTree(const std::string& path);
+    void CountSourceRoot(const std::string& source);
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
 
@@ -139,6 +165,10 @@ private:
     std::unique_ptr<unsigned char[]> m_pBuffer;  // the 8 MiB copy buffer, allocated once
     JobQueue m_jobs;
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
+    bool m_bPlanOnly = false;             // from the run's options; read by the copy thread
+    IActionLog* m_pActionLog = nullptr;   // from the run's options; told on the copy thread
+    mutable std::mutex m_totalsLock;      // guards m_totals
+    ActionTotals m_totals;
 
     IPrompt& m_prompt;
     const bool m_bReservedNames;  // whether the platform reserves device names

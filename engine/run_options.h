@@ -4,6 +4,13 @@
 
 namespace tessik {
 
+class IActionLog;
+
+// Whether a run carries out its work or only plans it. A plan takes the same
+// scan and the same decisions as the run, and writes nothing at all: not even
+// a missing destination folder is made.
+enum class RunMode { Carry, Plan };
+
 struct RunOptions {
     static constexpr int kDefaultStartPauseMillis = 300;
 
@@ -14,6 +21,10 @@ struct RunOptions {
     // The pause after each thread start, which gives the scanner its head
     // start; a front end that draws nothing before the first tick may set 0.
     int m_nStartPauseMillis = kDefaultStartPauseMillis;
+    RunMode m_mode = RunMode::Carry;
+    // Told of every action planned or done (run_action.h), on the copy
+    // thread; none when null. It must outlive the run.
+    IActionLog* m_pActionLog = nullptr;
 };
 
 }  // namespace tessik

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "run_action.h"
+
 namespace tessik {
 
 // A directory of the source that could not be listed, and why.
@@ -31,6 +33,8 @@ struct RunReport {
     std::int32_t m_nChecked = 0;
     std::int32_t m_nToCopy = 0;
     std::int32_t m_nCopied = 0;
+    // The sums of what the run planned (a preview) or did.
+    ActionTotals m_totals;
 
     // Whether anything was left undone: an item passed over, a folder not
     // read or a special file not copied.

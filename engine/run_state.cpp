@@ -26,6 +26,12 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     m_bDeleteExtra = options.m_bDeleteExtra ? 1 : 0;
     m_bCopySecurity = options.m_bCopySecurity ? 1 : 0;
     m_nStartPauseMillis = options.m_nStartPauseMillis;
+    m_bPlanOnly = options.m_mode == RunMode::Plan;
+    m_pActionLog = options.m_pActionLog;
+    {
+        std::lock_guard lock(m_totalsLock);
+        m_totals = {};
+    }
 
     m_nTotalRange = kBarRangeIdle;
     m_nTotalPos = 0;
@@ -140,6 +146,10 @@ RunReport CMirrorEngine::Report() const {
     report.m_nChecked = m_nChecked;
     report.m_nToCopy = m_nToCopy;
     report.m_nCopied = m_nCopied;
+    {
+        std::lock_guard lock(m_totalsLock);
+        report.m_totals = m_totals;
+    }
     std::lock_guard lock(m_reportLock);
     report.m_unreadableDirs = m_unreadableDirs;
     report.m_specialFiles = m_specialFiles;

@@ -1,0 +1,80 @@
+#include "action_lines.h"
+
+#include "terminal.h"
+
+namespace tessik::cli {
+namespace {
+
+const char* KindWord(ActionKind kind) {
+    switch (kind) {
+        case ActionKind::MakeFolder: return "mkdir";
+        case ActionKind::Copy: return "copy";
+        case ActionKind::Update: return "update";
+        case ActionKind::WriteStatus: return "attrs";
+        case ActionKind::Delete: return "delete";
+        case ActionKind::Backup: return "backup";
+        case ActionKind::PassOver: return "skip";
+    }
+    return "?";
+}
+
+std::string PathText(const std::string& path, bool folder) {
+    std::string text = DisplayText(path);
+    if (folder) text += "/";
+    return text;
+}
+
+// `path` below `root`, as the engine joined it; "." for the root itself.
+std::string BelowRoot(const std::string& root, const std::string& path) {
+    if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0) return ".";
+    std::size_t start = root.size();
+    while (start < path.size() && path[start] == '/') ++start;
+    return start < path.size() ? path.substr(start) : ".";
+}
+
+}  // namespace
+
+std::string FormatActionLine(const RunAction& action) {
+    std::string line = std::string(KindWord(action.m_kind)) + " " +
+                       PathText(action.m_strPath, action.m_bFolder);
+    if (action.m_kind == ActionKind::Backup)
+        line += " -> " + PathText(action.m_strBackupPath, action.m_bFolder);
+    return line;
+}
+
+std::vector<std::string> PassedOverLines(const RunReport& report, const std::string& source) {
+    std::vector<std::string> lines;
+    for (const std::string& path : report.m_specialFiles)
+        lines.push_back("skip " + PathText(BelowRoot(source, path), false));
+    for (const UnreadableDir& dir : report.m_unreadableDirs)
+        lines.push_back("skip " + PathText(BelowRoot(source, dir.m_strPath), true));
+    return lines;
+}
+
+std::string FormatPlanTotals(const RunReport& report, bool withBackup) {
+    const ActionTotals& t = report.m_totals;
+    const auto n = [](std::int64_t value) { return std::to_string(value); };
+    std::string text = "files to copy: " + n(t.m_nFilesToCopy) + " (" + n(t.m_nBytesToCopy) + " bytes)\n" +
+                       "folders to make: " + n(t.m_nFoldersToMake) + "\n" +
+                       "entries to delete: " + n(t.m_nFilesToDelete + t.m_nFoldersToDelete) + " (" +
+                       n(t.m_nFilesToDelete) + " files, " + n(t.m_nFoldersToDelete) + " folders)\n";
+    if (withBackup) text += "entries to move to the backup folder: " + n(t.m_nMovedToBackup) + "\n";
+    const std::int64_t passedOver =
+        static_cast<std::int64_t>(report.m_specialFiles.size() + report.m_unreadableDirs.size());
+    return text + "entries passed over: " + n(passedOver) + "\n";
+}
+
+void CActionLines::Record(const RunAction& action) {
+    std::string line = FormatActionLine(action);
+    std::lock_guard lock(m_lock);
+    m_lines.push_back(std::move(line));
+}
+
+std::vector<std::string> CActionLines::Take() {
+    std::lock_guard lock(m_lock);
+    std::vector<std::string> lines;
+    lines.swap(m_lines);
+    return lines;
+}
+
+}  // namespace tessik::cli

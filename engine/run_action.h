@@ -1,0 +1,67 @@
+#pragma once
+// What a run does at its destination, one action at a time: planned by a
+// preview, or done by a real run. Both go through the same record, so the
+// list a preview shows is the list the run that follows it reports.
+#include <cstdint>
+#include <string>
+
+namespace tessik {
+
+enum class ActionKind : std::uint8_t {
+    MakeFolder,   // a folder is made
+    Copy,         // a file or link is copied where nothing stood
+    Update,       // a file or link takes the place of an older copy
+    WriteStatus,  // an up-to-date file gets its source's attributes and times
+    Delete,       // an entry is deleted (a folder after everything in it)
+    Backup,       // an entry is moved into the backup folder instead of deleted or replaced
+    PassOver,     // a source entry that the run passes over (special file, unreadable folder)
+};
+
+struct RunAction {
+    ActionKind m_kind = ActionKind::Copy;
+    // Relative to the destination folder, "." for the folder itself; raw
+    // bytes as the file system has them.
+    std::string m_strPath;
+    bool m_bFolder = false;
+    // Bytes a copy or update moves (0 for a link); the bytes of a deleted or
+    // moved file.
+    std::uint64_t m_nSize = 0;
+    // For a move into the backup folder: the path there, relative to it (a
+    // taken name gets a numbered suffix).
+    std::string m_strBackupPath;
+    bool operator==(const RunAction&) const = default;
+};
+
+// Told of each action as it is planned or done, on the engine's copy
+// thread; implementations must not call back into the engine.
+class IActionLog {
+public:
+    virtual ~IActionLog() = default;
+    virtual void Record(const RunAction& action) = 0;
+};
+
+// The sums of a run's actions: in a preview what the run would do, after a
+// real run what it did.
+struct ActionTotals {
+    std::int64_t m_nFilesToCopy = 0;      // copies and updates, links included
+    std::int64_t m_nBytesToCopy = 0;
+    std::int64_t m_nFoldersToMake = 0;
+    std::int64_t m_nStatusWrites = 0;
+    std::int64_t m_nFilesToDelete = 0;    // files, links and special entries
+    std::int64_t m_nFoldersToDelete = 0;
+    std::int64_t m_nMovedToBackup = 0;    // entries moved (a folder's own entries counted too)
+    std::int64_t m_nPassedOver = 0;
+    // Entries of the destination folders the purge looked at, and of the
+    // trees it would delete: what a large deletion is measured against.
+    // Counted by a preview only.
+    std::int64_t m_nDestEntries = 0;
+    // Entries of the source folder itself (not below it); a preview only.
+    std::int64_t m_nSourceRootEntries = 0;
+
+    std::int64_t EntriesToDelete() const {
+        return m_nFilesToDelete + m_nFoldersToDelete + m_nMovedToBackup;
+    }
+    bool operator==(const ActionTotals&) const = default;
+};
+
+}  // namespace tessik

@@ -1,0 +1,132 @@
+// The planner: a preview's copy thread. It takes the scanner's jobs as the
+// copy worker would and, for each, asks the same decisions as the job's
+// routine (mirror_rules.h) about the same status reads; it records what the
+// routine would do and writes nothing. Where the routine would ask the user
+// (a source that cannot be read), nothing is planned: the run cannot say
+// yet what the answer will be.
+#include "mirror_engine.h"
+#include "platform/file_exception.h"
+#include "platform/file_find.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+namespace {
+
+DestLook LookAt(const std::string& path) {
+    DestLook look;
+    look.m_bFound = GetFileStatus(path, look.m_status);
+    return look;
+}
+
+}  // namespace
+
+int CMirrorEngine::PlanJob(const CopyJob& job) {
+    switch (job.m_type) {
+        case JobEnterDir:
+            SetDirText(job.m_strDest);
+            if (job.m_strSource == m_strSource) CountSourceRoot(job.m_strSource);
+            if (m_bDeleteExtra != 0) PlanPurge(job.m_strSource, job.m_strDest);
+            break;
+        case JobCopyFile: PlanFile(job.m_strSource, job.m_strDest); break;
+        case JobMakeDir: PlanFolder(job.m_strSource, job.m_strDest); break;
+    }
+    return 1;
+}
+
+void CMirrorEngine::CountSourceRoot(const std::string& source) {
+    std::int64_t entries = 0;
+    CFileFind find;
+    bool more = find.FindFile(source);
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots()) ++entries;
+    }
+    std::lock_guard lock(m_totalsLock);
+    m_totals.m_nSourceRootEntries = entries;
+}
+
+void CMirrorEngine::PlanFile(const std::string& source, const std::string& dest) {
+    SetFileText(dest);
+    FileStatus sourceStatus;
+    if (!GetFileStatus(source, sourceStatus)) return;  // the run asks
+    if (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link) return;
+    const std::uint64_t bytes = sourceStatus.m_kind == EntryKind::File ? sourceStatus.m_size : 0;
+    switch (DecideFileStep(sourceStatus, LookAt(dest))) {
+        case FileStep::UpToDate: break;
+        case FileStep::WriteStatus: RecordAction(ActionKind::WriteStatus, dest, false, 0); break;
+        case FileStep::Create: RecordAction(ActionKind::Copy, dest, false, bytes); break;
+        case FileStep::Replace: RecordAction(ActionKind::Update, dest, false, bytes); break;
+        case FileStep::ClearAndCreate:
+            PlanRemoval(dest);
+            RecordAction(ActionKind::Copy, dest, false, bytes);
+            break;
+    }
+}
+
+void CMirrorEngine::PlanFolder(const std::string& source, const std::string& dest) {
+    const std::optional<FileAttributes> sourceAttributes = GetFileAttributes(source);
+    if (!sourceAttributes) return;  // the run asks
+    const DestLook look = LookAt(dest);
+    switch (DecideFolderStep(look)) {
+        case FolderStep::Keep: {
+            // Compared as the routine compares them; with security on, the
+            // security copy may already bring the mode.
+            const std::optional<FileAttributes> now = GetFileAttributes(dest);
+            if (now && *now != FolderAttributesFor(*sourceAttributes))
+                RecordAction(ActionKind::WriteStatus, dest, true, 0);
+            break;
+        }
+        case FolderStep::ClearAndMake:
+            PlanRemoval(dest);
+            RecordAction(ActionKind::MakeFolder, dest, true, 0);
+            break;
+        case FolderStep::Make: RecordAction(ActionKind::MakeFolder, dest, true, 0); break;
+    }
+}
+
+void CMirrorEngine::PlanPurge(const std::string& source, const std::string& dest) {
+    CFileFind find;
+    bool more = find.FindFile(dest);
+    std::int64_t listed = 0;
+    while (more && m_bStopped == 0) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        ++listed;
+        FileStatus status;
+        const bool found = GetFileStatus(JoinPath(source, find.GetFileName()), status);
+        const FailureKind failure = found ? FailureKind::None : LastFailure();
+        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found, failure) == PurgeStep::Delete)
+            PlanRemoval(find.GetFilePath());
+    }
+    std::lock_guard lock(m_totalsLock);
+    m_totals.m_nDestEntries += listed;
+}
+
+void CMirrorEngine::PlanRemoval(const std::string& dest) { PlanDeleteTree(dest); }
+
+void CMirrorEngine::PlanDeleteTree(const std::string& path) {
+    FileStatus status;
+    if (!GetFileStatus(path, status)) return;  // gone already, or the run asks
+    if (!status.IsDirectory()) {
+        RecordAction(ActionKind::Delete, path, false, status.m_size);
+        return;
+    }
+    std::int64_t listed = 0;
+    {
+        CFileFind find;
+        bool more = find.FindFile(path);
+        while (more) {
+            more = find.FindNextFile();
+            if (find.IsDots()) continue;
+            ++listed;
+            PlanDeleteTree(find.GetFilePath());
+        }
+    }
+    {
+        std::lock_guard lock(m_totalsLock);
+        m_totals.m_nDestEntries += listed;
+    }
+    RecordAction(ActionKind::Delete, path, true, 0);
+}
+
+}  // namespace tessik
