@@ -93,7 +93,9 @@ int ReportRun(const RunReport& report, const Options& options, CTerminal& termin
         } else {
             terminal.PrintLines(Prefixed("the run was stopped before its end"));
         }
-    } else if (report.LeftSomethingOut()) {
+    } else if (report.LeftSomethingOut() && !options.dryRun) {
+        // A preview that could be made has done its work; what it passes
+        // over is in its lines and totals.
         status = kExitPassedOver;
         if (passedOver > 0) {
             terminal.PrintLines(Prefixed(std::to_string(passedOver) +
