@@ -113,6 +113,7 @@ void CMirrorDlg::OnCopyClicked() {
     m_strSource = m_comboSource->currentText();
     m_strDest = m_comboDest->currentText();
     if (m_strSource.isEmpty() || m_strDest.isEmpty()) return;
+    if (!ResolveFolderText(*m_comboSource, m_strSource) || !ResolveFolderText(*m_comboDest, m_strDest)) return;
 
     RunOptions options;
     options.m_strSource = QFile::encodeName(m_strSource).toStdString();

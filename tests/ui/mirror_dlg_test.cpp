@@ -165,6 +165,53 @@ private slots:
         QCOMPARE(QDir(Path("src")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
     }
 
+    void folderFieldsAreResolvedOrRefusedBeforeAnythingIsWritten_data() {
+        QTest::addColumn<QString>("source");  // "TREE" stands for the temporary tree
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("resolvedDest");  // empty: refused
+        QTest::newRow("home folder") << "~/src" << "~/dst" << "TREE/dst";
+        QTest::newRow("file address") << "file://TREE/src" << "file://localhost" "TREE/My%20Backup"
+                                      << "TREE/My Backup";
+        QTest::newRow("relative destination") << "TREE/src" << "rel-dst" << "";
+        QTest::newRow("relative source") << "src" << "TREE/dst" << "";
+        QTest::newRow("other computer") << "TREE/src" << "smb://nas/dst" << "";
+    }
+    void folderFieldsAreResolvedOrRefusedBeforeAnythingIsWritten() {
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        QFETCH(QString, resolvedDest);
+        WriteFile(Path("src/a"), "a");
+        // The tree is the home folder and the working folder: a relative
+        // path would land in it if it were not refused.
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("HOME", m_tree->path().toLocal8Bit());
+        QDir::setCurrent(m_tree->path());
+        auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            QDir::setCurrent(oldCurrent);
+        });
+        Source()->setEditText(QString(source).replace(QStringLiteral("TREE"), m_tree->path()));
+        Dest()->setEditText(QString(dest).replace(QStringLiteral("TREE"), m_tree->path()));
+        CopyButton()->click();
+        if (resolvedDest.isEmpty()) {
+            QCOMPARE(m_asked.size(), std::size_t(1));
+            QVERIFY2(m_asked[0].text.contains(QStringLiteral("“")), qPrintable(m_asked[0].text));
+            QVERIFY(!m_dialog->IsRunOpen());
+            QCOMPARE(Source()->count(), 0);  // nothing recorded
+            const QStringList entries = QDir(m_tree->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+            QCOMPARE(entries, QStringList{QStringLiteral("src")});
+            return;
+        }
+        resolvedDest.replace(QStringLiteral("TREE"), m_tree->path());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QVERIFY(m_asked.empty());
+        QCOMPARE(ReadFile(resolvedDest + QStringLiteral("/a")), QByteArray("a"));
+        QCOMPARE(Source()->currentText(), Path("src"));  // the fields show the folders used
+        QCOMPARE(Dest()->currentText(), resolvedDest);
+        QCOMPARE(QSettings().value(QStringLiteral("DisMRU/0")).toString(), resolvedDest);
+    }
+
     void runMirrorsTheTreeAndEndsWithBothBarsFull() {
         WriteFile(Path("src/a.txt"), "alpha");
         WriteFile(Path("src/sub/b.bin"), QByteArray(3 << 20, 'b'));
