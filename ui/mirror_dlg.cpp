@@ -15,6 +15,7 @@
 
 #include "engine/folder_check.h"
 #include "display_fit.h"
+#include "folder_drop.h"
 #include "folder_picker.h"
 #include "about_box.h"
 #include "resources.h"
@@ -31,6 +32,8 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
                    Qt::WindowCloseButtonHint);
     BindControls();
     AddRunEndLine();
+    AcceptFolderDrops(*m_comboSource);
+    AcceptFolderDrops(*m_comboDest);
 
     m_hIcon = AppIcon();
     setWindowIcon(m_hIcon);

@@ -15,7 +15,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include "ui/about_box.h"
@@ -210,6 +212,38 @@ private slots:
         QCOMPARE(Source()->currentText(), Path("src"));  // the fields show the folders used
         QCOMPARE(Dest()->currentText(), resolvedDest);
         QCOMPARE(QSettings().value(QStringLiteral("DisMRU/0")).toString(), resolvedDest);
+    }
+
+    void folderDroppedFromTheFileManagerFillsTheField_data() {
+        QTest::addColumn<QStringList>("dropped");  // relative to the tree; "smb:" marks a remote address
+        QTest::addColumn<QString>("filled");       // empty: the drop is refused, the field unchanged
+        QTest::newRow("a folder") << QStringList{"src"} << "src";
+        QTest::newRow("a file, then a folder") << QStringList{"src/a", "dst"} << "dst";
+        QTest::newRow("a file only") << QStringList{"src/a"} << "";
+        QTest::newRow("a folder of another computer") << QStringList{"smb:"} << "";
+    }
+    void folderDroppedFromTheFileManagerFillsTheField() {
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, filled);
+        WriteFile(Path("src/a"), "a");
+        QVERIFY(QDir().mkpath(Path("dst")));
+        QList<QUrl> urls;
+        for (const QString& name : dropped)
+            urls << (name == QLatin1String("smb:") ? QUrl(QStringLiteral("smb://nas/share")) : QUrl::fromLocalFile(Path(name)));
+        QMimeData mime;
+        mime.setUrls(urls);
+        for (QComboBox* combo : {Source(), Dest()}) {
+            combo->setEditText(QStringLiteral("/before"));
+            QWidget* target = combo->lineEdit();
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QCOMPARE(enter.isAccepted(), !filled.isEmpty());
+            QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            QCOMPARE(combo->currentText(), filled.isEmpty() ? QStringLiteral("/before") : Path(filled));
+        }
+        QVERIFY(!m_dialog->IsRunOpen());  // a drop only fills the field
     }
 
     void runMirrorsTheTreeAndEndsWithBothBarsFull() {
