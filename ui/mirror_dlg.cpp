@@ -15,7 +15,6 @@
 
 #include "engine/folder_check.h"
 #include "display_fit.h"
-#include "folder_drop.h"
 #include "folder_picker.h"
 #include "about_box.h"
 #include "resources.h"
@@ -32,8 +31,6 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
                    Qt::WindowCloseButtonHint);
     BindControls();
     AddRunEndLine();
-    AcceptFolderDrops(*m_comboSource);
-    AcceptFolderDrops(*m_comboDest);
 
     m_hIcon = AppIcon();
     setWindowIcon(m_hIcon);
@@ -116,7 +113,6 @@ void CMirrorDlg::OnCopyClicked() {
     m_strSource = m_comboSource->currentText();
     m_strDest = m_comboDest->currentText();
     if (m_strSource.isEmpty() || m_strDest.isEmpty()) return;
-    if (!ResolveFolderText(*m_comboSource, m_strSource) || !ResolveFolderText(*m_comboDest, m_strDest)) return;
 
     RunOptions options;
     options.m_strSource = QFile::encodeName(m_strSource).toStdString();

@@ -22,7 +22,7 @@ void CMirrorLogic::SaveRecentPaths(const std::string& source, const std::string&
 }
 
 CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) {
-    if (!m_engine.IsStopped() || m_bRunOpen) return CopyOutcome::Ignored;
+    if (!m_engine.IsStopped() || m_bRunOpen || m_bWaiting) return CopyOutcome::Ignored;
     m_request = request;
     if (request.m_strSource.empty() || request.m_strDest.empty()) return CopyOutcome::EmptyField;
 
@@ -52,6 +52,7 @@ CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) {
 }
 
 void CMirrorLogic::OnExitClicked() {
+    if (m_bWaiting) return;
     if (m_engine.IsStopped()) {
         // The flag is also set in the short time between a stop request and
         // the tick that finishes the run; the threads may still be going.
@@ -62,6 +63,7 @@ void CMirrorLogic::OnExitClicked() {
 }
 
 void CMirrorLogic::OnCloseRequested() {
+    if (m_bWaiting) return;
     if (m_bRunOpen) StopAndWait();
     m_engine.RequestStop();
     m_view.EndDialog();
@@ -79,9 +81,14 @@ void CMirrorLogic::OnProgressTimer() {
 }
 
 void CMirrorLogic::StopAndWait() {
+    if (m_bWaiting) return;
     m_engine.RequestStop();
     m_view.StopProgressTimer();
-    if (!m_engine.IsRunFinished()) m_view.WaitUntil([this] { return m_engine.IsRunFinished(); });
+    if (!m_engine.IsRunFinished()) {
+        m_bWaiting = true;
+        m_view.WaitUntil([this] { return m_engine.IsRunFinished(); });
+        m_bWaiting = false;
+    }
     FinishRun(false);
 }
 

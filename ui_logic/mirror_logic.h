@@ -60,6 +60,10 @@ public:
     // flag set finishes the run once both threads have ended, and until then
     // returns at once, so a prompt of the copy thread can still be answered.
     void OnProgressTimer();
+    // Asks a running run to stop and returns; the next tick finishes it.
+    void RequestStop() { m_engine.RequestStop(); }
+    // Whether "EXIT" or the close box would now wait for the run's threads.
+    bool WouldWait() const { return m_bRunOpen && !m_bWaiting; }
     // Asks a run to stop and waits, through the window's event loop, until
     // both threads have ended; then finishes the run without a report.
     void StopAndWait();
@@ -88,6 +92,10 @@ private:
     CMirrorEngine m_engine;
     bool m_bRunOpen = false;  // a run was started and no tick has finished it yet
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
+    // StopAndWait runs the window's event loop: a command that arrives
+    // meanwhile (a second "EXIT", the close box) must not start a second wait
+    // or end the dialog under the first.
+    bool m_bWaiting = false;
     CopyRequest m_request;
     RecentList m_recentSource;
     RecentList m_recentDest;

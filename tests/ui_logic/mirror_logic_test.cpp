@@ -53,6 +53,7 @@ public:
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
     void WaitUntil(const std::function<bool()>& done) override {
         m_events.push_back("wait");
+        if (m_fnDuringWait) m_fnDuringWait();
         while (!done()) std::this_thread::sleep_for(5ms);
     }
     void EndDialog() override { m_events.push_back("end dialog"); }
@@ -64,6 +65,7 @@ public:
     RecentList m_source, m_dest;
     bool m_bCopyEnabled = true;
     bool m_bTimer = false;
+    std::function<void()> m_fnDuringWait;  // what the user does while the window waits
 };
 
 class MapStore : public IRecentStore {
@@ -272,12 +274,19 @@ TEST_F(MirrorLogicTest, CloseDuringARunStopsWaitsAndEnds) {
         std::this_thread::sleep_for(50ms);
         held.Answer(PromptAnswer::Abort);
     });
+    // Commands that come while the window waits change nothing.
+    m_view.m_fnDuringWait = [this] {
+        m_logic->OnExitClicked();
+        m_logic->OnCloseRequested();
+        EXPECT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Ignored);
+    };
     m_logic->OnCloseRequested();
     answer.join();
     EXPECT_FALSE(m_logic->IsRunOpen());
     EXPECT_TRUE(m_logic->Engine().IsRunFinished());
     const std::vector<std::string> tail(m_view.m_events.end() - 5, m_view.m_events.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"timer off", "wait", "end", "copy on", "end dialog"}));
+    EXPECT_EQ(std::count(m_view.m_events.begin(), m_view.m_events.end(), "end dialog"), 1);
 }
 
 TEST_F(MirrorLogicTest, UnreadableFolderIsReportedOnceTheRunEnds) {

@@ -1,0 +1,299 @@
+// The Windows window through its real dialog under the system (Wine here):
+// it starts with the template's texts; a whole run ends with both bars full
+// and "COPY" enabled; Enter and Esc; a prompt of the copy thread answered;
+// "EXIT" and the close box during a run; the recent lists in the registry,
+// offered at the next start; the About box from the system menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "dialog_driver.h"
+#include "ui_logic/control_ids.h"
+#include "win32ui/registry_store.h"
+
+namespace tessik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test has a program name of its own, so its recent lists are its own.
+std::wstring TestApplication() {
+    const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return L"TessikTest-" + std::wstring(name, name + std::strlen(name));
+}
+
+// A fresh folder under the user's temporary folder, removed at the end.
+class CWinTree {
+public:
+    CWinTree() {
+        wchar_t base[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, base);
+        m_root = fs::path(base) / (L"tessik-dialog-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                   std::to_wstring(GetTickCount64()));
+        fs::create_directories(m_root);
+    }
+    ~CWinTree() {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+    std::wstring Path(const std::wstring& relative) const { return (m_root / relative).wstring(); }
+    void Write(const std::wstring& relative, const std::string& content) const {
+        fs::create_directories((m_root / relative).parent_path());
+        std::ofstream(m_root / relative, std::ios::binary) << content;
+    }
+    std::string Read(const std::wstring& relative) const {
+        std::ifstream in(m_root / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool Exists(const std::wstring& relative) const { return fs::exists(m_root / relative); }
+
+private:
+    fs::path m_root;
+};
+
+// Holds a file open with no sharing, so the engine cannot open it to read.
+class CLockedFile {
+public:
+    explicit CLockedFile(const std::wstring& path)
+        : m_hFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~CLockedFile() {
+        if (m_hFile != INVALID_HANDLE_VALUE) CloseHandle(m_hFile);
+    }
+    bool Held() const { return m_hFile != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_hFile;
+};
+
+std::wstring RegistryValue(const char* section, int index) {
+    const std::wstring key = win::CRegistryStore(TestApplication()).SectionKey(section);
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), std::to_wstring(index).c_str(), RRF_RT_REG_SZ, nullptr, data,
+                     &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return data;
+}
+
+class MirrorDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!GetEnvironmentVariableW(L"DISPLAY", nullptr, 0))
+            GTEST_SKIP() << "no X display for the dialog (the Windows tests run under Xvfb)";
+        // Every test starts with no recent lists.
+        RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(win::kCompanyKey) + L"\\" + TestApplication()).c_str());
+        m_dialog = std::make_unique<CDialogDriver>(TestApplication());
+        ASSERT_TRUE(m_dialog->Started()) << "the dialog did not show";
+    }
+    void TearDown() override { m_dialog.reset(); }
+
+    // Both fields filled, then "COPY".
+    void StartRun(const std::wstring& source, const std::wstring& dest) {
+        m_dialog->SetText(kIdComboSource, source);
+        m_dialog->SetText(kIdComboDest, dest);
+        m_dialog->Click(kIdCopy);
+        ASSERT_TRUE(WaitFor([&] { return !m_dialog->Enabled(kIdCopy); })) << "the run did not start";
+    }
+    // The end display: both bars full, both texts empty, "COPY" enabled.
+    bool WaitForEndDisplay() {
+        return WaitFor([&] {
+            return m_dialog->Enabled(kIdCopy) && m_dialog->Bar(kIdProgressTotal) == std::pair{32, 32} &&
+                   m_dialog->Bar(kIdProgressFile) == std::pair{32, 32};
+        });
+    }
+
+    CWinTree m_tree;
+    std::unique_ptr<CDialogDriver> m_dialog;
+};
+
+TEST_F(MirrorDialogTest, StartsWithTheTemplatesControlsAndTexts) {
+    EXPECT_EQ(CDialogDriver::WindowText(m_dialog->Dialog()), L"Tessik");
+    // The controls in template order, which is the tab order: class and text.
+    struct Expected {
+        const wchar_t* className;
+        const wchar_t* text;
+    };
+    const Expected controls[] = {
+        {L"Button", L"COPY"}, {L"Button", L"EXIT"}, {L"ComboBox", L""}, {L"msctls_progress32", L""},
+        {L"Static", L""}, {L"ComboBox", L""}, {L"Button", L"参照"}, {L"Button", L"参照"},
+        {L"Button", L"コピー元"}, {L"Button", L"コピー先"}, {L"Button", L"全体の状態"},
+        {L"msctls_progress32", L""}, {L"Static", L""}, {L"Button", L"コピー中のファイル"},
+        {L"Button", L"コピー元に無いファイルを削除する"}, {L"Button", L"セキュリティー情報もコピーする"},
+        {L"Edit", L""}, {L"Static", L"チェックしたファイル数"}, {L"Edit", L""}, {L"Static", L"コピーするファイル数"},
+        {L"Edit", L""}, {L"Static", L"コピー済みファイル数"}, {L"Edit", L""}, {L"Static", L"経過時間"},
+        {L"Edit", L""}, {L"Static", L"残り時間"}, {L"Edit", L""}, {L"Static", L"転送速度"},
+    };
+    HWND child = GetWindow(m_dialog->Dialog(), GW_CHILD);
+    for (const Expected& e : controls) {
+        SCOPED_TRACE(e.text);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(_wcsicmp(CDialogDriver::ClassName(child).c_str(), e.className), 0)
+            << CDialogDriver::ClassName(child).c_str();
+        // A progress bar keeps its template text to itself; a combo box's
+        // text is its field's.
+        if (CDialogDriver::ClassName(child) != L"msctls_progress32" &&
+            _wcsicmp(CDialogDriver::ClassName(child).c_str(), L"ComboBox") != 0) {
+            EXPECT_EQ(CDialogDriver::WindowText(child), e.text);
+        }
+        child = GetWindow(child, GW_HWNDNEXT);
+    }
+    // Dropping down a combo box adds no child of the dialog.
+    EXPECT_EQ(child, nullptr);
+
+    EXPECT_TRUE(m_dialog->Text(kIdComboSource).empty());
+    EXPECT_TRUE(m_dialog->Text(kIdComboDest).empty());
+    EXPECT_FALSE(m_dialog->Checked(kIdDeleteExtra));
+    EXPECT_FALSE(m_dialog->Checked(kIdCopySecurity));
+    EXPECT_TRUE(m_dialog->Enabled(kIdCopy));
+    EXPECT_TRUE(WaitFor([&] { return m_dialog->Focus() == m_dialog->Item(kIdCopy); }, 5s));
+    EXPECT_NE(SendMessageW(m_dialog->Dialog(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(GetWindowLongW(m_dialog->Dialog(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    // The About entry ends the system menu.
+    HMENU menu = GetSystemMenu(m_dialog->Dialog(), FALSE);
+    ASSERT_NE(menu, nullptr);
+    const int last = GetMenuItemCount(menu) - 1;
+    wchar_t entry[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(last), entry, 128, MF_BYPOSITION);
+    EXPECT_STREQ(entry, L"Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...");
+    EXPECT_EQ(GetMenuItemID(menu, last), static_cast<UINT>(kIdmAboutBox));
+    EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(last - 1), MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+}
+
+TEST_F(MirrorDialogTest, WholeRunEndsWithBothBarsFullAndCopyEnabled) {
+    m_tree.Write(L"src\\a.txt", "alpha");
+    m_tree.Write(L"src\\写真\\b.txt", "beta");
+    StartRun(m_tree.Path(L"src"), m_tree.Path(L"dst"));
+    ASSERT_TRUE(WaitForEndDisplay());
+    EXPECT_EQ(m_tree.Read(L"dst\\a.txt"), "alpha");
+    EXPECT_EQ(m_tree.Read(L"dst\\写真\\b.txt"), "beta");
+    EXPECT_EQ(m_dialog->Text(kIdEditChecked), L"2");
+    EXPECT_EQ(m_dialog->Text(kIdEditToCopy), L"2");
+    EXPECT_EQ(m_dialog->Text(kIdEditCopied), L"2");
+    EXPECT_TRUE(m_dialog->Text(kIdTextDir).empty());
+    EXPECT_TRUE(m_dialog->Text(kIdTextFile).empty());
+    EXPECT_EQ(m_dialog->WaitForBox(300ms), nullptr) << "a plain run shows no message";
+}
+
+TEST_F(MirrorDialogTest, EnterIsCopyAndEscIsExit) {
+    m_tree.Write(L"src\\a", "a");
+    // Enter with an empty destination field: nothing happens.
+    m_dialog->SetText(kIdComboSource, m_tree.Path(L"src"));
+    m_dialog->Key(VK_RETURN);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(m_dialog->Enabled(kIdCopy));
+    EXPECT_TRUE(m_dialog->Text(kIdTextDir).empty());
+    EXPECT_FALSE(m_tree.Exists(L"dst"));
+
+    m_dialog->SetText(kIdComboDest, m_tree.Path(L"dst"));
+    m_dialog->Key(VK_RETURN);
+    ASSERT_TRUE(WaitForEndDisplay());
+    EXPECT_EQ(m_tree.Read(L"dst\\a"), "a");
+
+    m_dialog->Key(VK_ESCAPE);
+    EXPECT_TRUE(m_dialog->WaitEnded());
+}
+
+TEST_F(MirrorDialogTest, APromptOfTheCopyThreadIsAnswered) {
+    m_tree.Write(L"src\\locked.bin", "held");
+    m_tree.Write(L"src\\free.txt", "free");
+    CLockedFile lock(m_tree.Path(L"src\\locked.bin"));
+    ASSERT_TRUE(lock.Held());
+    StartRun(m_tree.Path(L"src"), m_tree.Path(L"dst"));
+    HWND box = m_dialog->WaitForBox();
+    ASSERT_NE(box, nullptr) << "no prompt for the locked file";
+    EXPECT_EQ(CDialogDriver::WindowText(box), TestApplication());  // captioned with the application's name
+    EXPECT_NE(CDialogDriver::BoxText(box).find(L"locked.bin"), std::wstring::npos) << CDialogDriver::BoxText(box);
+    for (int id : {IDABORT, IDRETRY, IDIGNORE}) EXPECT_NE(GetDlgItem(box, id), nullptr) << id;
+    EXPECT_FALSE(IsWindowEnabled(m_dialog->Dialog()));  // the prompt is modal to the dialog
+    CDialogDriver::Press(box, IDIGNORE);
+    ASSERT_TRUE(WaitForEndDisplay());
+    EXPECT_EQ(m_tree.Read(L"dst\\free.txt"), "free");
+    EXPECT_FALSE(m_tree.Exists(L"dst\\locked.bin"));
+    EXPECT_TRUE(IsWindowEnabled(m_dialog->Dialog()));
+}
+
+TEST_F(MirrorDialogTest, ExitDuringARunStopsItAndASecondExitCloses) {
+    m_tree.Write(L"src\\locked.bin", "held");
+    CLockedFile lock(m_tree.Path(L"src\\locked.bin"));
+    ASSERT_TRUE(lock.Held());
+    StartRun(m_tree.Path(L"src"), m_tree.Path(L"dst"));
+    HWND box = m_dialog->WaitForBox();
+    ASSERT_NE(box, nullptr);
+    // "EXIT" while the copy thread waits at its prompt: the stop request.
+    m_dialog->Post(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(m_dialog->Item(kIdExit)));
+    std::this_thread::sleep_for(700ms);  // two ticks: the finishing tick must not end the dialog or block
+    EXPECT_TRUE(IsWindow(box)) << "the prompt was taken away";
+    CDialogDriver::Press(box, IDIGNORE);
+    ASSERT_TRUE(WaitForEndDisplay());
+    EXPECT_FALSE(m_dialog->Ended());
+    m_dialog->Click(kIdExit);
+    EXPECT_TRUE(m_dialog->WaitEnded());
+}
+
+TEST_F(MirrorDialogTest, CloseBoxDuringARunStopsWaitsAndEnds) {
+    m_tree.Write(L"src\\locked.bin", "held");
+    CLockedFile lock(m_tree.Path(L"src\\locked.bin"));
+    ASSERT_TRUE(lock.Held());
+    StartRun(m_tree.Path(L"src"), m_tree.Path(L"dst"));
+    HWND box = m_dialog->WaitForBox();
+    ASSERT_NE(box, nullptr);
+    // The close box while the prompt is open: the window ends once the
+    // prompt is answered and the run has wound down.
+    m_dialog->Post(WM_CLOSE, 0, 0);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_FALSE(m_dialog->Ended());
+    ASSERT_TRUE(IsWindow(box));
+    CDialogDriver::Press(box, IDABORT);
+    EXPECT_TRUE(m_dialog->WaitEnded());
+}
+
+TEST_F(MirrorDialogTest, RecentListsLandInTheRegistryAndAreOfferedAtTheNextStart) {
+    m_tree.Write(L"Src\\a", "a");
+    StartRun(m_tree.Path(L"Src"), m_tree.Path(L"dst"));
+    ASSERT_TRUE(WaitForEndDisplay());
+    EXPECT_EQ(RegistryValue("SrcMRU", 0), m_tree.Path(L"Src"));
+    EXPECT_EQ(RegistryValue("DisMRU", 0), m_tree.Path(L"dst"));
+    for (int n = 1; n < 10; ++n) {
+        EXPECT_EQ(RegistryValue("SrcMRU", n), L"") << n;
+        EXPECT_EQ(RegistryValue("DisMRU", n), L"") << n;
+    }
+    m_dialog->Click(kIdExit);
+    ASSERT_TRUE(m_dialog->WaitEnded());
+
+    m_dialog = std::make_unique<CDialogDriver>(TestApplication());
+    ASSERT_TRUE(m_dialog->Started());
+    EXPECT_EQ(m_dialog->ComboItems(kIdComboSource), std::vector<std::wstring>{m_tree.Path(L"Src")});
+    EXPECT_EQ(m_dialog->ComboItems(kIdComboDest), std::vector<std::wstring>{m_tree.Path(L"dst")});
+    EXPECT_TRUE(m_dialog->Text(kIdComboSource).empty());  // offered, not selected
+
+    // The same folder in other letter case is the same entry on Windows.
+    StartRun(m_tree.Path(L"SRC"), m_tree.Path(L"dst2"));
+    ASSERT_TRUE(WaitForEndDisplay());
+    EXPECT_EQ(m_dialog->ComboItems(kIdComboSource), std::vector<std::wstring>{m_tree.Path(L"SRC")});
+    EXPECT_EQ(m_dialog->ComboItems(kIdComboDest),
+              (std::vector<std::wstring>{m_tree.Path(L"dst2"), m_tree.Path(L"dst")}));
+    EXPECT_EQ(m_dialog->Text(kIdComboSource), m_tree.Path(L"SRC"));
+    EXPECT_EQ(RegistryValue("DisMRU", 1), m_tree.Path(L"dst"));
+}
+
+TEST_F(MirrorDialogTest, AboutBoxFromTheSystemMenu) {
+    // The entry's id is matched after masking, so 16 to 31 all open it.
+    for (WPARAM command : {WPARAM(kIdmAboutBox), WPARAM(0x001F)}) {
+        SCOPED_TRACE(command);
+        m_dialog->Post(WM_SYSCOMMAND, command, 0);
+        HWND about = m_dialog->WaitForBox();
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(CDialogDriver::WindowText(about), L"Tessikのﾊﾞｰｼﾞｮﾝ情報");
+        EXPECT_NE(CDialogDriver::BoxText(about).find(L"Tessik Version 1.0"), std::wstring::npos);
+        EXPECT_EQ(CDialogDriver::WindowText(GetDlgItem(about, IDOK)), L"OK");
+        CDialogDriver::Press(about, IDOK);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }));
+    }
+    EXPECT_FALSE(m_dialog->Ended());
+    EXPECT_TRUE(m_dialog->Enabled(kIdCopy));
+}
+
+}  // namespace
+}  // namespace tessik::test

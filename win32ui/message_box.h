@@ -1,0 +1,16 @@
+#pragma once
+// The window's message boxes: captioned with the application name, without
+// an icon, with one of the engine's three button sets.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/prompt.h"
+
+namespace tessik::win {
+
+// Shows `text` (UTF-8) modally over `owner` and returns the button pressed.
+// GUI thread only.
+PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::string& text, PromptButtons buttons);
+
+}  // namespace tessik::win

@@ -1,0 +1,214 @@
+#include "mirror_dlg.h"
+
+#include <commctrl.h>
+
+#include "about_box.h"
+#include "folder_picker.h"
+#include "ui_logic/control_ids.h"
+#include "ui_logic/picker_paths.h"
+#include "win_app.h"
+#include "win_text.h"
+
+namespace tessik::win {
+
+CMirrorDlg::CMirrorDlg(HINSTANCE instance, std::wstring application)
+    : m_hInstance(instance),
+      m_strApplication(std::move(application)),
+      m_store(m_strApplication),
+      m_logic(*this, m_store, m_prompt, SamePathIgnoringCase) {
+    m_hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIdrMainFrame), IMAGE_ICON,
+                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    m_hIconSmall = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIdrMainFrame), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    m_logic.m_phrases.m_strPassedOver =
+        "These links, junctions and devices were passed over; they are not followed or copied:";
+}
+
+CMirrorDlg::~CMirrorDlg() {
+    // The window is gone, so questions are answered "stop" from here on and
+    // the engine's threads can end; the logic's engine joins them.
+    m_prompt.Detach();
+    if (m_hIcon) DestroyIcon(m_hIcon);
+    if (m_hIconSmall) DestroyIcon(m_hIconSmall);
+}
+
+INT_PTR CMirrorDlg::DoModal() {
+    return DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(kIddMirrorDialog), nullptr, &CMirrorDlg::DialogProc,
+                           reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK CMirrorDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* dialog = reinterpret_cast<CMirrorDlg*>(lParam);
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        dialog->m_hWnd = window;
+        return dialog->OnInitDialog();
+    }
+    auto* dialog = reinterpret_cast<CMirrorDlg*>(GetWindowLongPtrW(window, DWLP_USER));
+    return dialog ? dialog->OnMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR CMirrorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_COMMAND:
+            OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return TRUE;
+        case WM_TIMER:
+            m_logic.OnProgressTimer();
+            return TRUE;
+        case CGuiPrompt::kMsgPrompt:
+            m_prompt.ShowPending();
+            if (m_nDeferredMessage != 0 && !m_prompt.IsShowing()) {
+                PostMessageW(m_hWnd, m_nDeferredMessage, m_nDeferredParam, 0);
+                m_nDeferredMessage = 0;
+            }
+            return TRUE;
+        case WM_SYSCOMMAND:
+            if ((static_cast<int>(wParam) & kSysCommandMask) == kIdmAboutBox) {
+                OnSysCommand(wParam);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_CLOSE:
+            // The close box ends the program even during a run, as on Linux:
+            // the run is stopped and waited for first.
+            if (!DeferUnderPrompt(message, wParam)) m_logic.OnCloseRequested();
+            return TRUE;
+        case WM_PAINT:
+            return OnPaint() ? TRUE : FALSE;
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<INT_PTR>(m_hIcon);
+        case WM_HELP:
+            OnHelpKey();
+            return TRUE;
+        case WM_DESTROY:
+            StopProgressTimer();
+            m_prompt.Detach();
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+BOOL CMirrorDlg::OnInitDialog() {
+    m_prompt.Attach(m_hWnd, m_strApplication);
+    AddAboutEntry(m_hInstance, m_hWnd);
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIconSmall ? m_hIconSmall : m_hIcon));
+    m_logic.LoadRecentPaths();
+    // The template gives no position: the dialog opens in the middle of its
+    // monitor, as the framework the template was written for places it.
+    CentreOnMonitor();
+    return TRUE;  // the focus goes to the first tab stop, "COPY"
+}
+
+void CMirrorDlg::OnCommand(int id, int notification) {
+    if (notification != BN_CLICKED) return;
+    switch (id) {
+        case IDOK:  // "COPY", the default button and Enter
+            OnCopyClicked();
+            break;
+        case IDCANCEL:  // "EXIT", and Esc
+            if (!DeferUnderPrompt(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED))) m_logic.OnExitClicked();
+            break;
+        case kIdBrowseSource:
+            OnBrowseSource();
+            break;
+        case kIdBrowseDest:
+            OnBrowseDest();
+            break;
+        case kIdHelp:
+            // The program has no help file; the help command shows nothing.
+            break;
+        default:
+            break;
+    }
+}
+
+bool CMirrorDlg::DeferUnderPrompt(UINT message, WPARAM wParam) {
+    if (!m_prompt.IsShowing() || !m_logic.WouldWait()) return false;
+    // "EXIT" while the run goes on is only the stop request: nothing to put off.
+    if (message == WM_COMMAND && !m_logic.Engine().IsStopped()) return false;
+    m_logic.RequestStop();
+    m_nDeferredMessage = message;
+    m_nDeferredParam = wParam;
+    return true;
+}
+
+void CMirrorDlg::OnCopyClicked() {
+    // A disabled "COPY" delivers no command, by mouse or by Enter.
+    if (!IsWindowEnabled(GetDlgItem(m_hWnd, IDOK))) return;
+    CopyRequest request;
+    request.m_bDeleteExtra = IsDlgButtonChecked(m_hWnd, kIdDeleteExtra) == BST_CHECKED;
+    request.m_bCopySecurity = IsDlgButtonChecked(m_hWnd, kIdCopySecurity) == BST_CHECKED;
+    request.m_strSource = Narrow(ControlText(kIdComboSource));
+    request.m_strDest = Narrow(ControlText(kIdComboDest));
+    m_logic.OnCopyClicked(request);
+}
+
+void CMirrorDlg::OnBrowseSource() {
+    Browse(kIdComboSource, L"コピー元フォルダーの選択", L"Src Folder Select");
+}
+
+void CMirrorDlg::OnBrowseDest() {
+    Browse(kIdComboDest, L"コピー先フォルダーの選択", L"Dis Folder Select");
+}
+
+void CMirrorDlg::Browse(int comboId, const wchar_t* prompt, const wchar_t* caption) {
+    CFolderPicker picker;
+    picker.m_strRoot.clear();
+    picker.m_strInitial = ControlText(comboId);
+    picker.m_strPrompt = prompt;
+    picker.m_strCaption = caption;
+    if (picker.Browse(m_hWnd)) {
+        const std::string path = TrimChosenPath(Narrow(picker.m_strPath), PathSyntax::Windows);
+        SetDlgItemTextW(m_hWnd, comboId, Widen(path).c_str());
+    }
+}
+
+void CMirrorDlg::OnSysCommand(WPARAM) { ShowAboutBox(m_hInstance, m_hWnd); }
+
+bool CMirrorDlg::OnPaint() {
+    if (!IsIconic(m_hWnd)) return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_hWnd, &paint);
+    SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    RECT rect;
+    GetClientRect(m_hWnd, &rect);
+    const int x = (rect.right - rect.left - cxIcon + 1) / 2;
+    const int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
+    DrawIcon(dc, x, y, m_hIcon);
+    EndPaint(m_hWnd, &paint);
+    return true;
+}
+
+void CMirrorDlg::OnHelpKey() {
+    // F1 issues the help command only while no Shift, Ctrl or Alt is held.
+    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU})
+        if (GetKeyState(key) < 0) return;
+    SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(kIdHelp, BN_CLICKED), 0);
+}
+
+void CMirrorDlg::CentreOnMonitor() {
+    RECT window;
+    GetWindowRect(m_hWnd, &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+    const RECT& area = monitor.rcWork;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const int x = area.left + ((area.right - area.left) - width) / 2;
+    const int y = area.top + ((area.bottom - area.top) - height) / 2;
+    SetWindowPos(m_hWnd, nullptr, x, y > area.top ? y : area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int RunMirrorDialog(HINSTANCE instance, const std::wstring& application) {
+    CMirrorDlg dialog(instance, application);
+    dialog.DoModal();
+    return 0;
+}
+
+}  // namespace tessik::win

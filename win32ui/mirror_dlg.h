@@ -1,0 +1,83 @@
+#pragma once
+// The program's one window on Windows: a modal dialog from template 102.
+// It reads its fields into the shared window logic, forwards its commands
+// and timer ticks to it, and shows what the logic tells it; the engine's
+// prompts come through the GUI prompt as message boxes.
+//
+// Threads: every member function runs on the thread that called DoModal().
+#include <string>
+
+#include "ui_logic/mirror_logic.h"
+#include "gui_prompt.h"
+#include "registry_store.h"
+
+#include <windows.h>
+
+namespace tessik::win {
+
+class CMirrorDlg : public IMirrorView {
+public:
+    // `application` names the registry key of the recent lists and captions
+    // every message box.
+    CMirrorDlg(HINSTANCE instance, std::wstring application);
+    ~CMirrorDlg() override;
+    CMirrorDlg(const CMirrorDlg&) = delete;
+    CMirrorDlg& operator=(const CMirrorDlg&) = delete;
+
+    // Runs the dialog until it ends; IDCANCEL, or -1 when it could not be made.
+    INT_PTR DoModal();
+
+    CMirrorLogic& Logic() { return m_logic; }
+
+    // IMirrorView
+    void ShowProgress(const ProgressView& view) override;
+    void ShowEnd(const EndView& view) override;
+    void ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) override;
+    void SetCopyEnabled(bool enabled) override;
+    void StartProgressTimer() override;
+    void StopProgressTimer() override;
+    void ShowMessage(const std::string& text) override;
+    void WaitUntil(const std::function<bool()>& done) override;
+    void EndDialog() override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL OnInitDialog();
+    void OnCommand(int id, int notification);
+    // "EXIT" and the close box may wait for the run's threads, running the
+    // message loop. Under an open prompt box that wait could never end (the
+    // box's own loop lies beneath it, and the copy thread waits for the box):
+    // the run is asked to stop, and the command comes again once the box
+    // has closed.
+    bool DeferUnderPrompt(UINT message, WPARAM wParam);
+    void OnCopyClicked();
+    void OnBrowseSource();
+    void OnBrowseDest();
+    void Browse(int comboId, const wchar_t* prompt, const wchar_t* caption);
+    void OnSysCommand(WPARAM id);
+    bool OnPaint();
+    void OnHelpKey();
+    void CentreOnMonitor();
+
+    std::wstring ControlText(int id) const;
+    void SetControlText(int id, const std::string& utf8);
+    void SetBar(int id, const BarView& bar);
+
+    HINSTANCE m_hInstance;
+    std::wstring m_strApplication;
+    HWND m_hWnd = nullptr;
+    HICON m_hIcon = nullptr;       // icon 128 at the standard icon size
+    HICON m_hIconSmall = nullptr;  // icon 128 at the small icon size
+    bool m_bTimer = false;
+    UINT m_nDeferredMessage = 0;  // a command put off under a prompt box, 0 for none
+    WPARAM m_nDeferredParam = 0;
+    CGuiPrompt m_prompt;
+    CRegistryStore m_store;
+    CMirrorLogic m_logic;  // after the prompt and the store it uses
+};
+
+// The whole window program: shows the dialog until it ends.
+int RunMirrorDialog(HINSTANCE instance, const std::wstring& application);
+
+}  // namespace tessik::win

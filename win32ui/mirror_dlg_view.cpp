@@ -1,0 +1,116 @@
+// What the shared window logic shows, put into the dialog's controls.
+#include "mirror_dlg.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "message_box.h"
+#include "ui_logic/control_ids.h"
+#include "win_text.h"
+
+namespace tessik::win {
+
+std::wstring CMirrorDlg::ControlText(int id) const {
+    HWND control = GetDlgItem(m_hWnd, id);
+    if (!control) return {};
+    std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    const int length = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+    return std::wstring(text.data(), static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+void CMirrorDlg::SetControlText(int id, const std::string& utf8) { SetDlgItemTextW(m_hWnd, id, Widen(utf8).c_str()); }
+
+void CMirrorDlg::SetBar(int id, const BarView& bar) {
+    HWND control = GetDlgItem(m_hWnd, id);
+    SendMessageW(control, PBM_SETRANGE32, 0, bar.m_nRange);
+    SendMessageW(control, PBM_SETPOS, static_cast<WPARAM>(bar.m_nPos), 0);
+}
+
+void CMirrorDlg::ShowProgress(const ProgressView& view) {
+    SetBar(kIdProgressTotal, view.m_total);
+    SetControlText(kIdTextDir, view.m_strDirText);
+    SetBar(kIdProgressFile, view.m_file);
+    SetControlText(kIdTextFile, view.m_strFileText);
+    SetControlText(kIdEditChecked, view.m_strChecked);
+    SetControlText(kIdEditToCopy, view.m_strToCopy);
+    SetControlText(kIdEditCopied, view.m_strCopied);
+    SetControlText(kIdEditElapsed, view.m_strElapsed);
+    SetControlText(kIdEditRemain, view.m_strRemain);
+    SetControlText(kIdEditSpeed, view.m_strSpeed);
+}
+
+void CMirrorDlg::ShowEnd(const EndView& view) {
+    SetBar(kIdProgressTotal, {kBarRangeIdle, kBarRangeIdle});
+    SetControlText(kIdTextDir, {});
+    SetBar(kIdProgressFile, {kBarRangeIdle, kBarRangeIdle});
+    SetControlText(kIdTextFile, {});
+    SetControlText(kIdEditChecked, view.m_strChecked);
+    SetControlText(kIdEditToCopy, view.m_strToCopy);
+    SetControlText(kIdEditCopied, view.m_strCopied);
+}
+
+void CMirrorDlg::ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) {
+    const std::pair<int, const RecentList*> combos[] = {{kIdComboSource, &source}, {kIdComboDest, &dest}};
+    for (const auto& [id, list] : combos) {
+        HWND combo = GetDlgItem(m_hWnd, id);
+        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+        // Inserting at an index does not sort, whatever the box's style, so
+        // the newest entry ends up on top.
+        for (int n = kRecentCount - 1; n >= 0; --n) {
+            if ((*list)[n].empty()) continue;
+            const std::wstring text = Widen((*list)[n]);
+            SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+    }
+    for (const auto& [id, list] : combos) {
+        if (selectFirst)
+            SendDlgItemMessageW(m_hWnd, id, CB_SETCURSEL, 0, 0);
+        else
+            SetDlgItemTextW(m_hWnd, id, L"");
+    }
+}
+
+void CMirrorDlg::SetCopyEnabled(bool enabled) {
+    HWND copy = GetDlgItem(m_hWnd, IDOK);
+    // A disabled control cannot keep the focus: it moves on to "EXIT".
+    if (!enabled && GetFocus() == copy) SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(m_hWnd, IDCANCEL)), TRUE);
+    EnableWindow(copy, enabled ? TRUE : FALSE);
+}
+
+void CMirrorDlg::StartProgressTimer() {
+    m_bTimer = SetTimer(m_hWnd, kProgressTimerId, kProgressTimerMillis, nullptr) != 0;
+}
+
+void CMirrorDlg::StopProgressTimer() {
+    if (m_bTimer) KillTimer(m_hWnd, kProgressTimerId);
+    m_bTimer = false;
+}
+
+void CMirrorDlg::ShowMessage(const std::string& text) {
+    ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::Ok);
+}
+
+void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {
+    // The window's own message loop, so the copy thread's prompt is shown
+    // and answered while the run winds down.
+    while (!done()) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                // Leave the quit for the loop it belongs to.
+                PostQuitMessage(static_cast<int>(message.wParam));
+                break;
+            }
+            if (!IsDialogMessageW(m_hWnd, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+    }
+}
+
+void CMirrorDlg::EndDialog() { ::EndDialog(m_hWnd, IDCANCEL); }
+
+}  // namespace tessik::win

@@ -1,0 +1,12 @@
+#pragma once
+// UTF-8 above, UTF-16 below: the window's texts cross here on their way
+// between the engine (UTF-8 std::string) and the Win32 calls (wide).
+#include <string>
+#include <string_view>
+
+namespace tessik::win {
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
+
+}  // namespace tessik::win
