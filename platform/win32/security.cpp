@@ -1,0 +1,102 @@
+// Security parts on Windows: each part is a self-relative security
+// descriptor that holds that part alone, read and written through a handle
+// that opens a reparse point as itself (GetFileSecurityW would follow it).
+// GetKernelObjectSecurity keeps GetFileSecurityW's buffer protocol: too small
+// a buffer fails with ERROR_INSUFFICIENT_BUFFER and the length it needs.
+#include "platform/security.h"
+
+#include <mutex>
+
+#include "platform/win32/long_path.h"
+#include "platform/win32/win32_entry.h"
+
+namespace tessik {
+
+using namespace win32;
+
+const int kErrorInsufficientBuffer = ERROR_INSUFFICIENT_BUFFER;
+
+namespace {
+
+// The system list needs SeSecurityPrivilege, an owner other than oneself
+// SeRestorePrivilege; both are enabled once where the process holds them
+// (an administrator's does, elevated). A privilege not held stays off, and
+// the part that needs it fails with the system's own reason.
+void EnablePrivileges() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const DWORD saved = ::GetLastError();
+        HANDLE token = nullptr;
+        if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+            for (const wchar_t* name : {L"SeSecurityPrivilege", L"SeRestorePrivilege"}) {
+                TOKEN_PRIVILEGES privileges{};
+                privileges.PrivilegeCount = 1;
+                privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+                if (::LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid))
+                    ::AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+            }
+            ::CloseHandle(token);
+        }
+        ::SetLastError(saved);
+    });
+}
+
+SECURITY_INFORMATION InformationOf(SecurityPart part) {
+    switch (part) {
+        case SecurityPart::Owner: return OWNER_SECURITY_INFORMATION;
+        case SecurityPart::Group: return GROUP_SECURITY_INFORMATION;
+        case SecurityPart::Discretionary: return DACL_SECURITY_INFORMATION;
+        case SecurityPart::System: return SACL_SECURITY_INFORMATION;
+    }
+    return 0;
+}
+
+DWORD ReadAccess(SecurityPart part) { return part == SecurityPart::System ? ACCESS_SYSTEM_SECURITY : READ_CONTROL; }
+
+DWORD WriteAccess(SecurityPart part) {
+    switch (part) {
+        case SecurityPart::Owner:
+        case SecurityPart::Group: return WRITE_OWNER;
+        case SecurityPart::Discretionary: return WRITE_DAC;
+        case SecurityPart::System: return ACCESS_SYSTEM_SECURITY;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
+                     std::uint32_t* needed) {
+    const SECURITY_INFORMATION information = InformationOf(part);
+    if (information == 0) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    EnablePrivileges();
+    const HANDLE handle = OpenEntry(SystemPath(path), ReadAccess(part));
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    DWORD need = 0;
+    const bool ok = ::GetKernelObjectSecurity(handle, information, static_cast<PSECURITY_DESCRIPTOR>(buffer),
+                                              length, &need) != 0;
+    CloseKeepingError(handle);
+    if (needed != nullptr) *needed = need;
+    return ok;
+}
+
+bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
+    const SECURITY_INFORMATION information = InformationOf(part);
+    if (information == 0 || buffer == nullptr ||
+        !::IsValidSecurityDescriptor(const_cast<PSECURITY_DESCRIPTOR>(buffer))) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    EnablePrivileges();
+    const HANDLE handle = OpenEntry(SystemPath(path), WriteAccess(part));
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool ok =
+        ::SetKernelObjectSecurity(handle, information, const_cast<PSECURITY_DESCRIPTOR>(buffer)) != 0;
+    CloseKeepingError(handle);
+    return ok;
+}
+
+}  // namespace tessik
