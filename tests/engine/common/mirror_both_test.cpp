@@ -1,0 +1,111 @@
+// Whole runs of the engine on both systems: a mixed tree is mirrored, a
+// second run copies nothing, a purge takes away what the source lacks, and
+// reserved device names are passed over where the system reserves them.
+#include <gtest/gtest.h>
+
+#include "engine/common/engine_run.h"
+#include "engine/support/temp_tree.h"
+#include "platform/common/platform_facts.h"
+#include "platform/file_status.h"
+
+namespace tessik {
+namespace {
+
+using test::RunEngine;
+
+constexpr const char* kJapanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";  // outside the ANSI code pages of the West
+
+void MakeMixedTree(const test::TempTree& tree) {
+    tree.WriteFile("src/top.txt", "top");
+    tree.WriteFile("src/empty", "");
+    tree.WriteFile("src/locked.txt", "read only", 0444);
+    tree.WriteFile(std::string("src/") + kJapanese + "/\xf0\x9f\x98\x80.txt", "emoji");
+    tree.WriteFile("src/a/b/c/deep.bin", std::string(70'000, '\x01'));
+    tree.MakeDir("src/empty folder");
+    tree.SetTimes("src/top.txt", 1'400'000'000);
+}
+
+void ExpectMirrored(const test::TempTree& tree, const std::string& relative) {
+    SCOPED_TRACE(relative);
+    ASSERT_TRUE(tree.Exists("dst/" + relative));
+    FileStatus source;
+    FileStatus dest;
+    ASSERT_TRUE(GetFileStatus(tree.Path("src/" + relative), source));
+    ASSERT_TRUE(GetFileStatus(tree.Path("dst/" + relative), dest));
+    EXPECT_EQ(dest.m_kind, source.m_kind);
+    if (source.IsDirectory()) return;
+    EXPECT_EQ(tree.ReadFile("dst/" + relative), tree.ReadFile("src/" + relative));
+    EXPECT_EQ(dest.m_mtime, source.m_mtime);
+    EXPECT_EQ(dest.IsReadOnly(), source.IsReadOnly());
+}
+
+TEST(MirrorBoth, MixedTreeThenASecondRunCopiesNothing) {
+    test::TempTree tree;
+    MakeMixedTree(tree);
+    const auto first = RunEngine(tree.Path("src"), tree.Path("dst"));
+    ASSERT_TRUE(first.finished);
+    EXPECT_TRUE(first.ranToEnd);
+    EXPECT_TRUE(first.questions.empty()) << first.questions.front().text;
+    EXPECT_EQ(first.copied, 5);
+    for (const std::string& relative :
+         {std::string("top.txt"), std::string("empty"), std::string("locked.txt"),
+          std::string(kJapanese) + "/\xf0\x9f\x98\x80.txt", std::string("a/b/c/deep.bin"),
+          std::string("empty folder")})
+        ExpectMirrored(tree, relative);
+
+    const auto second = RunEngine(tree.Path("src"), tree.Path("dst"));
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.checked, 5);
+    EXPECT_EQ(second.toCopy, 0);
+    EXPECT_EQ(second.copied, 0);
+    EXPECT_TRUE(second.questions.empty());
+}
+
+TEST(MirrorBoth, ChangedFileIsCopiedAgainAndPurgeTakesWhatTheSourceLacks) {
+    test::TempTree tree;
+    MakeMixedTree(tree);
+    ASSERT_TRUE(RunEngine(tree.Path("src"), tree.Path("dst")).finished);
+    tree.WriteFile("src/top.txt", "changed, and longer");
+    tree.WriteFile("dst/extra.txt", "only here");
+    tree.WriteFile("dst/gone/below/x", "only here", 0444);
+
+    const auto kept = RunEngine(tree.Path("src"), tree.Path("dst"));
+    EXPECT_EQ(kept.copied, 1);
+    EXPECT_TRUE(tree.Exists("dst/extra.txt"));  // no purge asked for
+    ExpectMirrored(tree, "top.txt");
+
+    const auto purged = RunEngine(tree.Path("src"), tree.Path("dst"), {.purge = true});
+    ASSERT_TRUE(purged.finished);
+    EXPECT_TRUE(purged.questions.empty()) << purged.questions.front().text;
+    EXPECT_FALSE(tree.Exists("dst/extra.txt"));
+    EXPECT_FALSE(tree.Exists("dst/gone"));
+    EXPECT_TRUE(tree.Exists("src/top.txt"));
+    ExpectMirrored(tree, "a/b/c/deep.bin");
+}
+
+TEST(MirrorBoth, ReservedDeviceNamesArePassedOverWhereTheSystemReservesThem) {
+    const struct {
+        const char* name;
+        bool mirroredOnPosix;
+        bool mirroredOnWindows;
+    } cases[] = {
+        {"aux", true, false},
+        {"NUL", true, false},
+        {"com1", true, false},
+        {"aux.txt", true, true},  // only the bare name is a device
+        {"auxiliary", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempTree tree;
+        tree.WriteFile(std::string("src/") + c.name, "data");
+        const auto outcome = RunEngine(tree.Path("src"), tree.Path("dst"));
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_TRUE(outcome.questions.empty());
+        EXPECT_EQ(tree.Exists(std::string("dst/") + c.name), test::OnThisSystem(c.mirroredOnPosix, c.mirroredOnWindows));
+        EXPECT_TRUE(tree.Exists(std::string("src/") + c.name));
+    }
+}
+
+}  // namespace
+}  // namespace tessik

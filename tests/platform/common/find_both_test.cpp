@@ -1,0 +1,78 @@
+// The listing on both systems: one entry of look-ahead, names in UTF-8, the
+// kind, length and time of each entry from the listing.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/support/temp_tree.h"
+#include "platform/file_find.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+namespace {
+
+std::map<std::string, EntryKind> ListAll(const std::string& dir, int* error = nullptr) {
+    std::map<std::string, EntryKind> names;
+    CFileFind find;
+    bool more = find.FindFile(dir);
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        names[find.GetFileName()] = find.Kind();
+        EXPECT_EQ(find.GetFilePath(), JoinPath(dir, find.GetFileName()));
+    }
+    if (error != nullptr) *error = find.Error();
+    return names;
+}
+
+TEST(FindBoth, SingleEntryIsHandledAfterTheLastLookAhead) {
+    test::TempTree tree;
+    tree.WriteFile("only", "abc");
+    tree.SetTimes("only", 1'500'000'000, 900'000'000);
+    CFileFind find;
+    bool more = find.FindFile(tree.Root());
+    int seen = 0;
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        ++seen;
+        EXPECT_FALSE(more);  // the last look-ahead failed, the entry is still current
+        EXPECT_EQ(find.GetFileName(), "only");
+        EXPECT_EQ(find.GetLength(), 3u);
+        EXPECT_EQ(find.GetLastWriteTime(), 1'500'000'000);
+        EXPECT_FALSE(find.IsDirectory());
+    }
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(find.Error(), 0);
+}
+
+TEST(FindBoth, NamesOfEveryScriptComeBackAsWritten) {
+    test::TempTree tree;
+    const std::string names[] = {
+        "plain", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",  // Japanese
+        "\xf0\x9f\x98\x80 smile",                         // an emoji, outside the BMP
+        "caf\xc3\xa9", "with space",
+    };
+    for (const auto& name : names) tree.WriteFile(name, name);
+    tree.MakeDir("sub");
+    const auto listed = ListAll(tree.Root());
+    EXPECT_EQ(listed.size(), std::size(names) + 1);
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(listed.count(name), 1u);
+        EXPECT_EQ(listed.at(name), EntryKind::File);
+        EXPECT_EQ(tree.ReadFile(name), name);
+    }
+    EXPECT_EQ(listed.at("sub"), EntryKind::Directory);
+}
+
+TEST(FindBoth, MissingFolderFailsWithItsReason) {
+    test::TempTree tree;
+    CFileFind find;
+    EXPECT_FALSE(find.FindFile(tree.Path("missing")));
+    EXPECT_NE(find.Error(), 0);
+    EXPECT_FALSE(find.FindNextFile());
+}
+
+}  // namespace
+}  // namespace tessik

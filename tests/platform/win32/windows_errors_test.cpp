@@ -1,0 +1,55 @@
+// The layer's error codes are GetLastError()'s, and their texts the
+// system's own, as UTF-8 without the line break Windows ends them with.
+#include <gtest/gtest.h>
+
+#include "engine/support/temp_tree.h"
+#include "platform/file_exception.h"
+#include "platform/file_ops.h"
+#include "platform/file_status.h"
+#include "platform/win32/windows_api.h"
+
+namespace tessik {
+namespace {
+
+TEST(WindowsErrors, FailuresCarryTheSystemsCodes) {
+    test::TempTree tree;
+    tree.WriteFile("file", "x");
+    tree.MakeDir("full");
+    tree.WriteFile("full/x", "x");
+    const struct {
+        const char* what;
+        std::function<bool()> call;
+        DWORD code;
+    } cases[] = {
+        {"missing file", [&] { FileStatus s; return GetFileStatus(tree.Path("missing"), s); }, ERROR_FILE_NOT_FOUND},
+        {"missing folder on the way", [&] { FileStatus s; return GetFileStatus(tree.Path("none/x"), s); },
+         ERROR_PATH_NOT_FOUND},
+        {"folder that exists", [&] { return CreateDirectory(tree.Path("full")); }, ERROR_ALREADY_EXISTS},
+        {"folder not empty", [&] { return RemoveDirectory(tree.Path("full")); }, ERROR_DIR_NOT_EMPTY},
+        {"links are not made", [&] { return CreateLink("x", tree.Path("link")); }, ERROR_NOT_SUPPORTED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(LastSystemError(), static_cast<int>(c.code));
+    }
+    try {
+        SetFileStatus(tree.Path("missing"), FileStatus{});
+        ADD_FAILURE() << "no exception";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_lOsError, static_cast<int>(ERROR_FILE_NOT_FOUND));
+    }
+}
+
+TEST(WindowsErrors, TextsAreTheSystemsOwn) {
+    const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_NE(text.back(), '\r');
+    EXPECT_NE(text.find("not"), std::string::npos) << text;  // "cannot" or "not found", in English
+    EXPECT_FALSE(SystemErrorText(ERROR_DISK_FULL).empty());
+    EXPECT_EQ(SystemErrorText(-1), "");
+}
+
+}  // namespace
+}  // namespace tessik
