@@ -9,6 +9,7 @@
 
 #include "platform/file_exception.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/nt_api.h"
 #include "platform/win32/win32_entry.h"
 
 namespace tessik {
@@ -89,6 +90,59 @@ bool CFile::OpenCreate(const std::string& path) {
         CloseKeepingError(handle);
         return false;
     }
+    m_fd = AdoptHandle(handle);
+    m_nOpenLength = 0;
+    return m_fd >= 0;
+}
+
+bool CFile::OpenRead(const CFolder& folder, const std::string& name) {
+    if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
+    m_fd = -1;
+    m_bAtEnd = false;
+    const HANDLE handle = OpenRelative(folder, name, FILE_GENERIC_READ, FILE_OPEN,
+                                       FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A junction is a folder to the open; the caller must learn that a
+        // link stands there.
+        if (::GetLastError() == ERROR_DIRECTORY_NOT_SUPPORTED) {
+            const HANDLE entry = OpenRelative(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
+            EntryFacts facts;
+            const bool link = entry != INVALID_HANDLE_VALUE && FactsOfHandle(entry, facts) && IsNameSurrogate(facts);
+            if (entry != INVALID_HANDLE_VALUE) ::CloseHandle(entry);
+            ::SetLastError(link ? ERROR_REPARSE_POINT_ENCOUNTERED : ERROR_DIRECTORY_NOT_SUPPORTED);
+        }
+        return false;
+    }
+    EntryFacts facts;
+    if (FactsOfHandle(handle, facts) && IsNameSurrogate(facts)) {
+        ::CloseHandle(handle);
+        ::SetLastError(ERROR_REPARSE_POINT_ENCOUNTERED);
+        return false;
+    }
+    std::uint64_t length = 0;
+    if (!KeepPlainFileOnly(handle, length)) {
+        CloseKeepingError(handle);
+        return false;
+    }
+    m_fd = AdoptHandle(handle);
+    m_nOpenLength = length;
+    return m_fd >= 0;
+}
+
+bool CFile::CreateNew(const CFolder& folder, const std::string& name) {
+    if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
+    m_fd = -1;
+    m_bAtEnd = false;
+    if (name.empty()) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    // No one else may read or write the new file; it may be renamed while
+    // open, which a replacement needs.
+    const HANDLE handle = OpenRelative(folder, name, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_CREATE,
+                                       FILE_NON_DIRECTORY_FILE, FILE_SHARE_DELETE);
+    if (handle == INVALID_HANDLE_VALUE) return false;
     m_fd = AdoptHandle(handle);
     m_nOpenLength = 0;
     return m_fd >= 0;

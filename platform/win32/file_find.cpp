@@ -1,11 +1,16 @@
-// Directory listing on Windows: FindFirstFileExW/FindNextFileW with one
-// entry read ahead. Everything the engine asks about an entry comes with the
-// listing; nothing needs a status read of its own.
+// Directory listing on Windows with one entry read ahead: FindFirstFileExW/
+// FindNextFileW for a path, the folder handle's own directory information
+// for an open folder. Everything the engine asks about an entry comes with
+// the listing; nothing needs a status read of its own.
 #include "platform/file_find.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/file_ops.h"
 #include "platform/win32/file_time.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/nt_api.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_entry.h"
 
@@ -13,8 +18,18 @@ namespace tessik {
 
 using namespace win32;
 
+namespace {
+
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+}  // namespace
+
 struct CFileFind::Impl {
-    HANDLE find = INVALID_HANDLE_VALUE;
+    HANDLE find = INVALID_HANDLE_VALUE;  // a FindFirstFileExW search
+    HANDLE folder = INVALID_HANDLE_VALUE;  // or the listing's own handle on an open folder
+    std::vector<unsigned char> batch;      // the folder's entries as the last read gave them
+    std::size_t next = 0;                  // offset of the next entry in `batch`, npos when none
+    bool restart = true;
     std::string path;
     int error = 0;
 
@@ -30,8 +45,42 @@ struct CFileFind::Impl {
         return facts;
     }
 
+    // The next entry of the folder listing into `ahead`, reading a new batch
+    // when the last one is used up.
+    bool NextOfFolder() {
+        if (next == std::string::npos || batch.empty()) {
+            batch.resize(kBatchBytes);
+            const auto kind = restart ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+            restart = false;
+            if (!::GetFileInformationByHandleEx(folder, kind, batch.data(), static_cast<DWORD>(batch.size()))) {
+                batch.clear();
+                return false;
+            }
+            next = 0;
+        }
+        const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(batch.data() + next);
+        ahead = WIN32_FIND_DATAW{};
+        ahead.dwFileAttributes = entry->FileAttributes;
+        // The directory information keeps a reparse point's tag where the
+        // extended attributes' size would be.
+        ahead.dwReserved0 = (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? entry->EaSize : 0;
+        ahead.ftCreationTime = FILETIME{entry->CreationTime.LowPart, static_cast<DWORD>(entry->CreationTime.HighPart)};
+        ahead.ftLastAccessTime =
+            FILETIME{entry->LastAccessTime.LowPart, static_cast<DWORD>(entry->LastAccessTime.HighPart)};
+        ahead.ftLastWriteTime = FILETIME{entry->LastWriteTime.LowPart, static_cast<DWORD>(entry->LastWriteTime.HighPart)};
+        const auto size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
+        ahead.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        ahead.nFileSizeLow = static_cast<DWORD>(size);
+        const std::size_t chars = std::min<std::size_t>(entry->FileNameLength / sizeof(wchar_t), MAX_PATH - 1);
+        std::copy_n(entry->FileName, chars, ahead.cFileName);
+        ahead.cFileName[chars] = L'\0';
+        next = entry->NextEntryOffset != 0 ? next + entry->NextEntryOffset : std::string::npos;
+        return true;
+    }
+
     bool ReadAhead() {
-        if (::FindNextFileW(find, &ahead)) return hasAhead = true;
+        if (folder != INVALID_HANDLE_VALUE ? NextOfFolder() : ::FindNextFileW(find, &ahead) != 0)
+            return hasAhead = true;
         const DWORD code = ::GetLastError();
         error = code == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(code);
         hasAhead = false;
@@ -61,6 +110,26 @@ bool CFileFind::FindFile(const std::string& dir) {
     return true;
 }
 
+bool CFileFind::FindFile(const CFolder& folder) {
+    Close();
+    Impl& d = *m_impl;
+    d.path = folder.Path();
+    d.error = 0;
+    d.folder = OpenRelative(folder, "", FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
+    if (d.folder == INVALID_HANDLE_VALUE) {
+        d.error = static_cast<int>(::GetLastError());
+        return false;
+    }
+    d.restart = true;
+    d.batch.clear();
+    d.next = std::string::npos;
+    if (!d.ReadAhead()) {
+        if (d.error == 0) d.error = static_cast<int>(ERROR_FILE_NOT_FOUND);  // not even "." and ".."
+        return false;
+    }
+    return true;
+}
+
 bool CFileFind::FindNextFile() {
     Impl& d = *m_impl;
     if (!d.hasAhead) return false;
@@ -75,6 +144,11 @@ void CFileFind::Close() {
         ::FindClose(d.find);
         d.find = INVALID_HANDLE_VALUE;
     }
+    if (d.folder != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(d.folder);
+        d.folder = INVALID_HANDLE_VALUE;
+    }
+    d.batch.clear();
     d.hasAhead = false;
     d.hasCurrent = false;
 }

@@ -3,6 +3,7 @@
 #include "platform/file_ops.h"
 
 #include "platform/win32/long_path.h"
+#include "platform/win32/nt_api.h"
 #include "platform/win32/win32_entry.h"
 
 namespace tessik {
@@ -16,8 +17,10 @@ std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
     return FileAttributes{AttributeWord(facts), 0};
 }
 
-bool SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
-    const HANDLE handle = OpenEntry(SystemPath(path), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+namespace {
+
+// Writes the attribute word through `handle` and closes it.
+bool WriteAttributesAndClose(HANDLE handle, const FileAttributes& attributes) {
     if (handle == INVALID_HANDLE_VALUE) return false;
     EntryFacts facts;
     bool ok = FactsOfHandle(handle, facts);
@@ -30,6 +33,27 @@ bool SetFileAttributes(const std::string& path, const FileAttributes& attributes
     }
     CloseKeepingError(handle);
     return ok;
+}
+
+// The facts of the entry `name` of `folder`; false when it cannot be opened.
+bool FactsAt(const CFolder& folder, const std::string& name, EntryFacts& facts) {
+    const HANDLE handle = OpenRelative(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool ok = FactsOfHandle(handle, facts);
+    CloseKeepingError(handle);
+    return ok;
+}
+
+bool Fail(DWORD code) {
+    ::SetLastError(code);
+    return false;
+}
+
+}  // namespace
+
+bool SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
+    return WriteAttributesAndClose(OpenEntry(SystemPath(path), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES),
+                                   attributes);
 }
 
 FileAttributes ClearReadOnly(FileAttributes attributes) {
@@ -63,6 +87,84 @@ std::optional<std::string> ReadLink(const std::string&) {
 bool CreateLink(const std::string&, const std::string&) {
     ::SetLastError(ERROR_NOT_SUPPORTED);
     return false;
+}
+
+std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name) {
+    EntryFacts facts;
+    if (!FactsAt(folder, name, facts)) return std::nullopt;
+    return FileAttributes{AttributeWord(facts), 0};
+}
+
+bool SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes) {
+    return WriteAttributesAndClose(
+        OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0), attributes);
+}
+
+bool CreateDirectory(const CFolder& folder, const std::string& name) {
+    if (name.empty()) return Fail(ERROR_INVALID_NAME);
+    const HANDLE handle = OpenRelative(folder, name, FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(handle);
+    return true;
+}
+
+bool RemoveDirectory(const CFolder& folder, const std::string& name) {
+    if (name.empty()) return Fail(ERROR_INVALID_NAME);
+    const HANDLE handle =
+        OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_DIRECTORY_FILE);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    EntryFacts facts;
+    bool ok = FactsOfHandle(handle, facts);
+    // A link to a folder is no folder: DeleteFile removes it.
+    if (ok && IsNameSurrogate(facts)) ok = Fail(ERROR_DIRECTORY);
+    ok = ok && MarkForDeletion(handle);
+    CloseKeepingError(handle);
+    return ok;
+}
+
+bool DeleteFile(const CFolder& folder, const std::string& name) {
+    if (name.empty()) return Fail(ERROR_INVALID_NAME);
+    const HANDLE handle = OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    EntryFacts facts;
+    bool ok = FactsOfHandle(handle, facts);
+    if (ok && KindOf(facts) == EntryKind::Directory) ok = Fail(ERROR_DIRECTORY_NOT_SUPPORTED);
+    ok = ok && MarkForDeletion(handle);
+    CloseKeepingError(handle);
+    return ok;
+}
+
+std::optional<std::string> ReadLink(const CFolder&, const std::string&) {
+    ::SetLastError(ERROR_NOT_SUPPORTED);
+    return std::nullopt;
+}
+
+bool CreateLink(const std::string&, const CFolder&, const std::string&) { return Fail(ERROR_NOT_SUPPORTED); }
+
+bool RenameEntry(const CFolder& folder, const std::string& from, const std::string& to) {
+    if (!IsSingleComponent(from) || !IsSingleComponent(to)) return Fail(ERROR_INVALID_NAME);
+    // What stands at `to`: never a folder (a file is not renamed over one),
+    // and a read-only file loses that state for the replacement, getting it
+    // back if the rename fails.
+    bool clearedReadOnly = false;
+    EntryFacts target;
+    if (FactsAt(folder, to, target)) {
+        if (KindOf(target) == EntryKind::Directory) return Fail(ERROR_DIRECTORY_NOT_SUPPORTED);
+        if ((target.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            if (!SetFileAttributes(folder, to, {target.attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY), 0}))
+                return false;
+            clearedReadOnly = true;
+        }
+    }
+    const HANDLE handle = OpenRelative(folder, from, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
+    bool ok = handle != INVALID_HANDLE_VALUE && RenameRelative(handle, folder, to);
+    if (handle != INVALID_HANDLE_VALUE) CloseKeepingError(handle);
+    if (!ok && clearedReadOnly) {
+        const DWORD error = ::GetLastError();
+        (void)SetFileAttributes(folder, to, {target.attributes, 0});
+        ::SetLastError(error);
+    }
+    return ok;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

@@ -6,46 +6,55 @@
 #include "platform/file_exception.h"
 #include "platform/win32/file_time.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/nt_api.h"
 #include "platform/win32/win32_entry.h"
 
 namespace tessik {
 
 using namespace win32;
 
-bool GetFileStatus(const std::string& path, FileStatus& status) {
-    EntryFacts facts;
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!QueryEntry(SystemPath(path), facts, data)) return false;
-    status.m_mtime = TimeFromTicks(Ticks(data.ftLastWriteTime));
-    const TimeValue atime = TimeFromTicks(Ticks(data.ftLastAccessTime));
-    const TimeValue ctime = TimeFromTicks(Ticks(data.ftCreationTime));
+namespace {
+
+void Fill(FileStatus& status, const EntryFacts& facts, std::uint64_t writeTicks, std::uint64_t accessTicks,
+          std::uint64_t creationTicks, std::uint64_t size) {
+    status.m_mtime = TimeFromTicks(writeTicks);
+    const TimeValue atime = TimeFromTicks(accessTicks);
+    const TimeValue ctime = TimeFromTicks(creationTicks);
     status.m_atime = atime != 0 ? atime : status.m_mtime;
     status.m_ctime = ctime != 0 ? ctime : status.m_mtime;
-    status.m_size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    status.m_attribute = static_cast<std::uint8_t>(AttributeWord(facts) & 0x7F);
+    status.m_size = size;
+    status.m_attribute = static_cast<std::uint8_t>(AttributeWord(facts) & kAttrStatusMask);
     status.m_mode = 0;
     status.m_kind = KindOf(facts);
+}
+
+bool StatusOfHandle(HANDLE handle, FileStatus& status) {
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    EntryFacts facts;
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+        !FactsOfHandle(handle, facts))
+        return false;
+    const bool folder = (facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    Fill(status, facts, static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart),
+         static_cast<std::uint64_t>(basic.LastAccessTime.QuadPart),
+         static_cast<std::uint64_t>(basic.CreationTime.QuadPart),
+         folder ? 0 : static_cast<std::uint64_t>(standard.EndOfFile.QuadPart));
     return true;
 }
 
-void SetFileStatus(const std::string& path, const FileStatus& status) {
-    // Attribute writes need no write access to the data, so a read-only
-    // target takes its times through the same handle: one write sets the
-    // times and the attributes together.
-    const HANDLE handle = OpenEntry(SystemPath(path), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-    if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
+// Attribute writes need no write access to the data, so a read-only target
+// takes its times through the same handle: one write sets the times and the
+// attributes together. Closes the handle; raises on failure.
+void WriteStatusAndClose(HANDLE handle, const FileStatus& status) {
     FILE_BASIC_INFO info{};
-    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) {
-        CloseKeepingError(handle);
-        ThrowLastError();
-    }
     EntryFacts facts;
-    facts.attributes = info.FileAttributes;
-    if ((facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !FactsOfHandle(handle, facts)) {
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) ||
+        !FactsOfHandle(handle, facts)) {
         CloseKeepingError(handle);
         ThrowLastError();
     }
-
     FILE_BASIC_INFO wanted{};  // a field of 0 leaves that value as it is
     if (status.m_mtime != 0) {
         wanted.LastWriteTime.QuadPart = static_cast<LONGLONG>(TicksFromTime(status.m_mtime));
@@ -53,7 +62,7 @@ void SetFileStatus(const std::string& path, const FileStatus& status) {
         if (status.m_ctime != 0) wanted.CreationTime.QuadPart = static_cast<LONGLONG>(TicksFromTime(status.m_ctime));
     }
     // The record's byte against the whole word: a target with any bit above
-    // 0x7F has its attributes written. A link keeps its own.
+    // the record's seven has its attributes written. A link keeps its own.
     if (status.m_attribute != info.FileAttributes && !IsNameSurrogate(facts)) {
         const DWORD word = status.m_attribute & kSettableAttributes;
         wanted.FileAttributes = word != 0 ? word : FILE_ATTRIBUTE_NORMAL;
@@ -64,6 +73,38 @@ void SetFileStatus(const std::string& path, const FileStatus& status) {
         ThrowLastError();
     }
     if (!::CloseHandle(handle)) ThrowLastError();
+}
+
+}  // namespace
+
+bool GetFileStatus(const std::string& path, FileStatus& status) {
+    EntryFacts facts;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!QueryEntry(SystemPath(path), facts, data)) return false;
+    const bool folder = (facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    Fill(status, facts, Ticks(data.ftLastWriteTime), Ticks(data.ftLastAccessTime), Ticks(data.ftCreationTime),
+         folder ? 0 : (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return true;
+}
+
+void SetFileStatus(const std::string& path, const FileStatus& status) {
+    const HANDLE handle = OpenEntry(SystemPath(path), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
+    WriteStatusAndClose(handle, status);
+}
+
+bool GetFileStatus(const CFolder& folder, const std::string& name, FileStatus& status) {
+    const HANDLE handle = OpenRelative(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool ok = StatusOfHandle(handle, status);
+    CloseKeepingError(handle);
+    return ok;
+}
+
+void SetFileStatus(const CFolder& folder, const std::string& name, const FileStatus& status) {
+    const HANDLE handle = OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0);
+    if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
+    WriteStatusAndClose(handle, status);
 }
 
 }  // namespace tessik

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/win32/long_path.h"
+#include "platform/win32/nt_api.h"
 #include "platform/win32/win32_entry.h"
 
 namespace tessik {
@@ -65,38 +66,67 @@ DWORD WriteAccess(SecurityPart part) {
 
 }  // namespace
 
-bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
-                     std::uint32_t* needed) {
-    const SECURITY_INFORMATION information = InformationOf(part);
-    if (information == 0) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    EnablePrivileges();
-    const HANDLE handle = OpenEntry(SystemPath(path), ReadAccess(part));
+namespace {
+
+bool ReadThrough(HANDLE handle, SecurityPart part, void* buffer, std::uint32_t length, std::uint32_t* needed) {
     if (handle == INVALID_HANDLE_VALUE) return false;
     DWORD need = 0;
-    const bool ok = ::GetKernelObjectSecurity(handle, information, static_cast<PSECURITY_DESCRIPTOR>(buffer),
+    const bool ok = ::GetKernelObjectSecurity(handle, InformationOf(part), static_cast<PSECURITY_DESCRIPTOR>(buffer),
                                               length, &need) != 0;
     CloseKeepingError(handle);
     if (needed != nullptr) *needed = need;
     return ok;
 }
 
-bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
-    const SECURITY_INFORMATION information = InformationOf(part);
-    if (information == 0 || buffer == nullptr ||
-        !::IsValidSecurityDescriptor(const_cast<PSECURITY_DESCRIPTOR>(buffer))) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    EnablePrivileges();
-    const HANDLE handle = OpenEntry(SystemPath(path), WriteAccess(part));
+bool WriteThrough(HANDLE handle, SecurityPart part, const void* buffer) {
     if (handle == INVALID_HANDLE_VALUE) return false;
     const bool ok =
-        ::SetKernelObjectSecurity(handle, information, const_cast<PSECURITY_DESCRIPTOR>(buffer)) != 0;
+        ::SetKernelObjectSecurity(handle, InformationOf(part), const_cast<PSECURITY_DESCRIPTOR>(buffer)) != 0;
     CloseKeepingError(handle);
     return ok;
+}
+
+// Whether the part and the blob can be written at all.
+bool Writable(SecurityPart part, const void* buffer) {
+    if (InformationOf(part) != 0 && buffer != nullptr &&
+        ::IsValidSecurityDescriptor(const_cast<PSECURITY_DESCRIPTOR>(buffer)))
+        return true;
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+}
+
+bool Readable(SecurityPart part) {
+    if (InformationOf(part) != 0) return true;
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+}
+
+}  // namespace
+
+bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
+                     std::uint32_t* needed) {
+    if (!Readable(part)) return false;
+    EnablePrivileges();
+    return ReadThrough(OpenEntry(SystemPath(path), ReadAccess(part)), part, buffer, length, needed);
+}
+
+bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
+    if (!Writable(part, buffer)) return false;
+    EnablePrivileges();
+    return WriteThrough(OpenEntry(SystemPath(path), WriteAccess(part)), part, buffer);
+}
+
+bool GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, void* buffer,
+                     std::uint32_t length, std::uint32_t* needed) {
+    if (!Readable(part)) return false;
+    EnablePrivileges();
+    return ReadThrough(OpenRelative(folder, name, ReadAccess(part), FILE_OPEN, 0), part, buffer, length, needed);
+}
+
+bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, const void* buffer) {
+    if (!Writable(part, buffer)) return false;
+    EnablePrivileges();
+    return WriteThrough(OpenRelative(folder, name, WriteAccess(part), FILE_OPEN, 0), part, buffer);
 }
 
 }  // namespace tessik

@@ -4,7 +4,6 @@
 // each depend on how a run is started and read.
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/mirror_engine.h"
@@ -30,23 +29,23 @@ struct RunSettings {
 inline RunOutcome RunEngine(const std::string& source, const std::string& dest, RunSettings settings = {}) {
     ScriptedPrompt prompt;
     CMirrorEngine engine(prompt);
-    engine.m_nStartPauseMillis = 0;
-    engine.m_strSource = source;
-    engine.m_strDest = dest;
-    engine.m_bDeleteExtra = settings.purge ? 1 : 0;
-    engine.m_bCopySecurity = settings.security ? 1 : 0;
-    engine.StartRun();
+    RunOptions options;
+    options.m_strSource = source;
+    options.m_strDest = dest;
+    options.m_bDeleteExtra = settings.purge;
+    options.m_bCopySecurity = settings.security;
+    options.m_nStartPauseMillis = 0;
+    engine.StartRun(options);
     RunOutcome outcome;
-    for (int i = 0; i < 6000 && !engine.IsRunFinished(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    outcome.finished = engine.IsRunFinished();
-    if (!outcome.finished) engine.m_bStopped = 1;
+    outcome.finished = engine.WaitForRunEnd(std::chrono::minutes(1));
+    if (!outcome.finished) engine.RequestStop();
     engine.JoinThreads();
-    outcome.ranToEnd = engine.RanToEnd();
-    outcome.checked = engine.m_nChecked;
-    outcome.toCopy = engine.m_nToCopy;
-    outcome.copied = engine.m_nCopied;
-    outcome.passedOver = engine.SpecialFiles();
+    const RunReport report = engine.Report();
+    outcome.ranToEnd = report.m_end == RunEnd::Completed;
+    outcome.checked = report.m_nChecked;
+    outcome.toCopy = report.m_nToCopy;
+    outcome.copied = report.m_nCopied;
+    outcome.passedOver = report.m_specialFiles;
     outcome.questions = prompt.Questions();
     return outcome;
 }
