@@ -119,7 +119,13 @@ bool RemoveDirectory(const CFolder& folder, const std::string& name) {
     if (ok && IsNameSurrogate(facts)) ok = Fail(ERROR_DIRECTORY);
     ok = ok && MarkForDeletion(handle);
     CloseKeepingError(handle);
-    return ok;
+    if (!ok) return false;
+    // Windows refuses to mark a folder that holds entries; Wine marks it and
+    // then keeps it. Still being there is the answer either way.
+    const HANDLE still = OpenRelative(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
+    if (still == INVALID_HANDLE_VALUE) return true;
+    ::CloseHandle(still);
+    return Fail(ERROR_DIR_NOT_EMPTY);
 }
 
 bool DeleteFile(const CFolder& folder, const std::string& name) {

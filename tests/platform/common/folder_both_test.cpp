@@ -1,0 +1,149 @@
+// Folder handles and the calls relative to them, on both systems: a tree is
+// made, read, renamed and taken apart through handles alone, and each call
+// that meets the wrong kind of entry fails with the kind the engine asks
+// about.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/support/temp_tree.h"
+#include "platform/file.h"
+#include "platform/file_exception.h"
+#include "platform/file_find.h"
+#include "platform/file_ops.h"
+#include "platform/file_status.h"
+#include "platform/folder.h"
+#include "platform/security.h"
+
+namespace tessik {
+namespace {
+
+class FolderBoth : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_tree.WriteFile("root/file", "file");
+        m_tree.MakeDir("root/dir");
+        ASSERT_TRUE(m_root.OpenRoot(m_tree.Path("root")));
+    }
+    test::TempTree m_tree;
+    CFolder m_root;
+};
+
+TEST_F(FolderBoth, TreeMadeReadRenamedAndRemovedThroughHandles) {
+    ASSERT_TRUE(CreateDirectory(m_root, "made"));
+    CFolder made;
+    ASSERT_TRUE(made.OpenChild(m_root, "made"));
+    EXPECT_EQ(made.Path(), JoinPath(m_tree.Path("root"), "made"));
+
+    CFile out;
+    ASSERT_TRUE(out.CreateNew(made, "new.tmp"));
+    out.Write("content", 7);
+    out.Close();
+    FileStatus status;
+    ASSERT_TRUE(GetFileStatus(made, "new.tmp", status));
+    EXPECT_EQ(status.m_size, 7u);
+    status.m_mtime = 1'234'567'890;
+    SetFileStatus(made, "new.tmp", status);
+
+    // The rename replaces a file at the new name in one step.
+    m_tree.WriteFile("root/made/final", "old");
+    ASSERT_TRUE(RenameEntry(made, "new.tmp", "final")) << SystemErrorText(LastSystemError());
+    EXPECT_EQ(m_tree.ReadFile("root/made/final"), "content");
+    EXPECT_FALSE(m_tree.Exists("root/made/new.tmp"));
+    ASSERT_TRUE(GetFileStatus(made, "final", status));
+    EXPECT_EQ(status.m_mtime, 1'234'567'890);
+
+    CFile in;
+    ASSERT_TRUE(in.OpenRead(made, "final"));
+    char buffer[16];
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 7u);
+    in.Close();
+
+    std::set<std::string> names;
+    CFileFind find;
+    bool more = find.FindFile(made);
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        names.insert(find.GetFileName());
+        EXPECT_EQ(find.GetFilePath(), made.PathOf(find.GetFileName()));
+        EXPECT_EQ(find.GetLength(), 7u);
+        EXPECT_EQ(find.GetLastWriteTime(), 1'234'567'890);
+    }
+    EXPECT_EQ(names, std::set<std::string>{"final"});
+    find.Close();  // Windows removes no folder that a handle still lists
+
+    // The folder's own status and attributes, through an empty name.
+    ASSERT_TRUE(GetFileStatus(made, "", status));
+    EXPECT_TRUE(status.IsDirectory());
+    const auto attributes = GetFileAttributes(made, "");
+    ASSERT_TRUE(attributes.has_value());
+    EXPECT_NE(attributes->word & kAttrDirectory, 0u);
+
+    EXPECT_FALSE(RemoveDirectory(m_root, "made"));
+    EXPECT_EQ(LastFailure(), FailureKind::NotEmpty);
+    ASSERT_TRUE(DeleteFile(made, "final"));
+    made.Close();
+    ASSERT_TRUE(RemoveDirectory(m_root, "made")) << SystemErrorText(LastSystemError());
+    EXPECT_FALSE(m_tree.Exists("root/made"));
+}
+
+TEST_F(FolderBoth, CallsMeetingTheWrongEntryFailWithItsKind) {
+    CFile file;
+    CFolder folder;
+    const struct {
+        const char* what;
+        std::function<bool()> call;
+        FailureKind kind;
+    } cases[] = {
+        {"child that is missing", [&] { return folder.OpenChild(m_root, "missing"); }, FailureKind::NotFound},
+        {"child that is a file", [&] { return folder.OpenChild(m_root, "file"); }, FailureKind::NotFolder},
+        {"new file on a taken name", [&] { return file.CreateNew(m_root, "file"); }, FailureKind::Exists},
+        {"new folder on a taken name", [&] { return CreateDirectory(m_root, "dir"); }, FailureKind::Exists},
+        {"file read that is a folder", [&] { return file.OpenRead(m_root, "dir"); }, FailureKind::IsFolder},
+        {"status of nothing", [&] { FileStatus s; return GetFileStatus(m_root, "missing", s); }, FailureKind::NotFound},
+        {"folder removed that is a file", [&] { return RemoveDirectory(m_root, "file"); }, FailureKind::NotFolder},
+        {"rename of nothing", [&] { return RenameEntry(m_root, "missing", "x"); }, FailureKind::NotFound},
+        {"file renamed over a folder", [&] { return RenameEntry(m_root, "file", "dir"); }, FailureKind::IsFolder},
+        {"root that is a file", [&] { return folder.OpenRoot(m_tree.Path("root/file")); }, FailureKind::NotFolder},
+        {"root that is missing", [&] { return folder.OpenRoot(m_tree.Path("none")); }, FailureKind::NotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(LastFailure(), c.kind) << SystemErrorText(LastSystemError());
+    }
+    EXPECT_TRUE(m_tree.Exists("root/file"));
+    EXPECT_TRUE(m_tree.Exists("root/dir"));
+}
+
+TEST_F(FolderBoth, NamesThatAreNoSingleComponentAreRefused) {
+    for (const std::string& name : {std::string(".."), std::string("."), std::string("dir/file"),
+                                    JoinPath("dir", "file")}) {
+        SCOPED_TRACE(name);
+        FileStatus status;
+        EXPECT_FALSE(GetFileStatus(m_root, name, status));
+        CFolder child;
+        EXPECT_FALSE(child.OpenChild(m_root, name));
+        EXPECT_FALSE(IsSingleComponent(name));
+    }
+    EXPECT_TRUE(IsSingleComponent("plain name.txt"));
+}
+
+TEST_F(FolderBoth, SecurityPartsThroughTheHandle) {
+    std::uint32_t needed = 0;
+    unsigned char small[20];
+    bool read = GetFileSecurity(m_root, "file", SecurityPart::Owner, small, sizeof small, &needed);
+    std::vector<unsigned char> buffer(small, small + sizeof small);
+    if (!read) {
+        ASSERT_EQ(LastSystemError(), kErrorInsufficientBuffer);
+        buffer.resize(needed);
+        ASSERT_TRUE(GetFileSecurity(m_root, "file", SecurityPart::Owner, buffer.data(), needed, &needed));
+    }
+    EXPECT_TRUE(SetFileSecurity(m_root, "dir", SecurityPart::Owner, buffer.data()))
+        << SystemErrorText(LastSystemError());
+}
+
+}  // namespace
+}  // namespace tessik
