@@ -37,7 +37,9 @@ inline RunOutcome RunEngine(const std::string& source, const std::string& dest, 
     options.m_nStartPauseMillis = 0;
     engine.StartRun(options);
     RunOutcome outcome;
-    outcome.finished = engine.WaitForRunEnd(std::chrono::minutes(1));
+    // Each wait covers one of the two threads; a minute in all.
+    for (int i = 0; i < 600 && !outcome.finished; ++i)
+        outcome.finished = engine.WaitForRunEnd(std::chrono::milliseconds(100));
     if (!outcome.finished) engine.RequestStop();
     engine.JoinThreads();
     const RunReport report = engine.Report();

@@ -14,6 +14,7 @@
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 #include "platform/folder.h"
+#include "platform/common/platform_facts.h"
 #include "platform/security.h"
 
 namespace tessik {
@@ -101,7 +102,9 @@ TEST_F(FolderBoth, CallsMeetingTheWrongEntryFailWithItsKind) {
         {"child that is a file", [&] { return folder.OpenChild(m_root, "file"); }, FailureKind::NotFolder},
         {"new file on a taken name", [&] { return file.CreateNew(m_root, "file"); }, FailureKind::Exists},
         {"new folder on a taken name", [&] { return CreateDirectory(m_root, "dir"); }, FailureKind::Exists},
-        {"file read that is a folder", [&] { return file.OpenRead(m_root, "dir"); }, FailureKind::IsFolder},
+        // POSIX opens the folder and refuses it as no regular file.
+        {"file read that is a folder", [&] { return file.OpenRead(m_root, "dir"); },
+         test::OnThisSystem(FailureKind::Other, FailureKind::IsFolder)},
         {"status of nothing", [&] { FileStatus s; return GetFileStatus(m_root, "missing", s); }, FailureKind::NotFound},
         {"folder removed that is a file", [&] { return RemoveDirectory(m_root, "file"); }, FailureKind::NotFolder},
         {"rename of nothing", [&] { return RenameEntry(m_root, "missing", "x"); }, FailureKind::NotFound},
