@@ -1,7 +1,9 @@
 // The copy thread: carries out the scanner's jobs one after another.
+#include <algorithm>
 #include <chrono>
 
 #include "mirror_engine.h"
+#include "worker_tally.h"
 #include "platform/file_ops.h"
 
 namespace tessik {
@@ -20,6 +22,7 @@ void CMirrorEngine::StartCopyThread() {
 void CMirrorEngine::CopyThreadProc() {
     LowerCurrentThreadPriority();
     RunCopyQueue();
+    m_nCopyEndMicros = SteadyMicros();
     m_bStopped = 1;
     m_copyDone.Set();
 }
@@ -42,20 +45,39 @@ int CMirrorEngine::RunCopyQueue() {
             PlanJob(job);
             continue;
         }
-        switch (job.m_type) {
-            case JobEnterDir:
-                SetDirText(job.m_strDest);
-                if (m_bDeleteExtra != 0 && PurgeExtraneous(job.m_strSource, job.m_strDest) == 0) return 0;
-                break;
-            case JobCopyFile:
-                if (CopyOneFile(job.m_strSource, job.m_strDest) == 0) return 0;
-                break;
-            case JobMakeDir:
-                if (SyncDirectory(job.m_strSource, job.m_strDest) == 0) return 0;
-                break;
-            default:
-                break;
-        }
+        if (RunTimedJob(job) == 0) return 0;
+    }
+    return 1;
+}
+
+int CMirrorEngine::RunTimedJob(const CopyJob& job) {
+    // The copy clock starts with the first job, not with the thread: the
+    // scanner's head start is no copying.
+    const std::int64_t started = SteadyMicros();
+    std::int64_t unset = 0;
+    m_nCopyStartMicros.CompareExchange(unset, started);
+    WorkerTally& tally = ThisThreadTally();
+    const WorkerTally before = tally;
+    const int result = RunJob(job);
+    // The chunk loops have counted their time already; the rest of the job,
+    // less its prompt waits, is added here.
+    const std::int64_t rest = SteadyMicros() - started - (tally.m_nPromptMicros - before.m_nPromptMicros) -
+                              (tally.m_nChunkMicros - before.m_nChunkMicros);
+    m_nJobMicros += std::max<std::int64_t>(rest, 0);
+    if (job.m_type == JobCopyFile) ++m_nFilesDone;
+    return result;
+}
+
+int CMirrorEngine::RunJob(const CopyJob& job) {
+    switch (job.m_type) {
+        case JobEnterDir:
+            SetDirText(job.m_strDest);
+            if (m_bDeleteExtra != 0) return PurgeExtraneous(job.m_strSource, job.m_strDest);
+            return 1;
+        case JobCopyFile:
+            return CopyOneFile(job.m_strSource, job.m_strDest);
+        case JobMakeDir:
+            return SyncDirectory(job.m_strSource, job.m_strDest);
     }
     return 1;
 }

@@ -29,6 +29,9 @@ private:
     }
     T operator++() noexcept { return ++m_value; }
     T operator+=(T delta) noexcept { return m_value += delta; }
+    bool CompareExchange(T& expected, T desired) noexcept {
+        return m_value.compare_exchange_strong(expected, desired);
+    }
 
     std::atomic<T> m_value;
 };

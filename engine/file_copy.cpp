@@ -3,12 +3,12 @@
 // kBufferSize so that a stop takes effect between chunks, checks the length,
 // and writes the security information and the status. Every failure is put
 // to the user once, here.
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "mirror_engine.h"
+#include "worker_tally.h"
 #include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"
@@ -144,10 +144,13 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         const std::uint64_t divisor = ProgressDivisor(length);
         m_nFileRange = static_cast<std::int32_t>(length / divisor);
 
-        const auto started = std::chrono::steady_clock::now();
         std::uint64_t done = 0;
         while (m_bStopped == 0) {
+            const std::int64_t chunkStart = SteadyMicros();
             const std::size_t count = sourceFile.CopyChunkTo(destFile, m_pBuffer.get(), kBufferSize);
+            // Counted chunk by chunk, so a large file in progress already
+            // gives the speed and the remaining time.
+            CountChunkTime(SteadyMicros() - chunkStart);
             if (count == 0) break;
             // The bar shows the bytes done before this chunk.
             m_nFilePos = static_cast<std::int32_t>(done / divisor);
@@ -170,12 +173,6 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         if (CopySecurity(source, dest) == 0) ThrowLastError();
         SetFileStatus(dest, sourceStatus);
 
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - started);
-        m_nCopyMillis += static_cast<std::int32_t>(elapsed.count());
-        const std::int64_t bytes = m_nBytesCopied;
-        const std::int64_t millis = m_nCopyMillis;
-        if (bytes > 0 && millis > 0) m_nBytesPerSec = static_cast<std::uint32_t>(bytes * 1000 / millis);
         ++m_nCopied;
         RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false,
                      done);

@@ -87,6 +87,8 @@ public:
     // Copy worker (copy thread).
     void CopyThreadProc();
     int RunCopyQueue();
+    // Carries out one job and adds its time to the copy timing; nonzero goes on.
+    int RunTimedJob(const CopyJob& job);
 
     // Job routines (copy thread): nonzero goes on, zero ends the run.
     int CopyOneFile(const std::string& source, const std::string& dest);
@@ -122,8 +124,16 @@ public:
     EngineValue<std::int64_t> m_nBytesTotal{0};
     EngineValue<std::int64_t> m_nBytesCopied{0};
     EngineValue<std::int64_t> m_nScale{1};
-    EngineValue<std::int32_t> m_nCopyMillis{0};
-    EngineValue<std::uint32_t> m_nBytesPerSec{0};
+    // The copy timing (progress_snapshot.h), in steady-clock microseconds:
+    // time in the chunk loops and in jobs, summed over the workers; the wall
+    // time prompts were open; when the first job was taken and when the
+    // workers ended (0 while not yet).
+    EngineValue<std::int64_t> m_nCopyMicros{0};
+    EngineValue<std::int64_t> m_nJobMicros{0};
+    EngineValue<std::int64_t> m_nPromptMicros{0};
+    EngineValue<std::int64_t> m_nCopyStartMicros{0};
+    EngineValue<std::int64_t> m_nCopyEndMicros{0};
+    EngineValue<std::int32_t> m_nFilesDone{0};  // file jobs finished, however they ended
     EngineValue<TimeValue> m_tStart{0};
     EngineValue<std::int32_t> m_nChecked{0};
     EngineValue<std::int32_t> m_nToCopy{0};
@@ -135,6 +145,10 @@ public:
 
 private:
     PromptAnswer Ask(const std::string& text, PromptButtons buttons);
+    // The timing values of the run so far.
+    CopyTiming Timing() const;
+    // Adds the chunk loop's `micros` to the run's and the thread's tally.
+    void CountChunkTime(std::int64_t micros);
     void SetDirText(const std::string& text);
     void SetFileText(const std::string& text);
     void RecordUnreadableDir(const std::string& path, int error);
@@ -151,6 +165,7 @@ private:
     void PlanRemoval(const std::string& dest);
     void PlanDeleteTree(const std::string& path);
     void CountSourceRoot(const std::string& source);
+    int RunJob(const CopyJob& job);
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
 

@@ -1,6 +1,7 @@
 #include "progress_snapshot.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "progress_text.h"
 
@@ -15,6 +16,36 @@ BarValue Bar(std::int64_t range, std::int64_t pos) {
 }
 
 }  // namespace
+
+std::uint32_t CopySpeed(std::int64_t bytesCopied, const CopyTiming& timing) {
+    if (bytesCopied <= 0 || timing.m_nWallMicros <= 0) return 0;
+    const double perSecond = static_cast<double>(bytesCopied) * 1e6 / static_cast<double>(timing.m_nWallMicros);
+    return perSecond >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(perSecond);
+}
+
+std::int64_t RemainingMillis(const ProgressReading& r) {
+    const CopyTiming& t = r.m_timing;
+    if (t.m_nWallMicros <= 0 || t.m_nJobMicros <= 0) return -1;
+    const double bytesDone = static_cast<double>(std::max<std::int64_t>(r.m_nBytesCopied, 0));
+    const double bytesLeft = static_cast<double>(std::max<std::int64_t>(r.m_nBytesTotal - r.m_nBytesCopied, 0));
+    const double filesDone = static_cast<double>(std::max(t.m_nFilesDone, 0));
+    const double filesLeft = static_cast<double>(std::max(r.m_nToCopy - t.m_nFilesDone, 0));
+    double byteWork = static_cast<double>(std::clamp(t.m_nChunkMicros, std::int64_t{0}, t.m_nJobMicros));
+    double fileWork = static_cast<double>(t.m_nJobMicros) - byteWork;
+    // Until a byte has been copied there is no byte rate: the chunk loops'
+    // time so far (reads of empty files) counts as file work.
+    if (bytesDone == 0) {
+        fileWork += byteWork;
+        byteWork = 0;
+    }
+    const double workDone = byteWork + fileWork;
+    double workLeft = 0;
+    if (bytesDone > 0) workLeft += byteWork * bytesLeft / bytesDone;
+    if (filesDone > 0) workLeft += fileWork * filesLeft / filesDone;
+    // Work is summed over the workers; the wall time says how it was spread.
+    const double left = static_cast<double>(t.m_nWallMicros) * workLeft / workDone / 1000.0;
+    return left >= 9.2e18 ? INT64_MAX : static_cast<std::int64_t>(left);
+}
 
 std::int32_t TotalBarUnits(std::int64_t bytes, std::int64_t scale) {
     return static_cast<std::int32_t>(bytes / std::max<std::int64_t>(scale, 1));
@@ -36,10 +67,13 @@ ProgressSnapshot ComposeProgress(const ProgressReading& r) {
     s.m_strFileText = r.m_strFileText;
     s.m_nElapsedSeconds = static_cast<std::int32_t>(r.m_tNow - r.m_tStart);
     s.m_strElapsed = FormatTimeText(s.m_nElapsedSeconds);
-    s.m_nBytesPerSec = r.m_nBytesPerSec;
-    if (r.m_nBytesPerSec != 0) {
-        s.m_strRemain = FormatTimeText(RemainingSeconds(r.m_nBytesTotal, r.m_nBytesCopied, r.m_nBytesPerSec));
-        s.m_strSpeed = FormatSpeedText(r.m_nBytesPerSec);
+    s.m_nBytesPerSec = CopySpeed(r.m_nBytesCopied, r.m_timing);
+    const std::int64_t remain = RemainingMillis(r);
+    if (remain >= 0) {
+        // Rounded up, so "0:00" shows only when nothing is left.
+        const std::int64_t seconds = std::max<std::int64_t>(remain, 0) / 1000 + (remain % 1000 > 0 ? 1 : 0);
+        s.m_strRemain = FormatTimeText(static_cast<std::int32_t>(std::min<std::int64_t>(seconds, INT32_MAX)));
+        s.m_strSpeed = FormatSpeedText(s.m_nBytesPerSec);
     }
     s.m_bScanning = r.m_bScanning;
     s.m_bStopped = r.m_bStopped;

@@ -22,6 +22,21 @@ struct BarValue {
     bool operator==(const BarValue&) const = default;
 };
 
+// How long the copying took so far, as the copy workers measure it. The
+// speed and the remaining time are worked out from it and the counters.
+struct CopyTiming {
+    // Wall time since the first job was taken (until the workers ended), less
+    // the time a prompt waited for the user.
+    std::int64_t m_nWallMicros = 0;
+    // Time spent inside jobs, summed over the workers, less prompt waits.
+    std::int64_t m_nJobMicros = 0;
+    // The part of m_nJobMicros spent in the chunk loops moving bytes; the
+    // rest goes to opening, creating, status writing and folder work.
+    std::int64_t m_nChunkMicros = 0;
+    // File jobs finished, whatever their outcome.
+    std::int32_t m_nFilesDone = 0;
+};
+
 // What one tick reads of the run state, before any display computation. The
 // values may come from slightly different moments.
 struct ProgressReading {
@@ -37,7 +52,7 @@ struct ProgressReading {
     std::string m_strFileText;
     TimeValue m_tStart = 0;
     TimeValue m_tNow = 0;
-    std::uint32_t m_nBytesPerSec = 0;
+    CopyTiming m_timing;
     bool m_bScanning = false;
     bool m_bStopped = true;
 };
@@ -65,6 +80,16 @@ struct ProgressSnapshot {
 
 // The display values of one reading.
 ProgressSnapshot ComposeProgress(const ProgressReading& reading);
+
+// The bytes copied over the wall time of copying, in bytes per second,
+// capped at the 32-bit range; 0 while nothing has been measured.
+std::uint32_t CopySpeed(std::int64_t bytesCopied, const CopyTiming& timing);
+
+// The milliseconds of copying still ahead: the time spent so far, scaled by
+// the work left over the work done, where the chunk-loop time is extrapolated
+// by the bytes left and the rest by the files left. -1 while nothing has been
+// measured.
+std::int64_t RemainingMillis(const ProgressReading& reading);
 
 // The overall bar's range and position as the run state keeps them: the
 // byte counts divided by the scale (at least 1), as 32-bit numbers.

@@ -33,11 +33,4 @@ std::string FormatSpeedText(std::uint32_t s) {
     return text;
 }
 
-std::int32_t RemainingSeconds(std::int64_t bytesTotal, std::int64_t bytesCopied,
-                              std::uint32_t bytesPerSecond) {
-    if (bytesPerSecond == 0) return 0;
-    const std::int64_t left = (bytesTotal - bytesCopied) / static_cast<std::int64_t>(bytesPerSecond);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(left));
-}
-
 }  // namespace tessik

@@ -11,8 +11,5 @@ namespace tessik {
 std::string FormatTimeText(std::int32_t seconds);
 // "%d.%03dM", "%d.%03dK" or "%d"; the digits after the point count 1024ths.
 std::string FormatSpeedText(std::uint32_t bytesPerSecond);
-// Seconds left at this speed, low 32 bits of the 64-bit quotient.
-std::int32_t RemainingSeconds(std::int64_t bytesTotal, std::int64_t bytesCopied,
-                              std::uint32_t bytesPerSecond);
 
 }  // namespace tessik

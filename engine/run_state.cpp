@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <system_error>
 
 #include "mirror_engine.h"
+#include "worker_tally.h"
 #include "platform/file_ops.h"
 
 namespace tessik {
@@ -46,8 +48,12 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     m_nBytesTotal = 0;
     m_nBytesCopied = 0;
     m_nScale = 1;
-    m_nBytesPerSec = 0;
-    m_nCopyMillis = 0;
+    m_nCopyMicros = 0;
+    m_nJobMicros = 0;
+    m_nPromptMicros = 0;
+    m_nCopyStartMicros = 0;
+    m_nCopyEndMicros = 0;
+    m_nFilesDone = 0;
     m_nChecked = 0;
     m_nToCopy = 0;
     m_nCopied = 0;
@@ -115,7 +121,7 @@ ProgressSnapshot CMirrorEngine::Progress() {
     r.m_nBytesTotal = m_nBytesTotal;
     r.m_nBytesCopied = m_nBytesCopied;
     r.m_nScale = m_nScale;
-    r.m_nBytesPerSec = m_nBytesPerSec;
+    r.m_timing = Timing();
     r.m_tStart = m_tStart;
     r.m_tNow = static_cast<TimeValue>(std::time(nullptr));
     r.m_nChecked = m_nChecked;
@@ -170,7 +176,30 @@ std::string CMirrorEngine::FileText() const {
 }
 
 PromptAnswer CMirrorEngine::Ask(const std::string& text, PromptButtons buttons) {
-    return m_prompt.Ask(text, buttons);
+    const std::int64_t started = SteadyMicros();
+    const PromptAnswer answer = m_prompt.Ask(text, buttons);
+    const std::int64_t waited = SteadyMicros() - started;
+    m_nPromptMicros += waited;
+    ThisThreadTally().m_nPromptMicros += waited;
+    return answer;
+}
+
+CopyTiming CMirrorEngine::Timing() const {
+    CopyTiming t;
+    const std::int64_t start = m_nCopyStartMicros;
+    if (start == 0) return t;
+    const std::int64_t end = m_nCopyEndMicros;
+    t.m_nWallMicros = std::max<std::int64_t>((end != 0 ? end : SteadyMicros()) - start - m_nPromptMicros, 0);
+    t.m_nJobMicros = m_nJobMicros;
+    t.m_nChunkMicros = m_nCopyMicros;
+    t.m_nFilesDone = m_nFilesDone;
+    return t;
+}
+
+void CMirrorEngine::CountChunkTime(std::int64_t micros) {
+    m_nCopyMicros += micros;
+    m_nJobMicros += micros;
+    ThisThreadTally().m_nChunkMicros += micros;
 }
 
 void CMirrorEngine::SetDirText(const std::string& text) {

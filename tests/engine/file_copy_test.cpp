@@ -346,7 +346,7 @@ TEST_F(FileCopyTest, StopBeforeTheFirstChunkDeletesTheNewDestination) {
         EXPECT_EQ(questions[0].buttons, PromptButtons::OkCancel);
         EXPECT_FALSE(m_tree.Exists("dst/f"));
         EXPECT_EQ(rig.engine.m_nCopied, 0);
-        EXPECT_EQ(rig.engine.m_nCopyMillis, 0);
+        EXPECT_EQ(rig.engine.m_nCopyMicros, 0);
         EXPECT_EQ(rig.engine.m_nFileRange, 20480);
     }
 }

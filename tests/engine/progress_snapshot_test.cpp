@@ -27,28 +27,33 @@ constexpr bool kWritableOutside = requires(EngineValue<T>& v, T x) { v = x; } ||
 static_assert(!kWritableOutside<std::int32_t> && !kWritableOutside<std::int64_t>);
 static_assert(std::is_convertible_v<const EngineValue<std::int32_t>&, std::int32_t>);
 
+constexpr std::int64_t kSecond = 1000000;  // the timing counts microseconds
+
+// A timing where all the work so far went into the chunk loops of one worker.
+CopyTiming BytesOnly(std::int64_t micros) { return {micros, micros, micros, 0}; }
+
 TEST(ProgressSnapshotTest, ComposesBarsAndTextsFromAReading) {
     struct Case {
         const char* name;
         std::int64_t total, copied, scale;
         std::int32_t fileRange, filePos;
         TimeValue start, now;
-        std::uint32_t speed;
+        CopyTiming timing;
         BarValue totalBar, fileBar;
         const char *elapsed, *remain, *speedText;
     };
     const Case kCases[] = {
-        {"mid-run", 100 * kMiB, 40 * kMiB, 4, 20000, 500, 1000, 1061, 2097152,
+        {"mid-run", 100 * kMiB, 40 * kMiB, 4, 20000, 500, 1000, 1061, BytesOnly(20 * kSecond),
          {25 * kMiB, 10 * kMiB}, {20000, 500}, "1:01", "0:30", "2.000M"},
-        {"speed not yet known: no remaining time", 5000, 0, 1, 32, 0, 1000, 1005, 0,
+        {"nothing measured yet: no remaining time or speed", 5000, 0, 1, 32, 0, 1000, 1005, {},
          {5000, 0}, {32, 0}, "0:05", "", ""},
-        {"nothing to copy yet", 0, 0, 1, 32, 0, 1000, 1000, 0, {0, 0}, {32, 0}, "0:00", "", ""},
-        {"a file grew: bar full, time left negative", 1000, 3000, 1, 10, 12, 1000, 1000, 1000,
-         {1000, 1000}, {10, 10}, "0:00", "-0:02", "1000"},
-        {"a copy far past the total is not wrapped", 10, std::int64_t{1} << 40, 1, 0, -5, 1000, 1000, 1,
-         {10, 10}, {0, 0}, "0:00", "0:10", "1"},  // the low 32 bits of the time left
-        {"a scale of 0 counts as 1", 300, 100, 0, 0, 0, 1000, 1000, 0, {300, 100}, {0, 0}, "0:00", "", ""},
-        {"clock set back", 0, 0, 1, 0, 0, 1000, 940, 0, {0, 0}, {0, 0}, "-1:00", "", ""},
+        {"nothing to copy yet", 0, 0, 1, 32, 0, 1000, 1000, {}, {0, 0}, {32, 0}, "0:00", "", ""},
+        {"a file grew: bar full, nothing left", 1000, 3000, 1, 10, 12, 1000, 1000, BytesOnly(3 * kSecond),
+         {1000, 1000}, {10, 10}, "0:00", "0:00", "1000"},
+        {"a copy far past the total is not wrapped", 10, std::int64_t{1} << 40, 1, 0, -5, 1000, 1000,
+         BytesOnly(1 << 20), {10, 10}, {0, 0}, "0:00", "0:00", "4095.1023M"},  // speed capped at 32 bits
+        {"a scale of 0 counts as 1", 300, 100, 0, 0, 0, 1000, 1000, {}, {300, 100}, {0, 0}, "0:00", "", ""},
+        {"clock set back", 0, 0, 1, 0, 0, 1000, 940, {}, {0, 0}, {0, 0}, "-1:00", "", ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -60,13 +65,53 @@ TEST(ProgressSnapshotTest, ComposesBarsAndTextsFromAReading) {
         r.m_nFilePos = c.filePos;
         r.m_tStart = c.start;
         r.m_tNow = c.now;
-        r.m_nBytesPerSec = c.speed;
+        r.m_timing = c.timing;
         const ProgressSnapshot s = ComposeProgress(r);
         EXPECT_EQ(s.m_total, c.totalBar);
         EXPECT_EQ(s.m_file, c.fileBar);
         EXPECT_EQ(s.m_strElapsed, c.elapsed);
         EXPECT_EQ(s.m_strRemain, c.remain);
         EXPECT_EQ(s.m_strSpeed, c.speedText);
+    }
+}
+
+// The speed is the bytes over the wall time of copying, and the time left
+// extrapolates the chunk loops' share by the bytes left and the rest of the
+// work by the files left. The speed used to count only the chunk loops, and
+// the time left only the bytes: on small files it read "0:00" a third of the
+// way through.
+TEST(ProgressSnapshotTest, RemainingTimeFromFilesAndBytesLeft) {
+    struct Case {
+        const char* name;
+        std::int64_t total, copied;
+        std::int32_t toCopy;
+        CopyTiming timing;
+        const char *remain, *speed;
+    };
+    const Case kCases[] = {
+        // A fifth of 50,000 small files in 10 s, of which 1.5 s in the
+        // chunk loops: 40 s left, not the 6 s the bytes alone would say.
+        {"small files", 400'000'000, 80'000'000, 50000, {10 * kSecond, 10 * kSecond, kSecond * 3 / 2, 10000},
+         "0:40", "7.644M"},
+        {"four workers share the wall time", 500 * kMiB, 100 * kMiB, 5000,
+         {10 * kSecond, 40 * kSecond, 20 * kSecond, 1000}, "0:40", "10.000M"},
+        {"the first large file in progress: bytes alone", 2048 * kMiB, 512 * kMiB, 4, BytesOnly(2 * kSecond),
+         "0:06", "256.000M"},
+        {"empty files: no byte rate, files alone", 0, 0, 20, {kSecond, kSecond, kSecond / 5, 10}, "0:01", "0"},
+        {"all done", 5000, 5000, 10, {kSecond, kSecond, kSecond / 2, 10}, "0:00", "4.904K"},
+        {"a part second left shows as a second", 1000, 999, 1, BytesOnly(kSecond), "0:01", "999"},
+        {"prompt waits take the wall time to 0: not measured", 1000, 10, 2, {0, kSecond, kSecond, 0}, "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ProgressReading r;
+        r.m_nBytesTotal = c.total;
+        r.m_nBytesCopied = c.copied;
+        r.m_nToCopy = c.toCopy;
+        r.m_timing = c.timing;
+        const ProgressSnapshot s = ComposeProgress(r);
+        EXPECT_EQ(s.m_strRemain, c.remain);
+        EXPECT_EQ(s.m_strSpeed, c.speed);
     }
 }
 

@@ -55,26 +55,5 @@ TEST(ProgressTextTest, TimeTextShowsHoursFromAnHourOn) {
     }
 }
 
-TEST(ProgressTextTest, RemainingSecondsFromWhatIsLeftAndTheSpeed) {
-    struct Case {
-        const char* name;
-        std::int64_t total;
-        std::int64_t copied;
-        std::uint32_t speed;
-        std::int32_t seconds;
-    };
-    constexpr Case kCases[] = {
-        {"100 MiB, 40 copied, 2 MiB/s", std::int64_t{100} << 20, std::int64_t{40} << 20, 2097152, 30},
-        {"truncates", 1000, 0, 3, 333},
-        {"nothing left", 5000, 5000, 100, 0},
-        {"file grew: negative", 1000, 3000, 1000, -2},
-        {"speed not known", 1000, 0, 0, 0},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(RemainingSeconds(c.total, c.copied, c.speed), c.seconds);
-    }
-}
-
 }  // namespace
 }  // namespace tessik

@@ -33,13 +33,14 @@ TEST(ProgressView, RunningTick) {
         const char* remain;
         const char* speed;
     };
-    auto reading = [](std::int64_t total, std::int64_t copied, std::int64_t scale, std::uint32_t speed,
+    // `micros` of copying, all of it in the chunk loops of one worker.
+    auto reading = [](std::int64_t total, std::int64_t copied, std::int64_t scale, std::int64_t micros,
                       std::int32_t fileRange, std::int32_t filePos) {
         ProgressReading r;
         r.m_nBytesTotal = total;
         r.m_nBytesCopied = copied;
         r.m_nScale = scale;
-        r.m_nBytesPerSec = speed;
+        r.m_timing = {micros, micros, micros, 0};
         r.m_nFileRange = fileRange;
         r.m_nFilePos = filePos;
         r.m_tStart = 1000;
@@ -47,14 +48,14 @@ TEST(ProgressView, RunningTick) {
     };
     const Case cases[] = {
         {"speed not yet measured", reading(0, 0, 1, 0, 32, 0), 1005, {0, 0}, {32, 0}, "0:05", "", ""},
-        {"100 MiB, 40 copied, 2 MiB/s", reading(100 * kMiB, 40 * kMiB, 1, 2 * kMiB, 8, 3), 1061,
+        {"100 MiB, 40 copied, 2 MiB/s", reading(100 * kMiB, 40 * kMiB, 1, 20000000, 8, 3), 1061,
          {int(100 * kMiB), int(40 * kMiB)}, {8, 3}, "1:01", "0:30", "2.000M"},
-        {"scaled total", reading(0x40000000LL * 4, 0x40000000LL, 64, 1024, 1, 1), 1000 + 3599,
+        {"scaled total", reading(0x40000000LL * 4, 0x40000000LL, 64, 1048576000000LL, 1, 1), 1000 + 3599,
          {0x40000000 / 16, 0x40000000 / 64}, {1, 1}, "59:59", "873:48:48", "1.000K"},
-        {"an hour", reading(10, 0, 1, 1023, 0, 0), 1000 + 3600, {10, 0}, {0, 0}, "1:00:00", "0:00", "1023"},
-        {"grown file past its bar", reading(10, 20, 1, 1536, 4, 9), 1000, {10, 10}, {4, 4}, "0:00", "0:00",
+        {"an hour", reading(2046, 1023, 1, 1000000, 0, 0), 1000 + 3600, {2046, 1023}, {0, 0}, "1:00:00", "0:01", "1023"},
+        {"grown file past its bar", reading(10, 20, 1, 13020, 4, 9), 1000, {10, 10}, {4, 4}, "0:00", "0:00",
          "1.512K"},
-        {"more copied than counted", reading(0, 4096, 1, 1024, 0, 0), 1000, {0, 0}, {0, 0}, "0:00", "-0:04", "1.000K"},
+        {"more copied than counted", reading(0, 4096, 1, 4000000, 0, 0), 1000, {0, 0}, {0, 0}, "0:00", "0:00", "1.000K"},
         {"clock set back", reading(0, 0, 1, 0, 0, 0), 990, {0, 0}, {0, 0}, "-0:10", "", ""},
         {"scale 0 read early counts as 1", reading(5, 2, 0, 0, 0, 0), 1000, {5, 2}, {0, 0}, "0:00", "", ""},
     };
