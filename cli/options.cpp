@@ -40,6 +40,17 @@ bool StartsWithOption(const std::string& arg, const std::string& name) {
     return arg.rfind(name, 0) == 0 && (arg.size() == name.size() || arg[name.size()] == '=');
 }
 
+std::optional<int> ParseJobs(const std::string& text) {
+    if (text.empty() || text.size() > 2) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 64) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -82,6 +93,25 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 result.error = "--max-delete needs a number of entries, not \"" + *value + "\"";
                 return result;
             }
+        } else if (arg.rfind("--jobs", 0) == 0) {
+            std::string value;
+            if (arg.size() > 6 && arg[6] == '=') {
+                value = arg.substr(7);
+            } else if (arg.size() == 6 && i + 1 < args.size()) {
+                value = args[++i];
+            } else if (arg.size() == 6) {
+                result.error = "option --jobs needs a number of copy workers";
+                return result;
+            } else {
+                result.error = "unknown option " + arg;
+                return result;
+            }
+            const std::optional<int> jobs = ParseJobs(value);
+            if (!jobs) {
+                result.error = "--jobs takes a whole number from 1 to 64, not \"" + value + "\"";
+                return result;
+            }
+            options.jobs = *jobs;
         } else if (arg.rfind("--on-error", 0) == 0) {
             std::string value;
             if (arg.size() > 10 && arg[10] == '=') {
@@ -140,6 +170,8 @@ std::string UsageText() {
            "  --itemize         print an action line for everything the run does\n"
            "  --force           with --delete, no question before a large deletion\n"
            "  --max-delete=N    refuse a run that would delete more than N entries\n"
+           "  --jobs=N          copy with N workers side by side (1 to 64); by default as many\n"
+           "                    as suit the machine, one for a rotational disk; 1: one at a time\n"
            "  --quiet           no progress display\n"
            "  --help            show this text\n"
            "  --version         show the version\n"

@@ -26,6 +26,7 @@ struct Options {
     bool itemize = false;   // print an action line for everything the run does
     bool force = false;     // no question before a large deletion
     std::optional<std::int64_t> maxDelete;  // refuse a run that would delete more entries
+    int jobs = 0;  // copy workers; 0: chosen by the machine
     bool errorModeGiven = false;  // false: the caller picks the default
     ErrorMode errorMode = ErrorMode::Skip;
     std::string source;

@@ -49,7 +49,7 @@ std::string TailThatFits(const std::string& text, std::size_t columns) {
     return "..." + text.substr(start);
 }
 
-constexpr int kMinBarCells = 12;  // both bars together: 8 cells and 4
+constexpr int kMinBarCells = 18;  // both bars together
 
 }  // namespace
 

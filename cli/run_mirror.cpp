@@ -149,6 +149,7 @@ int RunMirror(const Options& options) {
         run.m_bDeleteExtra = options.deleteExtra;
         run.m_bCopySecurity = options.copySecurity;
         run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
+        run.m_nJobs = options.jobs;
 
         // A purge is planned first when its deletions are to be weighed:
         // nothing is written before the answer.

@@ -39,6 +39,8 @@ void CMirrorEngine::RecordAction(ActionKind kind, const std::string& dest, bool 
     action.m_bFolder = folder;
     action.m_nSize = size;
     action.m_strBackupPath = std::move(backupPath);
+    // Several copy workers may act at once; the log hears one at a time.
+    std::lock_guard lock(m_actionLogLock);
     m_pActionLog->Record(action);
 }
 

@@ -1,17 +1,37 @@
-// The copy thread: carries out the scanner's jobs one after another.
+// The copy workers: carry out the scanner's jobs, one worker after another
+// job, several side by side when the run asks for them. The folder gates
+// (folder_node.h) keep every job behind the folder work it depends on.
 #include <algorithm>
 #include <chrono>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "mirror_engine.h"
 #include "worker_tally.h"
 #include "platform/file_ops.h"
+#include "platform/machine.h"
 
 namespace tessik {
 namespace {
 
 constexpr std::chrono::milliseconds kEmptyQueuePause{300};
+// A worker waiting at a gate looks at the stop flag this often: a stop
+// request stores the flag only, it wakes nobody.
+constexpr std::chrono::milliseconds kGatePoll{50};
 
 }  // namespace
+
+int CMirrorEngine::WorkerCount(int jobs, const std::string& dest) {
+    if (jobs > 0) return std::min(jobs, kMaxWorkers);
+    return AutomaticWorkerCount(dest);
+}
+
+int CMirrorEngine::AutomaticWorkerCount(const std::string& dest) {
+    // A rotational disk seeks between the workers' files and gets slower.
+    if (IsOnRotationalDisk(dest)) return 1;
+    return static_cast<int>(std::min<unsigned>(UsableProcessorCount(), kAutoWorkerLimit));
+}
 
 void CMirrorEngine::StartCopyThread() {
     m_copyDone.Reset();
@@ -21,13 +41,55 @@ void CMirrorEngine::StartCopyThread() {
 
 void CMirrorEngine::CopyThreadProc() {
     LowerCurrentThreadPriority();
-    RunCopyQueue();
+    // The copy thread is the first worker and starts the others; a helper
+    // that cannot be started leaves the work to those that could.
+    const int wanted = std::max(m_nWorkers, 1);
+    std::vector<std::thread> helpers;
+    std::vector<char> exhausted(static_cast<std::size_t>(wanted), 0);
+    for (int i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back([this, i, &exhausted] {
+                LowerCurrentThreadPriority();
+                bool ranOut = false;
+                WorkerLoop(i, ranOut);
+                exhausted[static_cast<std::size_t>(i)] = ranOut ? 1 : 0;
+            });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    bool ranOut = false;
+    WorkerLoop(0, ranOut);
+    exhausted[0] = ranOut ? 1 : 0;
+    for (std::thread& helper : helpers) helper.join();
+    // The run went to its end only when every worker ran out of jobs; one
+    // that a job or a stop ended leaves work undone.
+    const std::size_t started = helpers.size() + 1;
+    m_bRanToEnd = std::all_of(exhausted.begin(), exhausted.begin() + static_cast<std::ptrdiff_t>(started),
+                              [](char e) { return e != 0; });
     m_nCopyEndMicros = SteadyMicros();
     m_bStopped = 1;
     m_copyDone.Set();
 }
 
 int CMirrorEngine::RunCopyQueue() {
+    bool exhausted = false;
+    const int result = WorkerLoop(0, exhausted);
+    if (exhausted) m_bRanToEnd = true;
+    return result;
+}
+
+int CMirrorEngine::WorkerLoop(int worker, bool& exhausted) {
+    WorkerTally& tally = ThisThreadTally();
+    tally.m_nWorker = worker;
+    // Each worker but the first has its own buffer; the first uses the
+    // engine's. Only a copy the kernel cannot do touches its pages.
+    std::unique_ptr<unsigned char[]> own;
+    if (worker > 0) own.reset(new unsigned char[kBufferSize]);
+    tally.m_pBuffer = own.get();
+
+    exhausted = false;
+    int result = 1;
     CopyJob job;
     while (m_bStopped == 0) {
         // Noted before the queue is looked at: a job appended before the scan
@@ -35,8 +97,8 @@ int CMirrorEngine::RunCopyQueue() {
         const bool scanEnded = m_bScanning == 0;
         if (!TakeJob(job)) {
             if (scanEnded) {
-                m_bRanToEnd = true;
-                return 1;
+                exhausted = true;
+                break;
             }
             m_jobs.WaitForJob(kEmptyQueuePause);
             continue;
@@ -45,12 +107,32 @@ int CMirrorEngine::RunCopyQueue() {
             PlanJob(job);
             continue;
         }
-        if (RunTimedJob(job) == 0) return 0;
+        if (RunTimedJob(job) == 0) {
+            // This job ends the run for every worker.
+            m_bStopped = 1;
+            result = 0;
+            break;
+        }
     }
-    return 1;
+    job = CopyJob{};  // lets its folders go before the buffer does
+    tally.m_pBuffer = nullptr;
+    return result;
 }
 
 int CMirrorEngine::RunTimedJob(const CopyJob& job) {
+    // The job's turn comes once the folder work before it is done.
+    switch (job.m_type) {
+        case JobCopyFile:
+        case JobMakeDir:
+            if (job.m_pFolder && !WaitForGate(job.m_pFolder->m_bReady)) return 1;
+            break;
+        case JobEnterDir:
+            if (job.m_pSubfolder && !WaitForGate(job.m_pSubfolder->m_bMade)) return 1;
+            break;
+        case JobFolderTimes:
+            break;
+    }
+
     // The copy clock starts with the first job, not with the thread: the
     // scanner's head start is no copying.
     const std::int64_t started = SteadyMicros();
@@ -58,13 +140,26 @@ int CMirrorEngine::RunTimedJob(const CopyJob& job) {
     m_nCopyStartMicros.CompareExchange(unset, started);
     WorkerTally& tally = ThisThreadTally();
     const WorkerTally before = tally;
-    const int result = RunJob(job);
+    int result = RunJob(job);
     // The chunk loops have counted their time already; the rest of the job,
     // less its prompt waits, is added here.
     const std::int64_t rest = SteadyMicros() - started - (tally.m_nPromptMicros - before.m_nPromptMicros) -
                               (tally.m_nChunkMicros - before.m_nChunkMicros);
     m_nJobMicros += std::max<std::int64_t>(rest, 0);
     if (job.m_type == JobCopyFile) ++m_nFilesDone;
+    if (result == 0 || m_bStopped != 0) return result;
+
+    // The gates this job opens, and its holds on folders.
+    if (job.m_type == JobMakeDir && job.m_pSubfolder) OpenGate(job.m_pSubfolder->m_bMade);
+    if (job.m_type == JobEnterDir && job.m_pSubfolder) OpenGate(job.m_pSubfolder->m_bReady);
+    if (job.m_pFolder) {
+        job.m_pFolder->m_bTouched = true;
+        if (ReleaseFolder(*job.m_pFolder) == 0) return 0;
+    }
+    if (job.m_pSubfolder && job.m_type != JobFolderTimes) {
+        if (job.m_type == JobEnterDir && m_bDeleteExtra != 0) job.m_pSubfolder->m_bTouched = true;
+        if (ReleaseFolder(*job.m_pSubfolder) == 0) return 0;
+    }
     return result;
 }
 
@@ -78,8 +173,32 @@ int CMirrorEngine::RunJob(const CopyJob& job) {
             return CopyOneFile(job.m_strSource, job.m_strDest);
         case JobMakeDir:
             return SyncDirectory(job.m_strSource, job.m_strDest);
+        case JobFolderTimes:
+            return job.m_pSubfolder ? SetFolderTimes(*job.m_pSubfolder) : 1;
     }
     return 1;
+}
+
+bool CMirrorEngine::WaitForGate(const std::atomic<bool>& gate) {
+    if (gate) return true;
+    std::unique_lock lock(m_gateLock);
+    while (!gate && m_bStopped == 0) m_gateOpened.wait_for(lock, kGatePoll);
+    return gate;
+}
+
+void CMirrorEngine::OpenGate(std::atomic<bool>& gate) {
+    {
+        // Taken so the opening cannot fall between a waiter's test and its wait.
+        std::lock_guard lock(m_gateLock);
+        gate = true;
+    }
+    m_gateOpened.notify_all();
+}
+
+int CMirrorEngine::ReleaseFolder(FolderNode& folder) {
+    if (!folder.Release()) return 1;
+    if (folder.TimesMayBeKept()) return 1;
+    return SetFolderTimes(folder);
 }
 
 }  // namespace tessik

@@ -39,7 +39,20 @@ void CloseQuietly(CFile& file) noexcept {
 }  // namespace
 
 int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& dest) {
-    SetFileText(dest);
+    // With several workers the file bar and text follow one file at a time:
+    // a worker that finds them free takes them until its file is done.
+    WorkerTally& tally = ThisThreadTally();
+    int nobody = -1;
+    const bool shown = m_nFileShownBy.compare_exchange_strong(nobody, tally.m_nWorker) || nobody == tally.m_nWorker;
+    struct ShownUntilDone {
+        std::atomic<int>& shownBy;
+        bool shown;
+        ~ShownUntilDone() {
+            if (shown) shownBy = -1;
+        }
+    } release{m_nFileShownBy, shown};
+    unsigned char* const buffer = tally.m_pBuffer != nullptr ? tally.m_pBuffer : m_pBuffer.get();
+    if (shown) SetFileText(dest);
 
     // The path the failure prompt names: the one being worked on.
     std::string reported = source;
@@ -142,18 +155,18 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
 
         const std::uint64_t length = sourceFile.GetLength().value_or(sourceStatus.m_size);
         const std::uint64_t divisor = ProgressDivisor(length);
-        m_nFileRange = static_cast<std::int32_t>(length / divisor);
+        if (shown) m_nFileRange = static_cast<std::int32_t>(length / divisor);
 
         std::uint64_t done = 0;
         while (m_bStopped == 0) {
             const std::int64_t chunkStart = SteadyMicros();
-            const std::size_t count = sourceFile.CopyChunkTo(destFile, m_pBuffer.get(), kBufferSize);
+            const std::size_t count = sourceFile.CopyChunkTo(destFile, buffer, kBufferSize);
             // Counted chunk by chunk, so a large file in progress already
             // gives the speed and the remaining time.
             CountChunkTime(SteadyMicros() - chunkStart);
             if (count == 0) break;
             // The bar shows the bytes done before this chunk.
-            m_nFilePos = static_cast<std::int32_t>(done / divisor);
+            if (shown) m_nFilePos = static_cast<std::int32_t>(done / divisor);
             m_nBytesCopied += static_cast<std::int64_t>(count);
             done += count;
         }

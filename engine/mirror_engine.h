@@ -11,7 +11,9 @@
 // here. The scan thread writes the scan counters and totals; the copy thread
 // writes the copy counters, the file bar and, under m_statusLock, the two
 // status texts.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "engine_value.h"
+#include "folder_node.h"
 #include "job_queue.h"
 #include "manual_reset_event.h"
 #include "mirror_rules.h"
@@ -36,6 +39,11 @@ class CMirrorEngine {
 public:
     static constexpr std::size_t kBufferSize = 0x800000;  // 8 MiB, one chunk
     static constexpr std::int64_t kScaleLimit = 0x7FFFFFF;
+    // The most copy workers a run asked for gets.
+    static constexpr int kMaxWorkers = 64;
+    // The most an automatic choice takes: beyond it small files gain
+    // nothing on the disks measured (see bench/).
+    static constexpr int kAutoWorkerLimit = 4;
 
     explicit CMirrorEngine(IPrompt& prompt);
     // Asks a running run to stop and waits for both threads.
@@ -84,9 +92,15 @@ public:
     int ScanTree(const std::string& source, const std::string& dest);
     static int IsReservedName(const std::string& name);
 
-    // Copy worker (copy thread).
+    // Copy workers (the copy thread and its helpers).
     void CopyThreadProc();
+    // One worker's loop over the queue, as the only worker; nonzero when it
+    // ran out of jobs or saw the stop flag, zero when a job ended the run.
     int RunCopyQueue();
+    // The workers a run with `jobs` (RunOptions::m_nJobs) into `dest` gets.
+    static int WorkerCount(int jobs, const std::string& dest);
+    static int AutomaticWorkerCount(const std::string& dest);
+    int Workers() const { return m_nWorkers; }
     // Carries out one job and adds its time to the copy timing; nonzero goes on.
     int RunTimedJob(const CopyJob& job);
 
@@ -105,6 +119,9 @@ public:
     // by the copy, not here.
     int DiscardOldCopy(const std::string& path);
     int CopySecurity(const std::string& source, const std::string& dest);
+    // Gives the destination folder of `folder`, whose content is complete,
+    // its source's last-write time where the two differ.
+    int SetFolderTimes(const FolderNode& folder);
 
     // Planner (copy thread of a preview): records what the routine for the
     // job would do, through the same decisions, and writes nothing.
@@ -166,6 +183,17 @@ private:
     void PlanDeleteTree(const std::string& path);
     void CountSourceRoot(const std::string& source);
     int RunJob(const CopyJob& job);
+    // One worker: `exhausted` tells whether it ended because the queue ran
+    // out with the scan over.
+    int WorkerLoop(int worker, bool& exhausted);
+    // Waits until `gate` is open or the run stops; true when open.
+    bool WaitForGate(const std::atomic<bool>& gate);
+    void OpenGate(std::atomic<bool>& gate);
+    // The end of a job's hold on a folder; the last one sets its times.
+    int ReleaseFolder(FolderNode& folder);
+    // The scanner is done listing `folder` (the end of its hold).
+    void FinishListing(const FolderRef& folder);
+    int ScanFolder(const std::string& source, const std::string& dest, const FolderRef& folder);
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
 
@@ -179,10 +207,21 @@ private:
     std::string m_strDest;
     std::unique_ptr<unsigned char[]> m_pBuffer;  // the 8 MiB copy buffer, allocated once
     JobQueue m_jobs;
+    int m_nWorkers = 1;
+    std::mutex m_gateLock;  // taken to open a gate and to wait for one
+    std::condition_variable m_gateOpened;
+    // Prompts come one at a time; once the run is stopped and one question
+    // has been put after the stop (or a stop was answered), the others get
+    // their stop answer unasked.
+    std::mutex m_promptLock;
+    bool m_bQuietAfterStop = false;  // guarded by m_promptLock
+    // The worker whose file the file bar and text show; -1 for none.
+    std::atomic<int> m_nFileShownBy{-1};
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
     bool m_bPlanOnly = false;             // from the run's options; read by the copy thread
     IActionLog* m_pActionLog = nullptr;   // from the run's options; told on the copy thread
     mutable std::mutex m_totalsLock;      // guards m_totals
+    std::mutex m_actionLogLock;           // taken to tell m_pActionLog
     ActionTotals m_totals;
 
     IPrompt& m_prompt;

@@ -25,6 +25,9 @@ struct RunOptions {
     // Told of every action planned or done (run_action.h), on the copy
     // thread; none when null. It must outlive the run.
     IActionLog* m_pActionLog = nullptr;
+    // The copy workers: 0 chooses by the machine (CMirrorEngine::
+    // AutomaticWorkerCount), 1 carries the jobs out one after another.
+    int m_nJobs = 0;
 };
 
 }  // namespace tessik

@@ -34,6 +34,13 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
         std::lock_guard lock(m_totalsLock);
         m_totals = {};
     }
+    // A plan is told in queue order to its log: one worker makes it.
+    m_nWorkers = m_bPlanOnly ? 1 : WorkerCount(options.m_nJobs, options.m_strDest);
+    m_nFileShownBy = -1;
+    {
+        std::lock_guard lock(m_promptLock);
+        m_bQuietAfterStop = false;
+    }
 
     m_nTotalRange = kBarRangeIdle;
     m_nTotalPos = 0;
@@ -176,11 +183,25 @@ std::string CMirrorEngine::FileText() const {
 }
 
 PromptAnswer CMirrorEngine::Ask(const std::string& text, PromptButtons buttons) {
-    const std::int64_t started = SteadyMicros();
-    const PromptAnswer answer = m_prompt.Ask(text, buttons);
-    const std::int64_t waited = SteadyMicros() - started;
-    m_nPromptMicros += waited;
-    ThisThreadTally().m_nPromptMicros += waited;
+    // The wait for another worker's question counts as this worker's
+    // prompt wait; the wall time of copying loses only the time a question
+    // was open.
+    const std::int64_t arrived = SteadyMicros();
+    std::lock_guard lock(m_promptLock);
+    const std::int64_t shown = SteadyMicros();
+    PromptAnswer answer = StopAnswer(buttons);
+    const bool stoppedBefore = m_bStopped != 0;
+    if (!(stoppedBefore && m_bQuietAfterStop)) {
+        answer = m_prompt.Ask(text, buttons);
+        // After a stop, the user hears of it once: one worker's cut file,
+        // or the question answered with stop. An OK-only question always
+        // ends the run.
+        if (stoppedBefore || answer == StopAnswer(buttons) || buttons == PromptButtons::Ok)
+            m_bQuietAfterStop = true;
+    }
+    const std::int64_t answered = SteadyMicros();
+    m_nPromptMicros += answered - shown;
+    ThisThreadTally().m_nPromptMicros += answered - arrived;
     return answer;
 }
 

@@ -1,6 +1,7 @@
 // The scan thread: walks the source tree depth first and queues the work.
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "mirror_engine.h"
 #include "up_to_date.h"
@@ -52,10 +53,18 @@ void CMirrorEngine::ScanThreadProc() {
     // folder lends the folder's attributes, not the link's.
     const std::string sourceFolder = JoinPath(m_strSource, ".");
     FileStatus status;
-    if (GetFileStatus(sourceFolder, status) && status.IsDirectory() &&
-        !GetFileStatus(m_strDest, status) && LastSystemError() == ENOENT)
-        AppendJob({JobMakeDir, sourceFolder, m_strDest});
-    ScanTree(m_strSource, m_strDest);
+    FileStatus destStatus;
+    const bool sourceIsFolder = GetFileStatus(sourceFolder, status) && status.IsDirectory();
+    const bool destStands = GetFileStatus(m_strDest, destStatus);
+    const bool destMissing = !destStands && LastSystemError() == ENOENT;
+    const bool destIsFolder = destStands && destStatus.IsDirectory();
+    auto root = std::make_shared<FolderNode>(m_strSource, m_strDest, sourceIsFolder ? status.m_mtime : 0,
+                                             destIsFolder ? destStatus.m_mtime : 0, !destMissing);
+    if (sourceIsFolder && destMissing) {
+        root->Hold();
+        AppendJob({JobMakeDir, sourceFolder, m_strDest, nullptr, root});
+    }
+    ScanFolder(m_strSource, m_strDest, root);
     // Cleared after the last append and before the end event, so a worker
     // that sees it cleared also sees every job.
     m_bScanning = 0;
@@ -70,16 +79,33 @@ int CMirrorEngine::IsReservedName(const std::string& name) {
 }
 
 int CMirrorEngine::ScanTree(const std::string& source, const std::string& dest) {
+    // A folder given on its own is taken to stand at the destination.
+    FileStatus destStatus;
+    const TimeValue destTime = GetFileStatus(dest, destStatus) && destStatus.IsDirectory() ? destStatus.m_mtime : 0;
+    return ScanFolder(source, dest, std::make_shared<FolderNode>(source, dest, 0, destTime, true));
+}
+
+void CMirrorEngine::FinishListing(const FolderRef& folder) {
+    // When nothing was queued for the folder, the scanner itself sees its
+    // content complete; the times are then written by a worker, which may
+    // ask the user, as the scanner never does.
+    if (!folder->Release() || folder->TimesMayBeKept()) return;
+    AppendJob({JobFolderTimes, folder->m_strSource, folder->m_strDest, nullptr, folder});
+}
+
+int CMirrorEngine::ScanFolder(const std::string& source, const std::string& dest, const FolderRef& folder) {
     CFileFind find;
     bool more = find.FindFile(source);
     if (!more) {
         // Recorded for the end of the run; the scan goes on with the rest of
         // the tree, so one unreadable folder does not leave everything after
-        // it unmirrored.
+        // it unmirrored. The folder keeps the scanner's hold: its content is
+        // not complete, and its times stay as they are.
         RecordUnreadableDir(source, find.Error() != 0 ? find.Error() : ENOENT);
         return 0;
     }
-    AppendJob({JobEnterDir, source, dest});
+    folder->Hold();
+    AppendJob({JobEnterDir, source, dest, nullptr, folder});
 
     while (m_bStopped == 0 && more) {
         more = find.FindNextFile();
@@ -101,9 +127,18 @@ int CMirrorEngine::ScanTree(const std::string& source, const std::string& dest) 
         FileStatus destStatus;
 
         if (kind == EntryKind::Directory) {
-            if (!GetFileStatus(d, destStatus) || !destStatus.IsDirectory())
-                AppendJob({JobMakeDir, s, d});
-            if (name.compare(0, sizeof kDvdPrefix - 1, kDvdPrefix) != 0) ScanTree(s, d);
+            const bool stands = GetFileStatus(d, destStatus) && destStatus.IsDirectory();
+            auto subfolder =
+                std::make_shared<FolderNode>(s, d, find.GetLastWriteTime(), stands ? destStatus.m_mtime : 0, stands);
+            if (!stands) {
+                folder->Hold();
+                subfolder->Hold();
+                AppendJob({JobMakeDir, s, d, folder, subfolder});
+            }
+            if (name.compare(0, sizeof kDvdPrefix - 1, kDvdPrefix) != 0)
+                ScanFolder(s, d, subfolder);
+            else
+                FinishListing(subfolder);
             continue;
         }
 
@@ -112,7 +147,8 @@ int CMirrorEngine::ScanTree(const std::string& source, const std::string& dest) 
         const std::uint64_t length = find.GetLength();
         if (GetFileStatus(d, destStatus) && IsUpToDate(kind, length, sourceTime, destStatus)) continue;
 
-        AppendJob({JobCopyFile, s, d});
+        folder->Hold();
+        AppendJob({JobCopyFile, s, d, folder, nullptr});
         // A link's target text is not counted: no bytes of it pass the copy loop.
         if (kind == EntryKind::File) {
             const std::int64_t total = m_nBytesTotal += static_cast<std::int64_t>(length);
@@ -123,7 +159,12 @@ int CMirrorEngine::ScanTree(const std::string& source, const std::string& dest) 
         ++m_nToCopy;
     }
 
-    if (m_bStopped == 0 && find.Error() != 0) RecordUnreadableDir(source, find.Error());
+    if (m_bStopped != 0) return 1;
+    if (find.Error() != 0) {
+        RecordUnreadableDir(source, find.Error());  // incomplete: the hold stays
+        return 1;
+    }
+    FinishListing(folder);
     return 1;
 }
 

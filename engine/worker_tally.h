@@ -10,6 +10,8 @@ namespace tessik {
 struct WorkerTally {
     std::int64_t m_nPromptMicros = 0;  // waiting for a prompt (another's included) and its answer
     std::int64_t m_nChunkMicros = 0;   // inside the chunk loops
+    int m_nWorker = 0;                 // the copy worker's number; 0 outside the workers
+    unsigned char* m_pBuffer = nullptr;  // the worker's own copy buffer; null: the engine's
 };
 
 // The calling thread's tally; each thread has its own.

@@ -10,6 +10,27 @@
 namespace tessik::cli {
 namespace {
 
+TEST(OptionsTest, NumberOfCopyWorkers) {
+    struct Case {
+        std::vector<std::string> args;
+        int jobs;
+    };
+    const Case kCases[] = {
+        {{"a", "b"}, 0},  // chosen by the machine
+        {{"--jobs=8", "a", "b"}, 8},
+        {{"--jobs", "1", "a", "b"}, 1},
+        {{"a", "b", "--jobs=64"}, 64},
+        {{"--jobs=2", "--jobs=3", "a", "b"}, 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args[0]);
+        const ParseResult parsed = ParseOptions(c.args);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.jobs, c.jobs);
+        EXPECT_EQ(parsed.options.source, "a");
+    }
+}
+
 TEST(OptionsTest, ArgumentsThatAreUnderstood) {
     struct Case {
         const char* name;
@@ -73,6 +94,12 @@ TEST(OptionsTest, ArgumentsThatAreRefused) {
         {{"a", "b", "--on-error"}, "option --on-error needs a mode: ask, skip or stop"},
         {{"--on-error=maybe", "a", "b"}, "unknown mode for --on-error: \"maybe\" (ask, skip or stop)"},
         {{"--on-error=", "a", "b"}, "unknown mode for --on-error: \"\" (ask, skip or stop)"},
+        {{"--jobs=0", "a", "b"}, "--jobs takes a whole number from 1 to 64, not \"0\""},
+        {{"--jobs=65", "a", "b"}, "--jobs takes a whole number from 1 to 64, not \"65\""},
+        {{"--jobs=-2", "a", "b"}, "--jobs takes a whole number from 1 to 64, not \"-2\""},
+        {{"--jobs=4x", "a", "b"}, "--jobs takes a whole number from 1 to 64, not \"4x\""},
+        {{"a", "b", "--jobs"}, "option --jobs needs a number of copy workers"},
+        {{"--jobsy", "a", "b"}, "unknown option --jobsy"},
         {{"", "b"}, "a folder name is empty"},
         {{"a", ""}, "a folder name is empty"},
     };

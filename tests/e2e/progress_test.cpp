@@ -111,7 +111,10 @@ TEST_P(ProgressWidthTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
         EXPECT_NE(line.find("checked "), std::string::npos) << line;
         EXPECT_NE(line.find(" to copy "), std::string::npos) << line;
         EXPECT_NE(line.find("% "), std::string::npos) << "the percentage: " << line;
-        if (columns >= 80) {
+        // The remaining time and speed show from the first chunk on, so at
+        // 80 columns the counters and the name take the line; wider, the
+        // bars come too.
+        if (columns >= 200) {
             EXPECT_NE(line.find("% ["), std::string::npos) << "bars: " << line;
         }
         EXPECT_TRUE(WholeUtf8(line)) << "a character was cut in two: " << line;

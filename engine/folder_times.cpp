@@ -1,0 +1,40 @@
+// The folder-times job: a destination folder whose content is complete gets
+// its source's last-write time, as cp -a and rsync -a give it. It runs once
+// no job adds or removes anything in the folder any more, so no later copy
+// changes the time again; a time that already agrees is not written.
+#include "mirror_engine.h"
+#include "platform/file_exception.h"
+#include "platform/file_ops.h"
+#include "platform/file_status.h"
+
+namespace tessik {
+
+int CMirrorEngine::SetFolderTimes(const FolderNode& folder) {
+    try {
+        FileStatus source;
+        TimeValue wanted = folder.m_tSourceTime;
+        if (wanted == 0) {
+            // The top folder is not met in a listing: its time is read here.
+            if (!GetFileStatus(JoinPath(folder.m_strSource, "."), source)) ThrowLastError();
+            wanted = source.m_mtime;
+        }
+        FileStatus dest;
+        if (!GetFileStatus(folder.m_strDest, dest)) ThrowLastError();
+        if (!dest.IsDirectory() || dest.m_mtime == wanted || wanted == 0) return 1;
+        // The attributes are the folder's own, so only the time is written;
+        // the last-access time is left as it is, as rsync -a leaves it.
+        dest.m_mtime = wanted;
+        dest.m_atime = 0;
+        SetFileStatus(folder.m_strDest, dest);
+        return 1;
+    } catch (const CFileException& e) {
+        if (Ask("Can't Set Folder Time " + folder.m_strDest + " " + SystemErrorText(e.m_lOsError),
+                PromptButtons::OkCancel) == PromptAnswer::Ok) {
+            ++m_nPassedOver;
+            return 1;
+        }
+        return 0;
+    }
+}
+
+}  // namespace tessik
