@@ -86,6 +86,37 @@ TEST_F(MirrorTreeTest, FirstRunMirrorsEveryEntryAndRsyncFindsNothingLeft) {
     EXPECT_EQ(JoinLines(RsyncChanges(Src(), Dst(), {"a/fifo"})), "");
 }
 
+// Several workers give the same mirror as one, and every folder gets its
+// source's last-write time (which neither oracle above compares), set once
+// the folder's content was complete.
+TEST_F(MirrorTreeTest, ParallelRunGivesTheMirrorOfOneWorkerAndKeepsFolderTimes) {
+    m_tree.SetTimes("src/a/b/c", 1'100'000'000);
+    m_tree.SetTimes("src/a/b", 1'100'000'100);
+    m_tree.SetTimes("src/a", 1'100'000'200);
+    m_tree.SetTimes("src", 1'100'000'300);
+    m_tree.MakeDir("dst-one");
+    const RunResult one = RunMirror({"--jobs=1", Src(), m_tree.Path("dst-one")});
+    const RunResult eight = Mirror({"--jobs=8"});
+    for (const RunResult* run : {&one, &eight}) {
+        ASSERT_EQ(run->exitCode, kFifoPassedOver) << run->Describe();
+        EXPECT_EQ(run->LastOutLine(), "checked 14, to copy 14, copied 14") << run->Describe();
+    }
+    EXPECT_EQ(JoinLines(MirrorDifferences(Src(), Dst())), "");
+    EXPECT_EQ(JoinLines(RsyncChanges(Src(), Dst(), {"a/fifo"})), "");
+    EXPECT_EQ(JoinLines(MirrorDifferences(Src(), m_tree.Path("dst-one"))), "");
+
+    const auto source = SnapshotTree(Src());
+    for (const std::string& dest : {Dst(), m_tree.Path("dst-one")}) {
+        SCOPED_TRACE(dest);
+        EXPECT_EQ(test::Lstat(dest).st_mtime, test::Lstat(Src()).st_mtime);
+        for (const auto& [path, entry] : SnapshotTree(dest)) {
+            if (entry.type == 'd') {
+                EXPECT_EQ(entry.mtime, source.at(path).mtime) << path;
+            }
+        }
+    }
+}
+
 TEST_F(MirrorTreeTest, SecondRunCopiesNothing) {
     ASSERT_EQ(Mirror().exitCode, kFifoPassedOver);
     RunResult again = Mirror();
