@@ -29,6 +29,7 @@ int CMirrorEngine::PlanJob(const CopyJob& job) {
             break;
         case JobCopyFile: PlanFile(job.m_strSource, job.m_strDest); break;
         case JobMakeDir: PlanFolder(job.m_strSource, job.m_strDest); break;
+        case JobFolderTimes: break;  // a folder's time is no action of its own
     }
     return 1;
 }
