@@ -190,14 +190,16 @@ PromptAnswer CMirrorEngine::Ask(const std::string& text, PromptButtons buttons) 
     std::lock_guard lock(m_promptLock);
     const std::int64_t shown = SteadyMicros();
     PromptAnswer answer = StopAnswer(buttons);
-    const bool stoppedBefore = m_bStopped != 0;
-    if (!(stoppedBefore && m_bQuietAfterStop)) {
+    if (!m_bQuietAfterStop) {
+        const bool stoppedBefore = m_bStopped != 0;
         answer = m_prompt.Ask(text, buttons);
-        // After a stop, the user hears of it once: one worker's cut file,
-        // or the question answered with stop. An OK-only question always
-        // ends the run.
-        if (stoppedBefore || answer == StopAnswer(buttons) || buttons == PromptButtons::Ok)
-            m_bQuietAfterStop = true;
+        // The stop answer (and an OK-only question) ends the run: every
+        // worker stops now, before another question can be put. After a
+        // stop the user hears of it once: one worker's cut file, or the
+        // question answered with stop.
+        const bool ends = answer == StopAnswer(buttons) || buttons == PromptButtons::Ok;
+        if (ends) m_bStopped = 1;
+        if (ends || stoppedBefore) m_bQuietAfterStop = true;
     }
     const std::int64_t answered = SteadyMicros();
     m_nPromptMicros += answered - shown;

@@ -4,8 +4,11 @@
 // file, the counters end exact, and folder times are kept.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <string>
@@ -44,9 +47,12 @@ RunOptions Options(const test::TempTree& tree, bool deleteExtra = false, int job
 }
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
+    std::mt19937_64 rng(seed);
     std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(rng());
+    for (std::size_t i = 0; i < size; i += 8) {
+        const std::uint64_t word = rng();
+        std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(8, size - i));
+    }
     return bytes;
 }
 
