@@ -7,13 +7,14 @@
 
 #include "exit_status.h"
 #include "options.h"
+#include "platform/console.h"
 #include "run_mirror.h"
 #include "terminal.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
     using namespace tessik::cli;
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> args = tessik::console::Arguments(argc, argv);
     ParseResult parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,

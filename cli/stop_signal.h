@@ -1,6 +1,7 @@
 #pragma once
-// Interrupt, termination and hang-up ask a running mirror to stop, as "EXIT"
-// does in the window. The handlers only set a flag and wake waiters; the main
+// Interrupt, termination and hang-up (Ctrl-C, Ctrl-Break and a closing
+// console on Windows) ask a running mirror to stop, as "EXIT" does in the
+// window; platform/console.h catches them. The handlers only set a flag and wake waiters; the main
 // loop asks the engine to stop and waits for its threads, so the file cut
 // short is removed.
 // A second signal of the same kind ends the program at once.
@@ -13,9 +14,5 @@ bool InstallStopSignals();
 
 // The number of the first stop signal received, 0 while none came.
 int StopSignal();
-
-// A descriptor that becomes readable, and stays so, once a stop signal came;
-// for poll() beside a blocking read. -1 when none could be made.
-int StopWakeFd();
 
 }  // namespace tessik::cli

@@ -1,10 +1,8 @@
 #include "terminal.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
+
+#include "platform/console.h"
 
 namespace tessik::cli {
 namespace {
@@ -15,7 +13,7 @@ constexpr unsigned char kDelete = 0x7F;
 
 }  // namespace
 
-bool IsTerminal(int fd) { return isatty(fd) == 1; }
+bool IsTerminal(int fd) { return console::IsTerminal(fd); }
 
 std::string DisplayText(const std::string& raw) {
     std::string text;
@@ -35,9 +33,8 @@ std::string DisplayText(const std::string& raw) {
 CTerminal::CTerminal(bool progress) : m_bProgress(progress) {}
 
 int CTerminal::Width() const {
-    struct winsize size {};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
+    const int columns = console::Columns(console::kError);
+    return columns > 0 ? columns : 80;
 }
 
 void CTerminal::DrawProgress(const std::string& line) {
@@ -86,13 +83,7 @@ void CTerminal::ClearLocked() {
 void CTerminal::Write(const std::string& bytes) {
     // Standard error is unbuffered in spirit: write it all now, and give up
     // quietly when it is gone (a closed pipe must not stop the mirror).
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
+    (void)console::Write(console::kError, bytes);
 }
 
 }  // namespace tessik::cli

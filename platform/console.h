@@ -1,0 +1,56 @@
+#pragma once
+// The console seam of tessik-mirror: its arguments, the standard streams,
+// stop requests from the keyboard or the system, and answers typed at the
+// terminal. Text is UTF-8 on this side; on Windows a console gets and gives
+// Unicode (never bytes of the ANSI code page), while pipes and files carry
+// UTF-8.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessik::console {
+
+// The standard streams, by the numbers they have on every system.
+inline constexpr int kInput = 0;
+inline constexpr int kOutput = 1;
+inline constexpr int kError = 2;
+
+// The program's arguments after its name, as UTF-8. Windows reads them from
+// the wide command line, so a name outside the ANSI code page arrives whole.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// True when the stream is a terminal (a console on Windows).
+bool IsTerminal(int stream);
+// The columns of the terminal behind the stream; 0 when unknown.
+int Columns(int stream);
+// Writes all of `text` to the stream (kOutput or kError). False when the
+// stream is gone (a closed pipe): the caller goes on, a run is never stopped
+// by its output. Thread-safe as the system's writes are.
+bool Write(int stream, std::string_view text);
+
+// Installs what turns a stop request into a flag: interrupt, termination and
+// hang-up on POSIX (SIGPIPE is ignored there, so a closed output is a failed
+// write); Ctrl-C, Ctrl-Break and the console's closing on Windows. A second
+// request of the same kind ends the program at once. Call once, before any
+// thread. False when the wake-up of a waiting read cannot be set up.
+bool InstallStopHandlers();
+// The first stop request as a signal number (Ctrl-C is SIGINT's 2, Ctrl-Break
+// 21, a closing console 15), 0 while none came. Lock-free.
+int StopRequest();
+
+// Where typed answers come from: standard input when it is a terminal, else
+// the session's terminal (/dev/tty, CONIN$), else standard input after all.
+// `owns` tells whether the caller must close the descriptor (close()).
+int OpenAnswerInput(bool& owns);
+
+enum class AnswerRead {
+    Line,     // a line came (without its line end)
+    End,      // end of input, or the input failed
+    Stopped,  // a stop request came while waiting
+};
+// Reads one line from `fd`; a stop request ends the wait at once. Reads no
+// further than the line's end, so answers given ahead of time (through a
+// pipe) are left for the next question.
+AnswerRead ReadAnswerLine(int fd, std::string& line);
+
+}  // namespace tessik::console

@@ -1,0 +1,123 @@
+// The console seam on POSIX: signals set a flag and write to a pipe that a
+// waiting read polls beside its input.
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace tessik::console {
+namespace {
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal is noted from a signal handler");
+
+std::atomic<int> g_signal{0};
+int g_wakePipe[2] = {-1, -1};
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe calls in here.
+void OnStopSignal(int signo) {
+    const int savedErrno = errno;
+    int expected = 0;
+    if (!g_signal.compare_exchange_strong(expected, signo)) {
+        // The user insists: end now, as the signal would have without us.
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(signo, &dfl, nullptr);
+        raise(signo);
+        errno = savedErrno;
+        return;
+    }
+    if (g_wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = write(g_wakePipe[1], &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool IsTerminal(int stream) { return isatty(stream) == 1; }
+
+int Columns(int stream) {
+    struct winsize size {};
+    if (ioctl(stream, TIOCGWINSZ, &size) == 0) return size.ws_col;
+    return 0;
+}
+
+bool Write(int stream, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(stream, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool InstallStopHandlers() {
+    bool ok = pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) == 0;
+    if (!ok) g_wakePipe[0] = g_wakePipe[1] = -1;
+
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signo : kStopSignals) sigaddset(&action.sa_mask, signo);
+    action.sa_flags = SA_RESTART;
+    for (int signo : kStopSignals) sigaction(signo, &action, nullptr);
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+    return ok;
+}
+
+int StopRequest() { return g_signal.load(); }
+
+int OpenAnswerInput(bool& owns) {
+    owns = false;
+    if (IsTerminal(STDIN_FILENO)) return STDIN_FILENO;
+    int tty = open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (tty >= 0) {
+        owns = true;
+        return tty;
+    }
+    return STDIN_FILENO;
+}
+
+AnswerRead ReadAnswerLine(int fd, std::string& line) {
+    line.clear();
+    for (;;) {
+        if (StopRequest() != 0) return AnswerRead::Stopped;
+        pollfd fds[2] = {{fd, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
+        const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+        int ready = poll(fds, count, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return AnswerRead::End;
+        }
+        if (count == 2 && (fds[1].revents & POLLIN)) return AnswerRead::Stopped;
+        if (fds[0].revents == 0) continue;
+        char c = 0;
+        ssize_t n = read(fd, &c, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return line.empty() ? AnswerRead::End : AnswerRead::Line;
+        if (c == '\n') return AnswerRead::Line;
+        line += c;
+    }
+}
+
+}  // namespace tessik::console
