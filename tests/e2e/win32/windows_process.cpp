@@ -77,7 +77,14 @@ std::string MirrorPath() {
             ::HeapFree(::GetProcessHeap(), 0, dos);
         }
     }
-    return path;
+    if (::GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+    // A build folder copied to a Windows machine: the program sits where the
+    // build put it relative to this test program (cli\ beside tests\).
+    wchar_t self[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring beside(self, n);
+    for (int up = 0; up < 4 && !beside.empty(); ++up) beside.resize(beside.find_last_of(L'\\'));
+    return Utf8FromWide(beside + L"\\cli\\tessik-mirror.exe");
 }
 
 WinRunResult RunMirror(const std::vector<std::string>& args, const WinRunOptions& options) {
