@@ -85,6 +85,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             options.itemize = true;
         } else if (arg == "--force") {
             options.force = true;
+        } else if (StartsWithOption(arg, "--backup-dir")) {
+            std::optional<std::string> value = OptionValue("--backup-dir", arg, args, i, result.error);
+            if (!value) return result;
+            if (value->empty()) {
+                result.error = "--backup-dir needs a folder";
+                return result;
+            }
+            options.backupDir = *value;
         } else if (StartsWithOption(arg, "--max-delete")) {
             std::optional<std::string> value = OptionValue("--max-delete", arg, args, i, result.error);
             if (!value) return result;
@@ -172,6 +180,8 @@ std::string UsageText() {
            "  --max-delete=N    refuse a run that would delete more than N entries\n"
            "  --jobs=N          copy with N workers side by side (1 to 64); by default as many\n"
            "                    as suit the machine, one for a rotational disk; 1: one at a time\n"
+           "  --backup-dir=DIR  move what the run deletes or replaces into DIR, under its\n"
+           "                    path in DESTINATION (a taken name gets .~1~, .~2~, ...)\n"
            "  --quiet           no progress display\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
@@ -187,6 +197,8 @@ std::string UsageText() {
            "  update PATH      a file or link replaces an older copy\n"
            "  attrs PATH       an up-to-date entry gets its source's attributes\n"
            "  delete PATH      an entry is deleted (a folder after its contents)\n"
+           "  backup PATH -> BACKUP  an entry is moved into the backup folder, to the\n"
+           "                   path BACKUP relative to it\n"
            "  skip PATH        a source entry is passed over (FIFO, socket, device,\n"
            "                   a folder that cannot be read)\n"
            "\n"

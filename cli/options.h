@@ -27,6 +27,7 @@ struct Options {
     bool force = false;     // no question before a large deletion
     std::optional<std::int64_t> maxDelete;  // refuse a run that would delete more entries
     int jobs = 0;  // copy workers; 0: chosen by the machine
+    std::string backupDir;  // move what the run deletes or replaces here; empty: none
     bool errorModeGiven = false;  // false: the caller picks the default
     ErrorMode errorMode = ErrorMode::Skip;
     std::string source;

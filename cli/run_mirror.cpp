@@ -10,6 +10,7 @@
 #include "action_lines.h"
 #include "answer_reader.h"
 #include "deletion_consent.h"
+#include "engine/backup_folder.h"
 #include "engine/folder_check.h"
 #include "engine/mirror_engine.h"
 #include "exit_status.h"
@@ -110,7 +111,7 @@ int ReportRun(const RunReport& report, const Options& options, CTerminal& termin
     }
     std::printf("checked %d, to copy %d, copied %d\n", report.m_nChecked, report.m_nToCopy,
                 report.m_nCopied);
-    if (options.dryRun) std::fputs(FormatPlanTotals(report, false).c_str(), stdout);
+    if (options.dryRun) std::fputs(FormatPlanTotals(report, !options.backupDir.empty()).c_str(), stdout);
     std::fflush(stdout);
     return status;
 }
@@ -127,6 +128,11 @@ int RunMirror(const Options& options) {
     // Every check comes before the first write.
     if (std::string why = CheckFolderPair(options.source, options.dest); !why.empty()) {
         return refuse(DisplayText(why));
+    }
+    BackupFolderCheck backup;
+    if (!options.backupDir.empty()) {
+        backup = CheckBackupFolder(options.source, options.dest, options.backupDir);
+        if (!backup.m_strRefusal.empty()) return refuse(DisplayText(backup.m_strRefusal));
     }
     if (!InstallStopSignals()) {
         return refuse("cannot set up the interrupt handling");
@@ -150,6 +156,8 @@ int RunMirror(const Options& options) {
         run.m_bCopySecurity = options.copySecurity;
         run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
         run.m_nJobs = options.jobs;
+        run.m_strBackupDir = options.backupDir;
+        run.m_strBackupBelowDest = backup.m_strBelowDest;
 
         // A purge is planned first when its deletions are to be weighed:
         // nothing is written before the answer.

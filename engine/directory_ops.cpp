@@ -105,7 +105,8 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
         FileStatus status;
         const bool found = GetFileStatus(JoinPath(source, find.GetFileName()), status);
         const FailureKind failure = found ? FailureKind::None : LastFailure();
-        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found, failure) == PurgeStep::Keep)
+        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), HoldsBackupFolder(find.GetFilePath()), found,
+                            failure) == PurgeStep::Keep)
             continue;
 
         if (DiscardEntry(find.GetFilePath()) == 0) return 0;

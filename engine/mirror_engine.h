@@ -112,12 +112,22 @@ public:
     enum class Recording { On, Off };
     int DeleteTree(const std::string& path, Recording recording = Recording::On);
     // An entry that the run deletes (a purge candidate, something in the way
-    // of a file or folder) goes with its tree, each entry recorded. Nonzero
-    // goes on; zero ends the run, the user told.
+    // of a file or folder) goes with its tree, each entry recorded, or into
+    // the backup folder when the run has one. One that holds the backup
+    // folder never goes. Nonzero goes on; zero ends the run, the user told.
     int DiscardEntry(const std::string& path);
-    // The older copy that a new copy replaces goes; the update is recorded
-    // by the copy, not here.
+    // The older copy that a new copy replaces goes (into the backup folder
+    // when the run has one); the update is recorded by the copy, not here.
     int DiscardOldCopy(const std::string& path);
+    // Moves the entry at `dest` into the backup folder under its path
+    // relative to the destination (a taken name numbered); as DiscardEntry.
+    int MoveToBackup(const std::string& dest);
+    // Whether `destPath` is the backup folder or a folder that holds it.
+    bool HoldsBackupFolder(const std::string& destPath) const;
+    // Whether `destPath` is the backup folder itself; the scan never mirrors into it.
+    bool IsBackupFolder(const std::string& destPath) const {
+        return !m_strBackupInDest.empty() && destPath == m_strBackupInDest;
+    }
     int CopySecurity(const std::string& source, const std::string& dest);
     // Gives the destination folder of `folder`, whose content is complete,
     // its source's last-write time where the two differ.
@@ -181,6 +191,7 @@ private:
     void PlanPurge(const std::string& source, const std::string& dest);
     void PlanRemoval(const std::string& dest);
     void PlanDeleteTree(const std::string& path);
+    static std::int64_t CountTree(const std::string& folder);
     void CountSourceRoot(const std::string& source);
     int RunJob(const CopyJob& job);
     // One worker: `exhausted` tells whether it ended because the queue ran
@@ -194,6 +205,10 @@ private:
     // The scanner is done listing `folder` (the end of its hold).
     void FinishListing(const FolderRef& folder);
     int ScanFolder(const std::string& source, const std::string& dest, const FolderRef& folder);
+    // The free path in the backup folder for an entry at `relative`; reads only.
+    std::string BackupNameFor(const std::string& relative) const;
+    // Copies a whole entry for a move across volumes; raises CFileException.
+    void CopyTreeTo(const std::string& from, const std::string& to);
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
 
@@ -218,6 +233,8 @@ private:
     // The worker whose file the file bar and text show; -1 for none.
     std::atomic<int> m_nFileShownBy{-1};
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
+    std::string m_strBackupDir;       // from the run's options; empty: none
+    std::string m_strBackupInDest;    // the backup folder's path through m_strDest; empty when outside
     bool m_bPlanOnly = false;             // from the run's options; read by the copy thread
     IActionLog* m_pActionLog = nullptr;   // from the run's options; told on the copy thread
     mutable std::mutex m_totalsLock;      // guards m_totals

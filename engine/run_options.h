@@ -28,6 +28,11 @@ struct RunOptions {
     // The copy workers: 0 chooses by the machine (CMirrorEngine::
     // AutomaticWorkerCount), 1 carries the jobs out one after another.
     int m_nJobs = 0;
+    // What the run deletes or replaces is moved into this folder instead;
+    // none when empty. It must have passed CheckBackupFolder (backup_folder.h),
+    // whose m_strBelowDest goes beside it.
+    std::string m_strBackupDir;
+    std::string m_strBackupBelowDest;
 };
 
 }  // namespace tessik

@@ -56,7 +56,10 @@ void CMirrorEngine::PlanFile(const std::string& source, const std::string& dest)
         case FileStep::UpToDate: break;
         case FileStep::WriteStatus: RecordAction(ActionKind::WriteStatus, dest, false, 0); break;
         case FileStep::Create: RecordAction(ActionKind::Copy, dest, false, bytes); break;
-        case FileStep::Replace: RecordAction(ActionKind::Update, dest, false, bytes); break;
+        case FileStep::Replace:
+            if (!m_strBackupDir.empty()) PlanRemoval(dest);
+            RecordAction(ActionKind::Update, dest, false, bytes);
+            break;
         case FileStep::ClearAndCreate:
             PlanRemoval(dest);
             RecordAction(ActionKind::Copy, dest, false, bytes);
@@ -96,14 +99,45 @@ void CMirrorEngine::PlanPurge(const std::string& source, const std::string& dest
         FileStatus status;
         const bool found = GetFileStatus(JoinPath(source, find.GetFileName()), status);
         const FailureKind failure = found ? FailureKind::None : LastFailure();
-        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found, failure) == PurgeStep::Delete)
+        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), HoldsBackupFolder(find.GetFilePath()), found,
+                            failure) == PurgeStep::Delete)
             PlanRemoval(find.GetFilePath());
     }
     std::lock_guard lock(m_totalsLock);
     m_totals.m_nDestEntries += listed;
 }
 
-void CMirrorEngine::PlanRemoval(const std::string& dest) { PlanDeleteTree(dest); }
+void CMirrorEngine::PlanRemoval(const std::string& dest) {
+    if (HoldsBackupFolder(dest)) return;  // the run refuses, and ends
+    if (m_strBackupDir.empty()) {
+        PlanDeleteTree(dest);
+        return;
+    }
+    FileStatus status;
+    if (!GetFileStatus(dest, status)) return;
+    // A folder moves whole; its entries count among those it takes away.
+    const std::int64_t inside = status.IsDirectory() ? CountTree(dest) : 0;
+    {
+        std::lock_guard lock(m_totalsLock);
+        m_totals.m_nDestEntries += inside;
+        m_totals.m_nMovedToBackup += inside;
+    }
+    RecordAction(ActionKind::Backup, dest, status.IsDirectory(), status.m_size,
+                 BackupNameFor(RelativeToDest(dest)));
+}
+
+std::int64_t CMirrorEngine::CountTree(const std::string& folder) {
+    std::int64_t entries = 0;
+    CFileFind find;
+    bool more = find.FindFile(folder);
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        ++entries;
+        if (find.IsDirectory()) entries += CountTree(find.GetFilePath());
+    }
+    return entries;
+}
 
 void CMirrorEngine::PlanDeleteTree(const std::string& path) {
     FileStatus status;

@@ -29,6 +29,10 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     m_bCopySecurity = options.m_bCopySecurity ? 1 : 0;
     m_nStartPauseMillis = options.m_nStartPauseMillis;
     m_bPlanOnly = options.m_mode == RunMode::Plan;
+    m_strBackupDir = options.m_strBackupDir;
+    m_strBackupInDest = options.m_strBackupDir.empty() || options.m_strBackupBelowDest.empty()
+                            ? std::string()
+                            : JoinPath(m_strDest, options.m_strBackupBelowDest);
     m_pActionLog = options.m_pActionLog;
     {
         std::lock_guard lock(m_totalsLock);

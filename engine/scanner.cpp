@@ -124,6 +124,7 @@ int CMirrorEngine::ScanFolder(const std::string& source, const std::string& dest
         }
 
         const std::string d = JoinPath(dest, name);
+        if (IsBackupFolder(d)) continue;  // what the run moved there is not mirrored over
         FileStatus destStatus;
 
         if (kind == EntryKind::Directory) {

@@ -1,0 +1,99 @@
+#include "backup_folder.h"
+
+#include <vector>
+
+#include "platform/file_exception.h"
+#include "platform/file_ops.h"
+#include "platform/file_status.h"
+
+namespace tessik {
+namespace {
+
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// What stands at `path`, a link to a folder counted as a folder.
+enum class Standing { Folder, Missing, Other };
+Standing LookAt(const std::string& path) {
+    FileStatus status;
+    if (!GetFileStatus(path, status)) return IsAbsence(LastFailure()) ? Standing::Missing : Standing::Other;
+    if (status.IsDirectory()) return Standing::Folder;
+    if (status.m_kind == EntryKind::Link && GetFileStatus(JoinPath(path, "."), status) &&
+        status.IsDirectory())
+        return Standing::Folder;
+    return Standing::Other;
+}
+
+}  // namespace
+
+std::string NumberedName(const std::string& name, int number) {
+    return name + ".~" + std::to_string(number) + "~";
+}
+
+BackupFolderCheck CheckBackupFolder(const std::string& source, const std::string& dest,
+                                    const std::string& backup) {
+    BackupFolderCheck check;
+    auto refuse = [&](const std::string& why) {
+        check.m_strRefusal = why;
+        return check;
+    };
+    if (backup.empty()) return refuse("The backup folder has no name.");
+    switch (RelateFolders(backup, source)) {
+        case FolderRelation::Same:
+        case FolderRelation::FirstInsideSecond:
+            return refuse("The backup folder " + backup + " lies inside the source folder " + source +
+                          "; the run would mirror what it moves there.");
+        case FolderRelation::SecondInsideFirst:
+        case FolderRelation::Distinct: break;
+    }
+    switch (LookAt(backup)) {
+        case Standing::Folder: break;
+        case Standing::Missing: {
+            const std::string parent(ParentFolder(backup));
+            if (LookAt(parent.empty() ? "." : parent) != Standing::Folder)
+                return refuse("The backup folder " + backup + " cannot be made: its parent folder is missing.");
+            break;
+        }
+        case Standing::Other: return refuse("The backup folder " + backup + " is not a folder.");
+    }
+    switch (RelateFolders(backup, dest)) {
+        case FolderRelation::Same:
+            return refuse("The backup folder " + backup + " is the destination folder itself.");
+        case FolderRelation::FirstInsideSecond: {
+            // The nearest ancestor, by the path as given, that is the
+            // destination; what follows it is the path below.
+            const std::vector<std::string> parts = Components(backup);
+            const std::string lead = !backup.empty() && backup[0] == '/' ? "/" : "";
+            for (std::size_t n = parts.size(); n-- > 1;) {
+                std::string prefix = lead;
+                for (std::size_t i = 0; i < n; ++i) prefix += (i > 0 ? "/" : "") + parts[i];
+                if (RelateFolders(prefix, dest) != FolderRelation::Same) continue;
+                std::string below;
+                for (std::size_t i = n; i < parts.size(); ++i) {
+                    if (parts[i] == "." || parts[i] == "..") break;
+                    below += (below.empty() ? "" : "/") + parts[i];
+                    if (i + 1 == parts.size()) check.m_strBelowDest = below;
+                }
+                if (!check.m_strBelowDest.empty()) return check;
+                break;
+            }
+            return refuse("The backup folder " + backup +
+                          " lies inside the destination folder; give its path through the "
+                          "destination's path, without links or \"..\" on the way.");
+        }
+        case FolderRelation::SecondInsideFirst:
+        case FolderRelation::Distinct: break;
+    }
+    return check;
+}
+
+}  // namespace tessik

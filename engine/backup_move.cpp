@@ -1,0 +1,151 @@
+// Moving what a run deletes or replaces into the backup folder: a rename on
+// the same volume; across volumes a copy of the whole entry first and the
+// deletion only once the copy is complete, so nothing is ever lost between
+// the two.
+#include <vector>
+
+#include "backup_folder.h"
+#include "mirror_engine.h"
+#include "platform/file.h"
+#include "platform/file_exception.h"
+#include "platform/file_find.h"
+#include "platform/file_move.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+namespace {
+
+std::vector<std::string> Components(const std::string& relative) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        if (end > start) parts.push_back(relative.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool CMirrorEngine::HoldsBackupFolder(const std::string& destPath) const {
+    const std::string& inside = m_strBackupInDest;
+    if (inside.empty() || inside.size() < destPath.size()) return false;
+    if (inside.compare(0, destPath.size(), destPath) != 0) return false;
+    return inside.size() == destPath.size() || inside[destPath.size()] == '/';
+}
+
+std::string CMirrorEngine::BackupNameFor(const std::string& relative) const {
+    // Each folder on the way is the backup folder's own where it has one; a
+    // name that something else holds takes the first free number.
+    const std::vector<std::string> parts = Components(relative);
+    std::string built;
+    std::string path = m_strBackupDir;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        std::string name = parts[i];
+        for (int number = 1;; ++number) {
+            FileStatus status;
+            if (!GetFileStatus(JoinPath(path, name), status)) break;
+            if (!last && status.IsDirectory()) break;
+            name = NumberedName(parts[i], number);
+        }
+        path = JoinPath(path, name);
+        built += (built.empty() ? "" : "/") + name;
+    }
+    return built;
+}
+
+int CMirrorEngine::DiscardEntry(const std::string& path) {
+    if (HoldsBackupFolder(path)) {
+        Ask("Can't Delete File " + path + " It holds the backup folder.", PromptButtons::Ok);
+        return 0;
+    }
+    return m_strBackupDir.empty() ? DeleteTree(path) : MoveToBackup(path);
+}
+
+int CMirrorEngine::DiscardOldCopy(const std::string& path) {
+    return m_strBackupDir.empty() ? DeleteTree(path, Recording::Off) : MoveToBackup(path);
+}
+
+int CMirrorEngine::MoveToBackup(const std::string& dest) {
+    try {
+        FileStatus status;
+        if (!GetFileStatus(dest, status)) {
+            if (IsAbsence(LastFailure())) return 1;
+            ThrowLastError();
+        }
+        const std::string name = BackupNameFor(RelativeToDest(dest));
+        // The backup folder and the folders on the way are made as they are
+        // needed, private to their owner.
+        const std::vector<std::string> parts = Components(name);
+        if (parts.empty()) ThrowOsError(SystemCodeFor(FailureKind::Other));
+        std::string folder = m_strBackupDir;
+        for (const std::string& part : parts) {
+            if (!CreateDirectory(folder) && LastFailure() != FailureKind::Exists) ThrowLastError();
+            folder = JoinPath(folder, part);
+        }
+        const std::string target = JoinPath(m_strBackupDir, name);
+        switch (MovePath(dest, target)) {
+            case MoveResult::Moved: break;
+            case MoveResult::OtherVolume:
+                try {
+                    CopyTreeTo(dest, target);
+                } catch (const CFileException&) {
+                    DeleteTree(target, Recording::Off);  // the part copied; the entry stays
+                    throw;
+                }
+                if (DeleteTree(dest, Recording::Off) == 0) return 0;  // the user was told
+                break;
+            case MoveResult::Failed: ThrowLastError();
+        }
+        RecordAction(ActionKind::Backup, dest, status.IsDirectory(), status.m_size, name);
+        return 1;
+    } catch (const CFileException& e) {
+        Ask("Can't Move " + dest + " To The Backup Folder " + SystemErrorText(e.m_lOsError),
+            PromptButtons::Ok);
+        return 0;
+    }
+}
+
+void CMirrorEngine::CopyTreeTo(const std::string& from, const std::string& to) {
+    FileStatus status;
+    if (!GetFileStatus(from, status)) ThrowLastError();
+    switch (status.m_kind) {
+        case EntryKind::Directory: {
+            if (!CreateDirectory(to)) ThrowLastError();
+            CFileFind find;
+            bool more = find.FindFile(from);
+            if (!more && find.Error() != 0) ThrowOsError(find.Error());
+            while (more) {
+                more = find.FindNextFile();
+                if (find.IsDots()) continue;
+                CopyTreeTo(find.GetFilePath(), JoinPath(to, find.GetFileName()));
+            }
+            if (find.Error() != 0) ThrowOsError(find.Error());
+            break;
+        }
+        case EntryKind::Link: {
+            const std::optional<std::string> target = ReadLink(from);
+            if (!target || !CreateLink(*target, to)) ThrowLastError();
+            break;
+        }
+        case EntryKind::File: {
+            CFile in;
+            CFile out;
+            if (!in.OpenRead(from) || !out.OpenCreate(to)) ThrowLastError();
+            std::uint64_t done = 0;
+            while (std::size_t count = in.CopyChunkTo(out, m_pBuffer.get(), kBufferSize)) done += count;
+            if (done != in.GetLength().value_or(done)) ThrowOsError(SystemCodeFor(FailureKind::Other));
+            in.Close();
+            out.Close();
+            break;
+        }
+        case EntryKind::Special: ThrowOsError(SystemCodeFor(FailureKind::Unsupported));
+    }
+    // Times and permission bits last, a folder's after everything in it.
+    SetFileStatus(to, status);
+}
+
+}  // namespace tessik
