@@ -24,14 +24,6 @@ std::string PathText(const std::string& path, bool folder) {
     return text;
 }
 
-// `path` below `root`, as the engine joined it; "." for the root itself.
-std::string BelowRoot(const std::string& root, const std::string& path) {
-    if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0) return ".";
-    std::size_t start = root.size();
-    while (start < path.size() && path[start] == '/') ++start;
-    return start < path.size() ? path.substr(start) : ".";
-}
-
 }  // namespace
 
 std::string FormatActionLine(const RunAction& action) {
@@ -45,9 +37,9 @@ std::string FormatActionLine(const RunAction& action) {
 std::vector<std::string> PassedOverLines(const RunReport& report, const std::string& source) {
     std::vector<std::string> lines;
     for (const std::string& path : report.m_specialFiles)
-        lines.push_back("skip " + PathText(BelowRoot(source, path), false));
+        lines.push_back("skip " + PathText(PathBelow(source, path), false));
     for (const UnreadableDir& dir : report.m_unreadableDirs)
-        lines.push_back("skip " + PathText(BelowRoot(source, dir.m_strPath), true));
+        lines.push_back("skip " + PathText(PathBelow(source, dir.m_strPath), true));
     return lines;
 }
 

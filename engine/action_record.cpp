@@ -1,16 +1,19 @@
 // The record of what a run plans or does: its totals and the action log.
 #include "mirror_engine.h"
+#include "platform/file_ops.h"
 
 namespace tessik {
 
+std::string PathBelow(const std::string& root, const std::string& path) {
+    const std::string head = JoinPath(root, "");
+    if (path.size() <= head.size() || path.compare(0, head.size(), head) != 0) return ".";
+    return path.substr(head.size());
+}
+
 std::string CMirrorEngine::RelativeToDest(const std::string& dest) const {
     // Every destination path of a run is the destination folder joined with
-    // names, so the folder's own text is its head.
-    if (dest.size() <= m_strDest.size() || dest.compare(0, m_strDest.size(), m_strDest) != 0)
-        return ".";
-    std::size_t start = m_strDest.size();
-    while (start < dest.size() && dest[start] == '/') ++start;
-    return start < dest.size() ? dest.substr(start) : ".";
+    // names, so the folder joined with nothing is its head.
+    return PathBelow(m_strDest, dest);
 }
 
 void CMirrorEngine::RecordAction(ActionKind kind, const std::string& dest, bool folder,

@@ -1,25 +1,11 @@
 #include "backup_folder.h"
 
-#include <vector>
-
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 
 namespace tessik {
 namespace {
-
-std::vector<std::string> Components(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 // What stands at `path`, a link to a folder counted as a folder.
 enum class Standing { Folder, Missing, Other };
@@ -70,21 +56,20 @@ BackupFolderCheck CheckBackupFolder(const std::string& source, const std::string
             return refuse("The backup folder " + backup + " is the destination folder itself.");
         case FolderRelation::FirstInsideSecond: {
             // The nearest ancestor, by the path as given, that is the
-            // destination; what follows it is the path below.
-            const std::vector<std::string> parts = Components(backup);
-            const std::string lead = !backup.empty() && backup[0] == '/' ? "/" : "";
-            for (std::size_t n = parts.size(); n-- > 1;) {
-                std::string prefix = lead;
-                for (std::size_t i = 0; i < n; ++i) prefix += (i > 0 ? "/" : "") + parts[i];
-                if (RelateFolders(prefix, dest) != FolderRelation::Same) continue;
-                std::string below;
-                for (std::size_t i = n; i < parts.size(); ++i) {
-                    if (parts[i] == "." || parts[i] == "..") break;
-                    below += (below.empty() ? "" : "/") + parts[i];
-                    if (i + 1 == parts.size()) check.m_strBelowDest = below;
+            // destination; the names after it are the path below.
+            std::string path = backup;
+            std::string below;
+            for (;;) {
+                const std::string parent(ParentFolder(path));
+                const std::string name(BaseName(path));
+                if (parent == path || name == "." || name == "..") break;
+                below = below.empty() ? name : JoinPath(name, below);
+                if (RelateFolders(parent, dest) == FolderRelation::Same) {
+                    check.m_strBelowDest = below;
+                    return check;
                 }
-                if (!check.m_strBelowDest.empty()) return check;
-                break;
+                if (parent == ".") break;
+                path = parent;
             }
             return refuse("The backup folder " + backup +
                           " lies inside the destination folder; give its path through the "

@@ -15,14 +15,14 @@
 namespace tessik {
 namespace {
 
-std::vector<std::string> Components(const std::string& relative) {
+// The names of a path below the destination, outermost first.
+std::vector<std::string> Components(std::string relative) {
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        if (end > start) parts.push_back(relative.substr(start, end - start));
-        start = end + 1;
+    while (!relative.empty() && relative != ".") {
+        const std::string parent(ParentFolder(relative));
+        parts.insert(parts.begin(), std::string(BaseName(relative)));
+        if (parent == relative) break;
+        relative = parent;
     }
     return parts;
 }
@@ -31,9 +31,10 @@ std::vector<std::string> Components(const std::string& relative) {
 
 bool CMirrorEngine::HoldsBackupFolder(const std::string& destPath) const {
     const std::string& inside = m_strBackupInDest;
-    if (inside.empty() || inside.size() < destPath.size()) return false;
-    if (inside.compare(0, destPath.size(), destPath) != 0) return false;
-    return inside.size() == destPath.size() || inside[destPath.size()] == '/';
+    if (inside.empty()) return false;
+    if (inside == destPath) return true;
+    const std::string head = JoinPath(destPath, "");
+    return inside.size() > head.size() && inside.compare(0, head.size(), head) == 0;
 }
 
 std::string CMirrorEngine::BackupNameFor(const std::string& relative) const {
@@ -52,7 +53,7 @@ std::string CMirrorEngine::BackupNameFor(const std::string& relative) const {
             name = NumberedName(parts[i], number);
         }
         path = JoinPath(path, name);
-        built += (built.empty() ? "" : "/") + name;
+        built = built.empty() ? name : JoinPath(built, name);
     }
     return built;
 }

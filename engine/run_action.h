@@ -32,6 +32,11 @@ struct RunAction {
     bool operator==(const RunAction&) const = default;
 };
 
+// `path` below `root` when the run made it by joining names to `root`: the
+// names with the platform's separator; "." for the root itself or any other
+// path.
+std::string PathBelow(const std::string& root, const std::string& path);
+
 // Told of each action as it is planned or done, on the engine's copy
 // thread; implementations must not call back into the engine.
 class IActionLog {
