@@ -38,7 +38,9 @@ struct RunAction {
 std::string PathBelow(const std::string& root, const std::string& path);
 
 // Told of each action as it is planned or done, on the engine's copy
-// thread; implementations must not call back into the engine.
+// workers' threads, from several at once when a run has several workers
+// (a plan has one): implementations must be thread-safe and must not call
+// back into the engine.
 class IActionLog {
 public:
     virtual ~IActionLog() = default;

@@ -23,7 +23,7 @@ struct RunOptions {
     int m_nStartPauseMillis = kDefaultStartPauseMillis;
     RunMode m_mode = RunMode::Carry;
     // Told of every action planned or done (run_action.h), on the copy
-    // thread; none when null. It must outlive the run.
+    // workers' threads; none when null. It must outlive the run.
     IActionLog* m_pActionLog = nullptr;
     // The copy workers: 0 chooses by the machine (CMirrorEngine::
     // AutomaticWorkerCount), 1 carries the jobs out one after another.

@@ -80,7 +80,8 @@ TEST_P(BackupDirTest, KeepsWhatTheRunDeletesOrReplaces) {
     EXPECT_EQ(SnapshotTree(m_tree.Path("dst")).size(), dstBefore.size());
     EXPECT_EQ(SnapshotTree(m_tree.Path("bak")).size(), 1u) << "a preview wrote into the backup folder";
 
-    RunResult run = Mirror({"--itemize"});
+    // One worker, so that the lines come in the preview's order.
+    RunResult run = Mirror({"--itemize", "--jobs=1"});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(ActionLines(run.out), planned);
 
@@ -123,7 +124,7 @@ TEST(BackupDirPlace, InsideTheDestinationIsNeitherPurgedNorMirroredInto) {
     tree.WriteFile("src/keep/.old/from-source", "never mirrored over the backup folder");
     tree.WriteFile("dst/keep/.old/earlier", "kept from before");
     tree.WriteFile("dst/extra", "moved");
-    RunResult run = RunMirror({"--delete", "--itemize", "--backup-dir=" + tree.Path("dst/keep/.old"),
+    RunResult run = RunMirror({"--delete", "--itemize", "--jobs=1", "--backup-dir=" + tree.Path("dst/keep/.old"),
                                tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(ActionLines(run.out),

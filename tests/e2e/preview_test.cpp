@@ -31,6 +31,11 @@ std::vector<std::string> ActionLines(const std::string& out) {
     return lines;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -139,9 +144,11 @@ TEST_F(PreviewTest, PreviewListsWhatTheRunThenDoesAndWritesNothing) {
     EXPECT_NE(preview.out.find("entries to delete: 9 (6 files, 3 folders)\n"), std::string::npos)
         << preview.out;
 
+    // Several workers may finish the actions of different entries in
+    // another order; the same actions they are.
     RunResult run = Mirror({"--itemize", "--delete", "--force", "--on-error=skip"});
     ASSERT_EQ(run.exitCode, 1) << run.Describe();  // the FIFO, the unreadable folder, noquery/kept-a
-    EXPECT_EQ(ActionLines(run.out), planned) << run.Describe();
+    EXPECT_EQ(Sorted(ActionLines(run.out)), Sorted(planned)) << run.Describe();
     EXPECT_TRUE(m_tree.Exists("dst/noquery/kept-b"));
     EXPECT_FALSE(m_tree.Exists("dst/gone-dir"));
 

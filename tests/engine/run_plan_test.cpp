@@ -55,6 +55,7 @@ protected:
         options.m_nStartPauseMillis = 0;
         options.m_mode = mode;
         options.m_pActionLog = &log;
+        options.m_nJobs = 1;  // the actions in the plan's order
         m_engine.StartRun(options);
         for (int i = 0; i < 6000 && !m_engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(m_engine.IsRunFinished());
