@@ -96,7 +96,7 @@ TEST(MirrorExe, JunctionInTheSourceIsNamedAndExitIsOne) {
 
 TEST(MirrorExe, CtrlBreakInALargeFileStopsWithoutAPartialFile) {
     TempTree tree;
-    tree.WriteFile("src/large", std::string(256 << 20, 'L'));
+    tree.WriteSparseFile("src/large", std::uint64_t{256} << 20);
     bool sent = false;
     bool delivered = false;
     WinRunOptions options;
