@@ -130,12 +130,30 @@ bool RemoveDirectory(const CFolder& folder, const std::string& name) {
 
 bool DeleteFile(const CFolder& folder, const std::string& name) {
     if (name.empty()) return Fail(ERROR_INVALID_NAME);
-    const HANDLE handle = OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
+    const HANDLE handle =
+        OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0);
     if (handle == INVALID_HANDLE_VALUE) return false;
     EntryFacts facts;
     bool ok = FactsOfHandle(handle, facts);
     if (ok && KindOf(facts) == EntryKind::Directory) ok = Fail(ERROR_DIRECTORY_NOT_SUPPORTED);
-    ok = ok && MarkForDeletion(handle);
+    // Windows keeps a read-only file from deletion, POSIX does not: the
+    // file loses the state just before it goes, and gets it back if it stays.
+    const bool readOnly = ok && (facts.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    FILE_BASIC_INFO basic{};
+    if (readOnly) {
+        basic.FileAttributes = facts.attributes & kSettableAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        ok = ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+    }
+    if (ok && !MarkForDeletion(handle)) {
+        ok = false;
+        if (readOnly) {
+            const DWORD error = ::GetLastError();
+            basic.FileAttributes = facts.attributes & kSettableAttributes;
+            ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+            ::SetLastError(error);
+        }
+    }
     CloseKeepingError(handle);
     return ok;
 }

@@ -90,6 +90,16 @@ TEST_F(FolderBoth, TreeMadeReadRenamedAndRemovedThroughHandles) {
     EXPECT_FALSE(m_tree.Exists("root/made"));
 }
 
+TEST_F(FolderBoth, ReadOnlyFileIsDeletedAndReplacedAsOnPosix) {
+    m_tree.WriteFile("root/locked", "old", 0444);
+    m_tree.WriteFile("root/locked2", "old", 0444);
+    m_tree.WriteFile("root/new", "new");
+    EXPECT_TRUE(DeleteFile(m_root, "locked")) << SystemErrorText(LastSystemError());
+    EXPECT_FALSE(m_tree.Exists("root/locked"));
+    EXPECT_TRUE(RenameEntry(m_root, "new", "locked2")) << SystemErrorText(LastSystemError());
+    EXPECT_EQ(m_tree.ReadFile("root/locked2"), "new");
+}
+
 TEST_F(FolderBoth, CallsMeetingTheWrongEntryFailWithItsKind) {
     CFile file;
     CFolder folder;
