@@ -1,0 +1,98 @@
+// Shows the Windows window on a sample tree, presses "COPY" and saves a
+// picture of the window mid-run as a 24-bit BMP, frame included (run it in
+// Wine's virtual desktop, which draws the frame). Used by scripts/screenshot;
+// not a test.
+//   tessik_screenshot SOURCE DEST OUTPUT.bmp
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dialog/dialog_driver.h"
+#include "ui_logic/control_ids.h"
+
+namespace {
+
+using tessik::test::CDialogDriver;
+
+bool SaveWindowPicture(HWND window, const std::wstring& path) {
+    RECT rect;
+    if (!GetWindowRect(window, &rect)) return false;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const BOOL copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
+    SelectObject(memory, old);
+
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;  // bottom-up rows, as a BMP file keeps them
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
+    const int rows = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                               reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (!copied || rows != height) return false;
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    return out.good();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: tessik_screenshot SOURCE DEST OUTPUT.bmp\n");
+        return 2;
+    }
+    CDialogDriver dialog(L"tessik");
+    if (!dialog.Started()) {
+        std::fprintf(stderr, "the dialog did not show\n");
+        return 1;
+    }
+    dialog.SetText(tessik::kIdComboSource, argv[1]);
+    dialog.SetText(tessik::kIdComboDest, argv[2]);
+    dialog.Click(tessik::kIdCopy);
+    // Grab as soon as a tick has put a run under way on the screen: files
+    // copied, the overall bar partly filled, the speed known.
+    bool underWay = false;
+    tessik::test::WaitFor(
+        [&] {
+            const auto [range, pos] = dialog.Bar(tessik::kIdProgressTotal);
+            underWay = !dialog.Enabled(tessik::kIdCopy) && _wtoi(dialog.Text(tessik::kIdEditCopied).c_str()) > 0 &&
+                       !dialog.Text(tessik::kIdEditSpeed).empty() && range > 0 && pos * 10 > range * 2 &&
+                       pos * 10 < range * 8;
+            return underWay || dialog.Enabled(tessik::kIdCopy);
+        },
+        std::chrono::minutes(2));
+    if (!underWay) {
+        std::fprintf(stderr, "the run ended before a tick showed it under way\n");
+        return 3;
+    }
+    // Let the frame and every control finish drawing this tick's values.
+    RedrawWindow(dialog.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    std::this_thread::sleep_for(100ms);
+    const bool saved = SaveWindowPicture(dialog.Dialog(), argv[3]);
+    dialog.Click(tessik::kIdExit);  // stops the run; the driver then closes the window
+    return saved ? 0 : 1;
+}
