@@ -94,6 +94,5 @@ int wmain(int argc, wchar_t** argv) {
     RedrawWindow(dialog.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const bool saved = SaveWindowPicture(dialog.Dialog(), argv[3]);
-    dialog.Click(tessik::kIdExit);  // stops the run; the driver then closes the window
-    return saved ? 0 : 1;
+    return saved ? 0 : 1;  // the driver stops the run and closes the window
 }

@@ -57,16 +57,24 @@ CDialogDriver::CDialogDriver(std::wstring application) {
 }
 
 CDialogDriver::~CDialogDriver() {
-    if (!Ended() && m_hDialog) {
-        // A box left open would keep the dialog from taking the close.
-        for (int i = 0; i < 10; ++i) {
-            FindBox find{m_hDialog, nullptr};
-            EnumThreadWindows(m_nThread, FindDialogWindow, reinterpret_cast<LPARAM>(&find));
-            if (!find.m_hFound) break;
-            PostMessageW(find.m_hFound, WM_CLOSE, 0, 0);
-            std::this_thread::sleep_for(50ms);
-        }
+    if (m_hDialog && !Ended()) {
+        // The close box; every box that comes up meanwhile (a prompt of the
+        // copy thread, a report) gets the answer that stops the run.
         PostMessageW(m_hDialog, WM_CLOSE, 0, 0);
+        WaitFor(
+            [this] {
+                FindBox find{m_hDialog, nullptr};
+                EnumThreadWindows(m_nThread, FindDialogWindow, reinterpret_cast<LPARAM>(&find));
+                if (find.m_hFound) {
+                    const int stop = GetDlgItem(find.m_hFound, IDABORT)    ? IDABORT
+                                     : GetDlgItem(find.m_hFound, IDCANCEL) ? IDCANCEL
+                                                                           : IDOK;
+                    Press(find.m_hFound, stop);
+                    std::this_thread::sleep_for(50ms);
+                }
+                return Ended();
+            },
+            60s);
     }
     if (m_thread.joinable()) m_thread.join();
     CloseHandle(m_hEnded);
