@@ -18,6 +18,7 @@
 #include "folder_picker.h"
 #include "about_box.h"
 #include "resources.h"
+#include "preview_dlg.h"
 #include "run_end.h"
 
 namespace tessik {
@@ -25,6 +26,7 @@ namespace tessik {
 CMirrorDlg::CMirrorDlg(QWidget* parent)
     : QDialog(parent), m_fnMessageBox(ShowMessageBox), m_prompt(this, &m_fnMessageBox), m_engine(m_prompt) {
     m_fnMakePicker = [] { return std::make_unique<CFolderPicker>(); };
+    m_fnPreview = [](CPreviewDlg& preview) { return preview.exec() == QDialog::Accepted; };
     m_built = BuildDialog(LoadDialogTemplate(kIddMirrorDialog), *this);
     // No minimise or maximise box, as the template's frame gives none.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -105,16 +107,13 @@ PromptAnswer CMirrorDlg::MessageBox(const QString& text, PromptButtons buttons) 
     return m_fnMessageBox(this, text, buttons);
 }
 
-void CMirrorDlg::OnCopyClicked() {
-    if (!m_engine.IsStopped() || m_bRunOpen) return;
-
+bool CMirrorDlg::ReadRunOptions(RunOptions& options) {
     m_bDeleteExtra = m_checkDeleteExtra->isChecked() ? 1 : 0;
     m_bCopySecurity = m_checkCopySecurity->isChecked() ? 1 : 0;
     m_strSource = m_comboSource->currentText();
     m_strDest = m_comboDest->currentText();
-    if (m_strSource.isEmpty() || m_strDest.isEmpty()) return;
+    if (m_strSource.isEmpty() || m_strDest.isEmpty()) return false;
 
-    RunOptions options;
     options.m_strSource = QFile::encodeName(m_strSource).toStdString();
     options.m_strDest = QFile::encodeName(m_strDest).toStdString();
     options.m_bDeleteExtra = m_bDeleteExtra != 0;
@@ -126,9 +125,20 @@ void CMirrorDlg::OnCopyClicked() {
     const std::string refusal = CheckFolderPair(options.m_strSource, options.m_strDest);
     if (!refusal.empty()) {
         MessageBox(QFile::decodeName(QByteArray::fromStdString(refusal)), PromptButtons::Ok);
-        return;
+        return false;
     }
+    return true;
+}
 
+void CMirrorDlg::OnCopyClicked() {
+    if (!m_engine.IsStopped() || m_bRunOpen || m_bPlanning) return;
+    RunOptions options;
+    if (!ReadRunOptions(options)) return;
+    if (options.m_bDeleteExtra && !ConfirmDeletions(options)) return;
+    StartRunNow(options);
+}
+
+void CMirrorDlg::StartRunNow(const RunOptions& options) {
     m_progressTotal->setRange(0, kBarRangeIdle);
     m_progressTotal->setValue(0);
     SetElidedPath(*m_textDir, m_strDest);
@@ -193,7 +203,15 @@ void CMirrorDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* about = menu.addAction(text);
     about->setData(kIdmAboutBox);
-    if (QAction* chosen = menu.exec(event->globalPos())) OnSysCommand(chosen->data().toInt());
+    QAction* preview = menu.addAction(tr("&Preview..."));
+    preview->setData(kIdmPreview);
+    preview->setEnabled(!m_bRunOpen && !m_bPlanning && m_engine.IsStopped());
+    if (QAction* chosen = menu.exec(event->globalPos())) {
+        if (chosen->data().toInt() == kIdmPreview)
+            OnPreview();
+        else
+            OnSysCommand(chosen->data().toInt());
+    }
 }
 
 void CMirrorDlg::OnSysCommand(int nID) {

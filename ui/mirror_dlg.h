@@ -45,6 +45,7 @@ inline constexpr int kIdEditElapsed = 1013;
 inline constexpr int kIdEditRemain = 1014;
 inline constexpr int kIdEditSpeed = 1015;
 inline constexpr int kIdmAboutBox = 0x0010;
+inline constexpr int kIdmPreview = 0x0020;
 inline constexpr int kProgressTimerMillis = 300;
 
 class CMirrorDlg : public QDialog {
@@ -63,6 +64,9 @@ public:
     void OnBrowseDest();
     void OnProgressTimer();
     void OnSysCommand(int nID);
+    // The context menu's preview: plans the run of the fields and options,
+    // shows the plan, and starts the run as planned when the user says so.
+    void OnPreview();
 
     void LoadRecentPaths();
     void SaveRecentPaths(const QString& source, const QString& dest);
@@ -83,6 +87,10 @@ public:
     // The picker the "参照" buttons use; a test may put in its own.
     using PickerFactory = std::function<std::unique_ptr<class CFolderPicker>()>;
     void SetPickerFactory(PickerFactory factory) { m_fnMakePicker = std::move(factory); }
+    // How the preview dialog is shown; true starts the run. A test may put
+    // in its own.
+    using PreviewFn = std::function<bool(class CPreviewDlg&)>;
+    void SetPreviewFn(PreviewFn fn) { m_fnPreview = std::move(fn); }
 
     RecentList m_recentSource;
     RecentList m_recentDest;
@@ -94,6 +102,14 @@ protected:
 
 private:
     void BindControls();
+    // The run the fields and options ask for; false when a field is empty
+    // or the pair was refused (the user told).
+    bool ReadRunOptions(RunOptions& options);
+    // Starts the run of `options` at once, with the display reset.
+    void StartRunNow(const RunOptions& options);
+    // With purge on: plans the run and, when it would delete most of the
+    // destination, asks OK/Cancel. True lets the run start.
+    bool ConfirmDeletions(const RunOptions& options);
     void RunningTick(const ProgressSnapshot& progress);
     // The end of a run, once both threads have ended: joins them, shows the
     // end display, enables "COPY" and, with `report`, tells what the run
@@ -112,6 +128,8 @@ private:
     CBuiltDialog m_built;
     MessageBoxFn m_fnMessageBox;
     PickerFactory m_fnMakePicker;
+    PreviewFn m_fnPreview;
+    bool m_bPlanning = false;  // a plan for a preview or the deletion guard is being made
     CGuiPrompt m_prompt;
     CMirrorEngine m_engine;  // after the prompt it asks through
     QTimer m_timer;

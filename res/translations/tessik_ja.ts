@@ -39,5 +39,100 @@
         <source>Ended by a failure: %1</source>
         <translation>エラーで終了しました: %1</translation>
     </message>
+    <message>
+        <source>&amp;Preview...</source>
+        <translation>プレビュー(&amp;P)...</translation>
+    </message>
+    <message>
+        <source>The source folder %1 is empty.</source>
+        <translation>コピー元フォルダー %1 は空です。</translation>
+    </message>
+    <message>
+        <source>The run would delete %1 of the %2 entries of the destination folder %3 (%4 files, %5 folders).</source>
+        <translation>コピー先フォルダー %3 の %2 項目のうち %1 項目を削除します（ファイル %4、フォルダー %5）。</translation>
+    </message>
+    <message>
+        <source>Delete them? Cancel ends the run with nothing written.</source>
+        <translation>削除しますか？ キャンセルすると何も書き込まずに終わります。</translation>
+    </message>
+</context>
+<context>
+    <name>tessik::CPreviewDlg</name>
+    <message>
+        <source>make folder</source>
+        <translation>フォルダー作成</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>attributes</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>move to backup</source>
+        <translation>バックアップへ移動</translation>
+    </message>
+    <message>
+        <source>pass over</source>
+        <translation>飛ばす</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>プレビュー</translation>
+    </message>
+    <message>
+        <source>Destination: %1</source>
+        <translation>コピー先: %1</translation>
+    </message>
+    <message>
+        <source>Files to copy: %1 (%2 bytes)</source>
+        <translation>コピーするファイル: %1（%2 バイト）</translation>
+    </message>
+    <message>
+        <source>Folders to make: %1</source>
+        <translation>作成するフォルダー: %1</translation>
+    </message>
+    <message>
+        <source>Entries to delete: %1 (%2 files, %3 folders)</source>
+        <translation>削除する項目: %1（ファイル %2、フォルダー %3）</translation>
+    </message>
+    <message>
+        <source>Entries passed over: %1</source>
+        <translation>飛ばす項目: %1</translation>
+    </message>
+    <message>
+        <source>Entries to move to the backup folder: %1</source>
+        <translation>バックアップフォルダーへ移動する項目: %1</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>パス</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>サイズ</translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %n more not listed</source>
+        <translation><numerusform>…ほか %n 件（一覧にありません）</numerusform></translation>
+    </message>
+    <message>
+        <source>Start the run</source>
+        <translation>この内容で実行</translation>
+    </message>
 </context>
 </TS>

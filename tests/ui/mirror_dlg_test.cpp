@@ -398,7 +398,8 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(label, &event);
         QTRY_VERIFY(aboutOpened);
-        QCOMPARE(entries, QStringList{QStringLiteral("Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...")});
+        QCOMPARE(entries.value(0), QStringLiteral("Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+        QCOMPARE(entries.size(), 2);  // About, then the preview
     }
 
 private:

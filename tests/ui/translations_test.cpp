@@ -132,7 +132,8 @@ private slots:
         QWidget* label = dialog.Control(kIdTextDir);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(label, &event);
-        QCOMPARE(entries, QStringList{Expected("Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...", "&About Tessik...")});
+        QCOMPARE(entries, (QStringList{Expected("Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...", "&About Tessik..."),
+                                       Expected("プレビュー(&P)...", "&Preview...")}));
     }
 
     void pickerPromptAndButtons() {
