@@ -167,8 +167,7 @@ int CMirrorEngine::RunJob(const CopyJob& job) {
     switch (job.m_type) {
         case JobEnterDir:
             SetDirText(job.m_strDest);
-            if (m_bDeleteExtra != 0) return PurgeExtraneous(job.m_strSource, job.m_strDest);
-            return 1;
+            return TidyFolder(job.m_strSource, job.m_strDest);
         case JobCopyFile:
             return CopyOneFile(job.m_strSource, job.m_strDest);
         case JobMakeDir:

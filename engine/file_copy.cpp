@@ -1,12 +1,19 @@
 // Copies one file (or one link) onto its destination path: checks once more
-// whether the destination is up to date, clears the way, copies in chunks of
-// kBufferSize so that a stop takes effect between chunks, checks the length,
-// and writes the security information and the status. Every failure is put
-// to the user once, here.
+// whether the destination is up to date, writes the copy under a temporary
+// name in the destination folder (in chunks of kBufferSize, so that a stop
+// takes effect between chunks), gives it the source's security information
+// and status, and only then renames it over the old copy. Until that rename
+// the old copy stays as it was; after a stop, a failure or a full disk the
+// temporary goes and the old copy is still there; a kill leaves the old copy
+// or the new one under the real name, never a mix. Both sides are reached
+// through folder handles, never followed through a link. Every failure is
+// put to the user once, here.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "failure_text.h"
 #include "mirror_engine.h"
 #include "worker_tally.h"
 #include "platform/file.h"
@@ -36,6 +43,12 @@ void CloseQuietly(CFile& file) noexcept {
     }
 }
 
+// A failure of the file copy that carries its own words rather than the
+// system's text for a code.
+struct CopyRefused {
+    std::string text;
+};
+
 }  // namespace
 
 int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& dest) {
@@ -53,23 +66,30 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
     } release{m_nFileShownBy, shown};
     unsigned char* const buffer = tally.m_pBuffer != nullptr ? tally.m_pBuffer : m_pBuffer.get();
     if (shown) SetFileText(dest);
+    if (InPassedOverFolder(source, dest)) return 1;  // that folder's question was asked already
+    CFolderCursor& sourceCursor = SourceCursor();
+    CFolderCursor& destCursor = DestCursor();
 
     // The path the failure prompt names: the one being worked on.
     std::string reported = source;
     CFile sourceFile;
     CFile destFile;
-    // Set while the destination holds a copy of ours that is not complete;
-    // such a file never stays under the source's name.
-    bool unfinished = false;
+    const CFolder* destFolder = nullptr;
+    std::string destName;
+    // The temporary in the destination folder, while it stands there.
+    std::string temporary;
 
+    auto removeTemporary = [&] {
+        if (temporary.empty() || destFolder == nullptr) return;
+        CloseQuietly(destFile);
+        DeleteFile(*destFolder, temporary);
+        temporary.clear();
+    };
     auto failed = [&](const std::string& text) -> int {
-        if (unfinished) {
-            CloseQuietly(sourceFile);
-            CloseQuietly(destFile);
-            DeleteFile(dest);
-        }
+        CloseQuietly(sourceFile);
+        removeTemporary();
         if (Ask(text, PromptButtons::OkCancel) == PromptAnswer::Ok) {
-            ++m_nPassedOver;
+            RecordPassedOver(dest);
             return 1;
         }
         return 0;
@@ -78,18 +98,33 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
     // from the source's status, anything else stops the run.
     auto askSourceSide = [&](const std::string& text) -> PromptAnswer {
         const PromptAnswer answer = Ask(text, PromptButtons::AbortRetryIgnore);
-        if (answer == PromptAnswer::Ignore) ++m_nPassedOver;
+        if (answer == PromptAnswer::Ignore) RecordPassedOver(source);
         return answer;
     };
 
     try {
         FileStatus sourceStatus;
-        FileStep step = FileStep::Create;
         std::optional<std::string> linkTarget;
+        const CFolder* sourceFolder = nullptr;
+        std::string sourceName;
+        FileStep step = FileStep::Create;
         for (;;) {
             reported = source;
-            if (!GetFileStatus(source, sourceStatus)) {
-                const PromptAnswer answer = askSourceSide("Can't Get Status " + source);
+            std::string failedFolder;
+            sourceFolder = sourceCursor.OpenParent(source, sourceName, &failedFolder);
+            if (sourceFolder == nullptr) {
+                // The source folder went, or a link took its place, since the
+                // scan: its files are passed over with it, at one question.
+                const int code = LastSystemError();
+                const PromptAnswer answer = askSourceSide(WithReason("Can't Get Status " + failedFolder, code));
+                if (answer == PromptAnswer::Retry) continue;
+                if (answer != PromptAnswer::Ignore) return 0;
+                PassOverFolder(failedFolder);
+                return 1;
+            }
+            if (!GetFileStatus(*sourceFolder, sourceName, sourceStatus)) {
+                const int code = LastSystemError();
+                const PromptAnswer answer = askSourceSide(WithReason("Can't Get Status " + source, code));
                 if (answer == PromptAnswer::Retry) continue;
                 return answer == PromptAnswer::Ignore ? 1 : 0;
             }
@@ -103,8 +138,23 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             }
 
             reported = dest;
+            destFolder = destCursor.OpenParent(dest, destName, &failedFolder);
+            if (destFolder == nullptr) {
+                const int code = LastSystemError();
+                if (ClassifyError(code) != FailureKind::FoundLink) ThrowOsError(code);
+                // A link took the place of a destination folder: nothing is
+                // written through it, and what lies below it waits for the
+                // next run.
+                const bool goOn =
+                    Ask(WithReason("Can't Copy Directory " + failedFolder, code), PromptButtons::OkCancel) ==
+                    PromptAnswer::Ok;
+                if (!goOn) return 0;
+                PassOverFolder(failedFolder);
+                return 1;
+            }
             DestLook destLook;
-            destLook.m_bFound = GetFileStatus(dest, destLook.m_status);
+            destLook.m_bFound = GetFileStatus(*destFolder, destName, destLook.m_status);
+            if (!destLook.m_bFound && !IsAbsence(LastFailure())) ThrowLastError();
             const FileStatus& destStatus = destLook.m_status;
             step = DecideFileStep(sourceStatus, destLook);
             if (step == FileStep::UpToDate) return 1;
@@ -114,84 +164,109 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                     const FileAttributes cleared = ClearReadOnly(destStatus.Attributes());
                     writable.m_attribute = static_cast<std::uint8_t>(cleared.word);
                     writable.m_mode = cleared.mode;
-                    SetFileStatus(dest, writable);
+                    SetFileStatus(*destFolder, destName, writable);
                 }
-                SetFileStatus(dest, sourceStatus);
+                SetFileStatus(*destFolder, destName, sourceStatus);
                 RecordAction(ActionKind::WriteStatus, dest, false, 0);
                 return 1;
             }
-            // The old copy, or whatever stands in the way, goes first; a
-            // failure has been put to the user.
-            if (step == FileStep::Replace && DiscardOldCopy(dest) == 0) return 0;
-            if (step == FileStep::ClearAndCreate && DiscardEntry(dest) == 0) return 0;
 
             reported = source;
             if (sourceStatus.m_kind == EntryKind::Link) {
-                linkTarget = ReadLink(source);
+                linkTarget = ReadLink(*sourceFolder, sourceName);
                 if (linkTarget) break;
-            } else if (sourceFile.OpenRead(source)) {
+            } else if (sourceFile.OpenRead(*sourceFolder, sourceName)) {
                 break;
             }
-            const PromptAnswer answer = askSourceSide("Can't Read Open File " + source);
+            const int code = LastSystemError();
+            const PromptAnswer answer = askSourceSide(WithReason("Can't Read Open File " + source, code));
             if (answer == PromptAnswer::Retry) continue;
             return answer == PromptAnswer::Ignore ? 1 : 0;
         }
 
         reported = dest;
-        if (linkTarget) {
-            // A link is copied as a link: its target text, never what it
-            // points to.
-            if (!CreateLink(*linkTarget, dest)) ThrowLastError();
-            if (CopySecurity(source, dest) == 0) ThrowLastError();
-            SetFileStatus(dest, sourceStatus);
-            ++m_nCopied;
-            RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest,
-                         false, 0);
+        // The temporary: a fresh name of our own, never what stands there.
+        for (int attempt = 0;; ++attempt) {
+            const std::string name = NextTemporaryName();
+            const bool made = linkTarget ? CreateLink(*linkTarget, *destFolder, name)
+                                         : destFile.CreateNew(*destFolder, name);
+            if (made) {
+                temporary = name;
+                break;
+            }
+            if (LastFailure() != FailureKind::Exists || attempt == 8) ThrowLastError();
+        }
+
+        std::uint64_t copied = 0;
+        if (!linkTarget) {
+            // A file that grows while it is copied is copied up to the length
+            // it had when it was opened; the next run brings the rest.
+            const std::uint64_t length = sourceFile.GetLength().value_or(sourceStatus.m_size);
+            const std::uint64_t divisor = ProgressDivisor(length);
+            if (shown) m_nFileRange = static_cast<std::int32_t>(length / divisor);
+
+            while (m_bStopped == 0 && copied < length) {
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, length - copied));
+                const std::int64_t chunkStart = SteadyMicros();
+                const std::size_t count = sourceFile.CopyChunkTo(destFile, buffer, want);
+                // Counted chunk by chunk, so a large file in progress already
+                // gives the speed and the remaining time.
+                CountChunkTime(SteadyMicros() - chunkStart);
+                if (count == 0) break;
+                // The bar shows the bytes done before this chunk.
+                if (shown) m_nFilePos = static_cast<std::int32_t>(copied / divisor);
+                m_nBytesCopied += static_cast<std::int64_t>(count);
+                copied += count;
+            }
+            if (copied != length) {
+                throw CopyRefused{dest + (m_bStopped != 0 ? " The copy was stopped before the file was complete."
+                                                          : " The source file changed size while it was copied.")};
+            }
+            sourceFile.Close();
+            destFile.Close();
+        }
+
+        // Security and status go onto the temporary, so that the copy stands
+        // under its real name only once it is complete in every respect.
+        if (const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, temporary); code != 0)
+            ThrowOsError(code);
+        SetFileStatus(*destFolder, temporary, sourceStatus);
+
+        if (step == FileStep::ClearAndCreate) {
+            // A folder (or a special entry) in the way goes just before the
+            // rename; an older file or link is replaced by the rename itself.
+            const Deletion deletion = DiscardEntryAt(*destFolder, destName);
+            destCursor.CloseBelow(destFolder->Path());
+            if (deletion != Deletion::Deleted) {
+                removeTemporary();
+                return deletion == Deletion::Stop ? 0 : 1;
+            }
+        }
+        if (step == FileStep::Replace && !m_strBackupDir.empty() && DiscardOldCopy(dest) == 0) {
+            // The older copy goes into the backup folder first; one that
+            // cannot has been put to the user, and stays.
+            removeTemporary();
+            return 0;
+        }
+        if (!RenameEntry(*destFolder, temporary, destName)) {
+            const int code = LastSystemError();
+            // A destination entry that may not be replaced (immutable, or a
+            // folder that will not give up its entry) is passed over and
+            // named at the end, the rest of the run goes on.
+            removeTemporary();
+            if (Ask(PathAndReason(dest, code), PromptButtons::OkCancel) != PromptAnswer::Ok) return 0;
+            RecordPassedOver(dest);
             return 1;
         }
-
-        if (!destFile.OpenCreate(dest)) ThrowLastError();
-        unfinished = true;
-
-        const std::uint64_t length = sourceFile.GetLength().value_or(sourceStatus.m_size);
-        const std::uint64_t divisor = ProgressDivisor(length);
-        if (shown) m_nFileRange = static_cast<std::int32_t>(length / divisor);
-
-        std::uint64_t done = 0;
-        while (m_bStopped == 0) {
-            const std::int64_t chunkStart = SteadyMicros();
-            const std::size_t count = sourceFile.CopyChunkTo(destFile, buffer, kBufferSize);
-            // Counted chunk by chunk, so a large file in progress already
-            // gives the speed and the remaining time.
-            CountChunkTime(SteadyMicros() - chunkStart);
-            if (count == 0) break;
-            // The bar shows the bytes done before this chunk.
-            if (shown) m_nFilePos = static_cast<std::int32_t>(done / divisor);
-            m_nBytesCopied += static_cast<std::int64_t>(count);
-            done += count;
-        }
-
-        if (done != length) {
-            return failed(dest + (m_bStopped != 0
-                                      ? " The copy was stopped before the file was complete."
-                                      : " The source file changed size while it was copied."));
-        }
-
-        sourceFile.Close();
-        destFile.Close();
-        unfinished = false;
-
-        // From here on the copy is complete; a failure leaves it in place
-        // without some of the source's security information or status.
-        if (CopySecurity(source, dest) == 0) ThrowLastError();
-        SetFileStatus(dest, sourceStatus);
+        temporary.clear();
 
         ++m_nCopied;
-        RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false,
-                     done);
+        RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false, copied);
         return 1;
     } catch (const CFileException& e) {
-        return failed(reported + " " + SystemErrorText(e.m_lOsError));
+        return failed(PathAndReason(reported, e.m_lOsError));
+    } catch (const CopyRefused& refused) {
+        return failed(refused.text);
     }
 }
 

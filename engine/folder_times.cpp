@@ -15,22 +15,30 @@ int CMirrorEngine::SetFolderTimes(const FolderNode& folder) {
         TimeValue wanted = folder.m_tSourceTime;
         if (wanted == 0) {
             // The top folder is not met in a listing: its time is read here.
-            if (!GetFileStatus(JoinPath(folder.m_strSource, "."), source)) ThrowLastError();
+            const CFolder* sourceFolder = SourceCursor().Open(folder.m_strSource);
+            if (sourceFolder == nullptr || !GetFileStatus(*sourceFolder, "", source)) ThrowLastError();
             wanted = source.m_mtime;
         }
+        // Through the folder's own handle: a link swapped in on the way is
+        // never followed, and one in the folder's place is never given a time.
+        const CFolder* destFolder = DestCursor().Open(folder.m_strDest);
+        if (destFolder == nullptr) {
+            if (LastFailure() == FailureKind::FoundLink) return 1;  // its jobs have said so
+            ThrowLastError();
+        }
         FileStatus dest;
-        if (!GetFileStatus(folder.m_strDest, dest)) ThrowLastError();
+        if (!GetFileStatus(*destFolder, "", dest)) ThrowLastError();
         if (!dest.IsDirectory() || dest.m_mtime == wanted || wanted == 0) return 1;
         // The attributes are the folder's own, so only the time is written;
         // the last-access time is left as it is, as rsync -a leaves it.
         dest.m_mtime = wanted;
         dest.m_atime = 0;
-        SetFileStatus(folder.m_strDest, dest);
+        SetFileStatus(*destFolder, "", dest);
         return 1;
     } catch (const CFileException& e) {
         if (Ask("Can't Set Folder Time " + folder.m_strDest + " " + SystemErrorText(e.m_lOsError),
                 PromptButtons::OkCancel) == PromptAnswer::Ok) {
-            ++m_nPassedOver;
+            RecordPassedOver(folder.m_strDest);
             return 1;
         }
         return 0;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine_value.h"
+#include "folder_cursor.h"
 #include "folder_node.h"
 #include "job_queue.h"
 #include "manual_reset_event.h"
@@ -129,6 +130,9 @@ public:
         return !m_strBackupInDest.empty() && destPath == m_strBackupInDest;
     }
     int CopySecurity(const std::string& source, const std::string& dest);
+    // For a JobEnterDir: the purge when it is asked for, and in any case the
+    // removal of what an interrupted run left in the destination folder.
+    int TidyFolder(const std::string& source, const std::string& dest);
     // Gives the destination folder of `folder`, whose content is complete,
     // its source's last-write time where the two differ.
     int SetFolderTimes(const FolderNode& folder);
@@ -171,6 +175,30 @@ public:
     EngineValue<std::int32_t> m_nPassedOver{0};
 
 private:
+    enum class Deletion { Deleted, PassedOver, Stop };
+    // DeleteTree of the entry `name` of `folder`, through handles alone.
+    Deletion DeleteTreeAt(const CFolder& folder, const std::string& name, Recording recording);
+    // DiscardEntry and DiscardOldCopy of the entry `name` of `folder`.
+    Deletion DiscardEntryAt(const CFolder& folder, const std::string& name);
+    // CopySecurity between two entries reached through handles ("" for the
+    // folder itself); 0 on success, otherwise the system's code of the
+    // failed write.
+    int CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
+                       const std::string& destName);
+    // Removes the temporaries that an interrupted run left in `folder`.
+    int RemoveLeftovers(const CFolder& folder);
+    // The calling worker's handles on the folders of its last job, aimed at
+    // this run's two roots (folder_cursor.h).
+    CFolderCursor& SourceCursor();
+    CFolderCursor& DestCursor();
+    // A folder passed over (a link found in its place, a source folder gone)
+    // takes everything below it along without a further question.
+    bool InPassedOverFolder(const std::string& sourcePath, const std::string& destPath) const;
+    void PassOverFolder(const std::string& path);
+    // Counts an item passed over and names it for the end of the run.
+    void RecordPassedOver(const std::string& path);
+    std::string NextTemporaryName();
+
     PromptAnswer Ask(const std::string& text, PromptButtons buttons);
     // The timing values of the run so far.
     CopyTiming Timing() const;
@@ -204,7 +232,8 @@ private:
     int ReleaseFolder(FolderNode& folder);
     // The scanner is done listing `folder` (the end of its hold).
     void FinishListing(const FolderRef& folder);
-    int ScanFolder(const std::string& source, const std::string& dest, const FolderRef& folder);
+    int ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
+                   const std::string& dest, const FolderRef& folder);
     // The free path in the backup folder for an entry at `relative`; reads only.
     std::string BackupNameFor(const std::string& relative) const;
     // Copies a whole entry for a move across volumes; raises CFileException.
@@ -246,9 +275,14 @@ private:
     std::thread m_scanThread;
     std::thread m_copyThread;
     std::atomic<bool> m_bRanToEnd{false};
-    mutable std::mutex m_reportLock;                 // guards the three members below
+    // This run's number, so that a worker's folder handles never outlive their run.
+    std::atomic<std::uint64_t> m_nRunSerial{0};
+    std::atomic<std::uint64_t> m_nTemporarySalt{0};
+    mutable std::mutex m_reportLock;                 // guards the five members below
     std::vector<UnreadableDir> m_unreadableDirs;
     std::vector<std::string> m_specialFiles;
+    std::vector<std::string> m_passedOverItems;
+    std::vector<std::string> m_passedOverFolders;
     std::string m_strThreadError;
 };
 

@@ -27,6 +27,10 @@ struct RunReport {
     std::vector<std::string> m_specialFiles;
     // Items the user passed over (Ignore or OK at a prompt).
     std::int32_t m_nPassedOver = 0;
+    // The paths of the entries and folders passed over, where the engine
+    // names them (a destination entry that could not be deleted or replaced,
+    // a folder found to be a link, a source folder gone since the scan).
+    std::vector<std::string> m_passedOverItems;
     // Why a thread of the run could not be started; empty when both were.
     std::string m_strThreadError;
     // The counters, final once the run has finished.

@@ -74,8 +74,14 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
         std::lock_guard lock(m_reportLock);
         m_unreadableDirs.clear();
         m_specialFiles.clear();
+        m_passedOverItems.clear();
+        m_passedOverFolders.clear();
         m_strThreadError.clear();
     }
+    // The trees may have changed since the last run: no folder handle of a
+    // worker outlives it. Numbered across engines, so no two runs share one.
+    static std::atomic<std::uint64_t> s_nRuns{0};
+    m_nRunSerial = ++s_nRuns;
 
     m_bStopped = 0;
     m_tStart = static_cast<TimeValue>(std::time(nullptr));
@@ -170,6 +176,7 @@ RunReport CMirrorEngine::Report() const {
     std::lock_guard lock(m_reportLock);
     report.m_unreadableDirs = m_unreadableDirs;
     report.m_specialFiles = m_specialFiles;
+    report.m_passedOverItems = m_passedOverItems;
     report.m_strThreadError = m_strThreadError;
     // A thread that never ran cannot have carried the run to its end.
     if (!report.m_strThreadError.empty()) report.m_end = RunEnd::Stopped;

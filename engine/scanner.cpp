@@ -1,9 +1,9 @@
 // The scan thread: walks the source tree depth first and queues the work.
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "mirror_engine.h"
+#include "temporary_name.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
@@ -56,7 +56,7 @@ void CMirrorEngine::ScanThreadProc() {
     FileStatus destStatus;
     const bool sourceIsFolder = GetFileStatus(sourceFolder, status) && status.IsDirectory();
     const bool destStands = GetFileStatus(m_strDest, destStatus);
-    const bool destMissing = !destStands && LastSystemError() == ENOENT;
+    const bool destMissing = !destStands && LastFailure() == FailureKind::NotFound;
     const bool destIsFolder = destStands && destStatus.IsDirectory();
     auto root = std::make_shared<FolderNode>(m_strSource, m_strDest, sourceIsFolder ? status.m_mtime : 0,
                                              destIsFolder ? destStatus.m_mtime : 0, !destMissing);
@@ -64,7 +64,17 @@ void CMirrorEngine::ScanThreadProc() {
         root->Hold();
         AppendJob({JobMakeDir, sourceFolder, m_strDest, nullptr, root});
     }
-    ScanFolder(m_strSource, m_strDest, root);
+    // The roots are the user's: links in their paths are followed. Below
+    // them every folder is opened relative to its parent, never through a
+    // link.
+    CFolder sourceRoot;
+    CFolder destRoot;
+    if (!sourceRoot.OpenRoot(m_strSource)) {
+        RecordUnreadableDir(m_strSource, LastSystemError());
+    } else {
+        const bool destOpen = destRoot.OpenRoot(m_strDest);  // not there yet: everything is to copy
+        ScanFolder(sourceRoot, destOpen ? &destRoot : nullptr, m_strSource, m_strDest, root);
+    }
     // Cleared after the last append and before the end event, so a worker
     // that sees it cleared also sees every job.
     m_bScanning = 0;
@@ -82,7 +92,15 @@ int CMirrorEngine::ScanTree(const std::string& source, const std::string& dest) 
     // A folder given on its own is taken to stand at the destination.
     FileStatus destStatus;
     const TimeValue destTime = GetFileStatus(dest, destStatus) && destStatus.IsDirectory() ? destStatus.m_mtime : 0;
-    return ScanFolder(source, dest, std::make_shared<FolderNode>(source, dest, 0, destTime, true));
+    CFolder sourceRoot;
+    if (!sourceRoot.OpenRoot(source)) {
+        RecordUnreadableDir(source, LastSystemError());
+        return 0;
+    }
+    CFolder destRoot;
+    const bool destOpen = destRoot.OpenRoot(dest);
+    return ScanFolder(sourceRoot, destOpen ? &destRoot : nullptr, source, dest,
+                      std::make_shared<FolderNode>(source, dest, 0, destTime, true));
 }
 
 void CMirrorEngine::FinishListing(const FolderRef& folder) {
@@ -93,15 +111,16 @@ void CMirrorEngine::FinishListing(const FolderRef& folder) {
     AppendJob({JobFolderTimes, folder->m_strSource, folder->m_strDest, nullptr, folder});
 }
 
-int CMirrorEngine::ScanFolder(const std::string& source, const std::string& dest, const FolderRef& folder) {
+int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
+                              const std::string& dest, const FolderRef& folder) {
     CFileFind find;
-    bool more = find.FindFile(source);
+    bool more = find.FindFile(sourceFolder);
     if (!more) {
         // Recorded for the end of the run; the scan goes on with the rest of
         // the tree, so one unreadable folder does not leave everything after
         // it unmirrored. The folder keeps the scanner's hold: its content is
         // not complete, and its times stay as they are.
-        RecordUnreadableDir(source, find.Error() != 0 ? find.Error() : ENOENT);
+        RecordUnreadableDir(source, find.Error() != 0 ? find.Error() : SystemCodeFor(FailureKind::NotFound));
         return 0;
     }
     folder->Hold();
@@ -113,6 +132,8 @@ int CMirrorEngine::ScanFolder(const std::string& source, const std::string& dest
         if (find.MatchesMask(kAttrTemporary)) continue;
         const std::string name = find.GetFileName();
         if (m_bReservedNames && IsReservedName(name)) continue;
+        // What an interrupted run left is never a user's entry.
+        if (IsTemporaryName(name)) continue;
 
         const EntryKind kind = find.Kind();
         const std::string s = JoinPath(source, name);
@@ -126,9 +147,10 @@ int CMirrorEngine::ScanFolder(const std::string& source, const std::string& dest
         const std::string d = JoinPath(dest, name);
         if (IsBackupFolder(d)) continue;  // what the run moved there is not mirrored over
         FileStatus destStatus;
+        const bool destThere = destFolder != nullptr && GetFileStatus(*destFolder, name, destStatus);
 
         if (kind == EntryKind::Directory) {
-            const bool stands = GetFileStatus(d, destStatus) && destStatus.IsDirectory();
+            const bool stands = destThere && destStatus.IsDirectory();
             auto subfolder =
                 std::make_shared<FolderNode>(s, d, find.GetLastWriteTime(), stands ? destStatus.m_mtime : 0, stands);
             if (!stands) {
@@ -136,17 +158,28 @@ int CMirrorEngine::ScanFolder(const std::string& source, const std::string& dest
                 subfolder->Hold();
                 AppendJob({JobMakeDir, s, d, folder, subfolder});
             }
-            if (name.compare(0, sizeof kDvdPrefix - 1, kDvdPrefix) != 0)
-                ScanFolder(s, d, subfolder);
-            else
+            if (name.compare(0, sizeof kDvdPrefix - 1, kDvdPrefix) == 0) {
                 FinishListing(subfolder);
+                continue;
+            }
+            CFolder sourceChild;
+            if (!sourceChild.OpenChild(sourceFolder, name)) {
+                // Gone since the listing, unreadable, or a link in its place:
+                // it is not entered, the end of the run names it, and the
+                // folder keeps the scanner's hold (its content is incomplete).
+                RecordUnreadableDir(s, LastSystemError());
+                continue;
+            }
+            CFolder destChild;
+            const bool destChildOpen = stands && destChild.OpenChild(*destFolder, name);
+            ScanFolder(sourceChild, destChildOpen ? &destChild : nullptr, s, d, subfolder);
             continue;
         }
 
         ++m_nChecked;
         const TimeValue sourceTime = find.GetLastWriteTime();
         const std::uint64_t length = find.GetLength();
-        if (GetFileStatus(d, destStatus) && IsUpToDate(kind, length, sourceTime, destStatus)) continue;
+        if (destThere && IsUpToDate(kind, length, sourceTime, destStatus)) continue;
 
         folder->Hold();
         AppendJob({JobCopyFile, s, d, folder, nullptr});

@@ -26,6 +26,23 @@ constexpr std::uint32_t kFirstBufferLength = 20;
 
 int CMirrorEngine::CopySecurity(const std::string& source, const std::string& dest) {
     if (m_bCopySecurity == 0) return 1;
+    // Each path's folder is held while its entry is read or written; the
+    // source's is opened first and stays in its own cursor.
+    std::string sourceName;
+    std::string destName;
+    const CFolder* sourceFolder = SourceCursor().OpenParent(source, sourceName);
+    if (sourceFolder == nullptr) return 1;  // nothing to read: every part is left out
+    const CFolder* destFolder = DestCursor().OpenParent(dest, destName);
+    if (destFolder == nullptr) return 0;    // the failure's code is the last error
+    const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, destName);
+    if (code == 0) return 1;
+    SetLastSystemError(code);  // the callers of this path form raise with it
+    return 0;
+}
+
+int CMirrorEngine::CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceName,
+                                  const CFolder& destFolder, const std::string& destName) {
+    if (m_bCopySecurity == 0) return 0;
 
     // One buffer serves every part; it only ever grows, to exactly the length
     // that a read asked for.
@@ -34,24 +51,18 @@ int CMirrorEngine::CopySecurity(const std::string& source, const std::string& de
 
     for (const SecurityPart part : kParts) {
         std::uint32_t needed = 0;
-        bool read = GetFileSecurity(source, part, buffer.get(), length, &needed);
+        bool read = GetFileSecurity(sourceFolder, sourceName, part, buffer.get(), length, &needed);
         if (!read && LastSystemError() == kErrorInsufficientBuffer) {
             buffer = std::make_unique<unsigned char[]>(needed);
             length = needed;
-            read = GetFileSecurity(source, part, buffer.get(), length, &needed);
+            read = GetFileSecurity(sourceFolder, sourceName, part, buffer.get(), length, &needed);
         }
         if (!read) continue;  // a part the source will not give is left out
 
-        if (!SetFileSecurity(dest, part, buffer.get())) {
-            // The caller raises with the last error: keep the write's code
-            // across the release of the buffer.
-            const int error = LastSystemError();
-            buffer.reset();
-            SetLastSystemError(error);
-            return 0;
-        }
+        // The write's own code goes back to the caller, which words the prompt.
+        if (!SetFileSecurity(destFolder, destName, part, buffer.get())) return LastSystemError();
     }
-    return 1;
+    return 0;
 }
 
 }  // namespace tessik

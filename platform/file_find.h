@@ -27,9 +27,10 @@ public:
     // no entry at all; Error() then tells why. No entry is current yet.
     bool FindFile(const std::string& dir);
     // Starts listing the open folder `folder`, as FindFile(path) does; the
-    // listing has a handle of its own, so `folder` may close or list again
-    // meanwhile. GetFilePath() joins folder.Path() and the name. The
-    // entries' status reads go through the folder's handle.
+    // listing has a handle of its own, so `folder` may close meanwhile, but
+    // a folder is listed by one listing at a time. GetFilePath() joins
+    // folder.Path() and the name. The entries' status reads go through the
+    // folder's handle.
     bool FindFile(const CFolder& folder);
     // Makes the entry found ahead the current one and looks for the one after
     // it. False when there is none or the look-ahead fails (Error() then tells

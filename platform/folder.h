@@ -44,6 +44,10 @@ public:
     bool OpenChild(const CFolder& parent, const std::string& name);
 
     bool IsOpen() const { return m_hFolder != kNoHandle; }
+    // True when the open folder has been removed since it was opened: the
+    // handle still holds it, but no name leads to it any more (what is made
+    // in it is lost with it). False when it cannot be told.
+    bool IsRemoved() const;
     // Closes the handle; nothing is raised.
     void Close();
 

@@ -84,15 +84,19 @@ bool CFileFind::FindFile(const CFolder& folder) {
     Close();
     m_impl->path = folder.Path();
     m_impl->error = 0;
-    // A descriptor of its own, with its own position: fdopendir takes over
-    // the descriptor it is given, and the folder's may be listed again.
-    const int fd = ::openat(posix::FolderFd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // fdopendir takes over the descriptor it is given, so it gets a copy;
+    // the copy shares the folder's position, which the rewind puts at the
+    // start. (Opening "." again instead would need the right to search the
+    // folder, which a folder that may be listed need not give.)
+    const int fd = ::fcntl(posix::FolderFd(folder), F_DUPFD_CLOEXEC, 0);
     if (fd >= 0) {
         m_impl->dir = ::fdopendir(fd);
         if (m_impl->dir == nullptr) {
             const int saved = errno;
             ::close(fd);
             errno = saved;
+        } else {
+            ::rewinddir(m_impl->dir);
         }
     }
     if (m_impl->dir == nullptr) {

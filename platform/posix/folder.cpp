@@ -26,6 +26,15 @@ void CFolder::Close() {
     m_hFolder = kNoHandle;
 }
 
+bool CFolder::IsRemoved() const {
+    if (m_hFolder == kNoHandle) return false;
+    struct stat st {};
+    const int saved = errno;
+    const bool removed = ::fstat(static_cast<int>(m_hFolder), &st) == 0 && st.st_nlink == 0;
+    errno = saved;
+    return removed;
+}
+
 bool CFolder::OpenRoot(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

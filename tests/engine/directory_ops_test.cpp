@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
+#include "platform/file_exception.h"
 #include "support/as_nobody.h"
 #include "support/engine_access.h"
 #include "support/scripted_prompt.h"
@@ -126,27 +127,44 @@ TEST_F(DirectoryOpsTest, SyncReplacesWhatStandsInTheWay) {
     }
 }
 
-TEST_F(DirectoryOpsTest, SyncFailuresStopTheRunWithOnePrompt) {
+TEST_F(DirectoryOpsTest, SyncFailureStopsTheRunWithOnePromptAndItsReason) {
     m_tree.MakeDir("src/d");
     m_tree.WriteFile("plain", "a file, not a folder");
+    Rig rig({PromptAnswer::Ok});
+    EXPECT_EQ(rig.engine.SyncDirectory(m_tree.Path("src/d"), m_tree.Path("plain/d")), 0);
+    const auto questions = rig.prompt.Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, "Can't Copy Directory " + m_tree.Path("plain/d") + "\n" + SystemErrorText(ENOTDIR));
+    EXPECT_EQ(questions[0].buttons, PromptButtons::Ok);
+}
+
+// A source folder gone since the scan is a source-side failure like a file
+// gone: Ignore passes it over with everything below it, and the run goes on.
+TEST_F(DirectoryOpsTest, SyncOfAVanishedSourceFolderIsPassedOver) {
     struct Row {
-        const char* name;
-        std::string source;
-        std::string dest;
+        PromptAnswer answer;
+        int result;
     };
-    const Row rows[] = {
-        {"source vanished", m_tree.Path("src/gone"), m_tree.Path("dst-gone")},
-        {"destination under a file", m_tree.Path("src/d"), m_tree.Path("plain/d")},
-    };
+    const Row rows[] = {{PromptAnswer::Ignore, 1}, {PromptAnswer::Abort, 0}};
+    m_tree.MakeDir("src");
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Rig rig({PromptAnswer::Ok});
-        EXPECT_EQ(rig.engine.SyncDirectory(row.source, row.dest), 0);
+        SCOPED_TRACE(static_cast<int>(row.answer));
+        Rig rig({row.answer});
+        const std::string gone = m_tree.Path("src/gone");
+        EXPECT_EQ(rig.engine.SyncDirectory(gone, m_tree.Path("dst-gone")), row.result);
         const auto questions = rig.prompt.Questions();
         ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(questions[0].text, "Can't Copy Directory " + row.dest);
-        EXPECT_EQ(questions[0].buttons, PromptButtons::Ok);
+        EXPECT_EQ(questions[0].text, "Can't Get Status " + gone + "\n" + SystemErrorText(ENOENT));
+        EXPECT_EQ(questions[0].buttons, PromptButtons::AbortRetryIgnore);
         EXPECT_FALSE(m_tree.Exists("dst-gone"));
+        if (row.result == 1) {
+            // What lies below it goes without another question.
+            m_tree.WriteFile("src/other", "o");
+            EXPECT_EQ(rig.engine.CopyOneFile(gone + "/f", m_tree.Path("dst-gone/f")), 1);
+            EXPECT_EQ(rig.engine.SyncDirectory(gone + "/sub", m_tree.Path("dst-gone/sub")), 1);
+            EXPECT_EQ(rig.prompt.Questions().size(), 1u);
+            EXPECT_EQ(rig.engine.Report().m_passedOverItems, std::vector<std::string>{gone});
+        }
     }
 }
 
@@ -213,29 +231,54 @@ TEST_F(DirectoryOpsTest, DeleteTreeEmptiesALargeDirectoryWhileListingIt) {
     EXPECT_FALSE(m_tree.Exists("big"));
 }
 
-TEST_F(DirectoryOpsTest, DeleteTreeReportsTheOneEntryItCannotDelete) {
+// An entry that cannot be deleted is put to the user with the system's
+// reason: OK passes it over (it and the folders that hold it stay, every
+// other entry goes, the run goes on and the end names it), Cancel ends the
+// run.
+TEST_F(DirectoryOpsTest, DeletionThatFailsIsPassedOverOrEndsTheRun) {
     if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
-    // 65534 owns the tree but not the directory "locked" deep inside, so
-    // the file in it cannot go.
-    ::chmod(m_tree.Root().c_str(), 0755);
-    m_tree.WriteFile("tree/a/locked/file", "stays");
-    m_tree.WriteFile("tree/a/other", "o");
-    m_tree.WriteFile("tree/top", "t");
-    for (const char* path : {"tree", "tree/a", "tree/a/other", "tree/top"})
-        ASSERT_EQ(::chown(m_tree.Path(path).c_str(), kNobody, kNobody), 0);
-    const std::string file = m_tree.Path("tree/a/locked/file");
+    struct Row {
+        const char* what;
+        PromptAnswer answer;
+        int result;
+    };
+    const Row rows[] = {
+        {"OK passes it over", PromptAnswer::Ok, 1},
+        {"Cancel ends the run", PromptAnswer::Cancel, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempTree tree;
+        ::chmod(tree.Root().c_str(), 0755);
+        // 65534 owns the tree but not the directory "locked" deep inside, so
+        // the file in it cannot go.
+        tree.WriteFile("tree/a/locked/file", "stays");
+        tree.WriteFile("tree/a/other", "o");
+        tree.WriteFile("tree/top", "t");
+        for (const char* path : {"tree", "tree/a", "tree/a/other", "tree/top"})
+            ASSERT_EQ(::chown(tree.Path(path).c_str(), kNobody, kNobody), 0);
+        const std::string file = tree.Path("tree/a/locked/file");
 
-    const std::string report = AsNobody([&]() -> std::string {
-        Rig rig({PromptAnswer::Ok});
-        if (rig.engine.DeleteTree(m_tree.Path("tree")) != 0) return "result not 0";
-        const auto questions = rig.prompt.Questions();
-        if (questions.size() != 1) return "questions: " + Texts(rig.prompt);
-        if (questions[0].text != "Can't Delete File " + file) return "text: " + questions[0].text;
-        if (questions[0].buttons != PromptButtons::Ok) return "buttons";
-        return {};
-    });
-    EXPECT_EQ(report, "");
-    EXPECT_EQ(m_tree.ReadFile("tree/a/locked/file"), "stays");
+        const std::string report = AsNobody([&]() -> std::string {
+            Rig rig({row.answer});
+            if (rig.engine.DeleteTree(tree.Path("tree")) != row.result) return "result";
+            const auto questions = rig.prompt.Questions();
+            if (questions.size() != 1) return "questions: " + Texts(rig.prompt);
+            if (questions[0].text != "Can't Delete File " + file + "\n" + SystemErrorText(EACCES))
+                return "text: " + questions[0].text;
+            if (questions[0].buttons != PromptButtons::OkCancel) return "buttons";
+            const RunReport end = rig.engine.Report();
+            if (row.result == 1 && (end.m_nPassedOver != 1 || end.m_passedOverItems != std::vector<std::string>{file}))
+                return "not named at the end";
+            return {};
+        });
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(tree.ReadFile("tree/a/locked/file"), "stays");
+        if (row.result == 1) {
+            EXPECT_FALSE(tree.Exists("tree/a/other"));
+            EXPECT_FALSE(tree.Exists("tree/top"));
+        }
+    }
 }
 
 TEST_F(DirectoryOpsTest, DeleteTreeThatCannotLookAtThePathSaysSo) {
@@ -247,9 +290,10 @@ TEST_F(DirectoryOpsTest, DeleteTreeThatCannotLookAtThePathSaysSo) {
     ::chmod(m_tree.Path("closed").c_str(), 0700);
     const std::string path = m_tree.Path("closed/inside");
     const std::string report = AsNobody([&]() -> std::string {
-        Rig rig({PromptAnswer::Ok});
+        Rig rig({PromptAnswer::Cancel});
         if (rig.engine.DeleteTree(path) != 0) return "result not 0";
-        if (Texts(rig.prompt) != "Can't Delete File " + path + "\n") return "questions: " + Texts(rig.prompt);
+        if (Texts(rig.prompt) != "Can't Delete File " + path + "\n" + SystemErrorText(EACCES) + "\n")
+            return "questions: " + Texts(rig.prompt);
         return {};
     });
     EXPECT_EQ(report, "");
@@ -326,20 +370,25 @@ TEST_F(DirectoryOpsTest, PurgeKeepsAnEntryWhoseSourceCannotBeLookedAt) {
     EXPECT_EQ(report, "");
 }
 
-TEST_F(DirectoryOpsTest, PurgeStopsTheRunWhenADeletionFails) {
+TEST_F(DirectoryOpsTest, PurgeGoesOnPastADeletionTheUserPassesOver) {
     if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     ::chmod(m_tree.Root().c_str(), 0755);
     m_tree.MakeDir("src");
     m_tree.WriteFile("dst/extra/locked", "stays");  // root's directory inside
+    m_tree.WriteFile("dst/extra2", "goes");
     ASSERT_EQ(::chown(m_tree.Path("dst").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(m_tree.Path("dst/extra2").c_str(), kNobody, kNobody), 0);
     const std::string report = AsNobody([&]() -> std::string {
         Rig rig({PromptAnswer::Ok});
-        if (rig.engine.PurgeExtraneous(m_tree.Path("src"), m_tree.Path("dst")) != 0) return "result not 0";
-        if (Texts(rig.prompt) != "Can't Delete File " + m_tree.Path("dst/extra/locked") + "\n")
+        if (rig.engine.PurgeExtraneous(m_tree.Path("src"), m_tree.Path("dst")) != 1) return "result not 1";
+        if (Texts(rig.prompt) !=
+            "Can't Delete File " + m_tree.Path("dst/extra/locked") + "\n" + SystemErrorText(EACCES) + "\n")
             return "questions: " + Texts(rig.prompt);
         return {};
     });
     EXPECT_EQ(report, "");
+    EXPECT_TRUE(m_tree.Exists("dst/extra/locked"));
+    EXPECT_FALSE(m_tree.Exists("dst/extra2"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Copying one file: up-to-date checks, the copy itself with its progress
 // values, links, every failure prompt and what each leaves at the destination.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/mount.h>
@@ -75,6 +76,19 @@ protected:
     FileCopyTest() : m_src(m_tree.Path("src/f")), m_dst(m_tree.Path("dst/f")) {
         m_tree.MakeDir("src");
         m_tree.MakeDir("dst");
+    }
+
+    // The names in dst that are not the real ones: temporaries left behind.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(m_tree.Path("dst").c_str());
+        if (dir == nullptr) return names;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.rfind(".tessik~", 0) == 0) names.push_back(name);
+        }
+        ::closedir(dir);
+        return names;
     }
 
     TempTree m_tree;
@@ -246,7 +260,7 @@ TEST_F(FileCopyTest, MissingSourceAnswers) {
         EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), row.result);
         const auto questions = rig.prompt.Questions();
         ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(questions[0].text, "Can't Get Status " + m_src);
+        EXPECT_EQ(questions[0].text, "Can't Get Status " + m_src + "\n" + SystemErrorText(ENOENT));
         EXPECT_EQ(questions[0].buttons, PromptButtons::AbortRetryIgnore);
         EXPECT_EQ(rig.engine.m_nPassedOver, row.passedOver);
         EXPECT_EQ(rig.engine.FileText(), m_dst);
@@ -262,7 +276,7 @@ TEST_F(FileCopyTest, RetryQueriesTheSourceAgain) {
     engine.ResetRunState({});
     EXPECT_EQ(engine.CopyOneFile(m_src, m_dst), 1);
     ASSERT_EQ(prompt.m_texts.size(), 1u);
-    EXPECT_EQ(prompt.m_texts[0], "Can't Get Status " + m_src);
+    EXPECT_EQ(prompt.m_texts[0], "Can't Get Status " + m_src + "\n" + SystemErrorText(ENOENT));
     EXPECT_EQ(m_tree.ReadFile("dst/f"), "arrived");
     EXPECT_EQ(engine.m_nCopied, 1);
 }
@@ -281,7 +295,7 @@ TEST_F(FileCopyTest, FifoSourceIsNeverOpenedAndTheDestinationStays) {
     EXPECT_EQ(rig.engine.m_nPassedOver, 1);
 }
 
-TEST_F(FileCopyTest, UnreadableSourceAfterTheOlderDestinationWasDeleted) {
+TEST_F(FileCopyTest, UnreadableSourceKeepsTheOlderDestination) {
     if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     ::chmod(m_tree.Root().c_str(), 0755);
     m_tree.WriteFile("src/f", "secret", 0600);  // root's, unreadable to 65534
@@ -295,12 +309,13 @@ TEST_F(FileCopyTest, UnreadableSourceAfterTheOlderDestinationWasDeleted) {
         if (rig.engine.CopyOneFile(m_src, m_dst) != 1) return "result not 1";
         const auto questions = rig.prompt.Questions();
         if (questions.size() != 1) return "questions: " + std::to_string(questions.size());
-        if (questions[0].text != "Can't Read Open File " + m_src) return "text: " + questions[0].text;
+        if (questions[0].text != "Can't Read Open File " + m_src + "\n" + SystemErrorText(EACCES))
+            return "text: " + questions[0].text;
         if (rig.engine.m_nCopied != 0) return "counted as copied";
         return {};
     });
     EXPECT_EQ(report, "");
-    EXPECT_FALSE(m_tree.Exists("dst/f"));
+    EXPECT_EQ(m_tree.ReadFile("dst/f"), "older");
 }
 
 // --- Destination-side failures ---------------------------------------------
@@ -327,7 +342,7 @@ TEST_F(FileCopyTest, DestinationThatCannotBeCreated) {
     }
 }
 
-TEST_F(FileCopyTest, StopBeforeTheFirstChunkDeletesTheNewDestination) {
+TEST_F(FileCopyTest, StopBeforeTheFirstChunkKeepsTheOlderDestination) {
     m_tree.WriteSparseFile("src/f", 20u << 20);
     struct Row {
         PromptAnswer answer;
@@ -344,7 +359,9 @@ TEST_F(FileCopyTest, StopBeforeTheFirstChunkDeletesTheNewDestination) {
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0].text, m_dst + " The copy was stopped before the file was complete.");
         EXPECT_EQ(questions[0].buttons, PromptButtons::OkCancel);
-        EXPECT_FALSE(m_tree.Exists("dst/f"));
+        EXPECT_EQ(m_tree.ReadFile("dst/f"), "older");
+        EXPECT_EQ(Lstat(m_dst).st_mtim.tv_sec, 1000);
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
         EXPECT_EQ(rig.engine.m_nCopied, 0);
         EXPECT_EQ(rig.engine.m_nCopyMicros, 0);
         EXPECT_EQ(rig.engine.m_nFileRange, 20480);
@@ -378,6 +395,7 @@ TEST_F(FileCopyTest, StopDuringTheCopyLeavesEitherTheWholeFileOrNone) {
         EXPECT_FALSE(m_tree.Exists("dst/f"));
         EXPECT_LT(rig.engine.m_nBytesCopied, static_cast<std::int64_t>(content.size()));
     }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(FileCopyTest, EmptySourceWithAStopRequestIsFinished) {
@@ -392,22 +410,49 @@ TEST_F(FileCopyTest, EmptySourceWithAStopRequestIsFinished) {
     EXPECT_EQ(Lstat(m_dst).st_mtim.tv_sec, 4000);
 }
 
+// A file that grows while it is copied is copied up to the length it had
+// when it was opened (the next run brings the rest); one that shrinks is
+// reported, and the older copy stays.
 TEST_F(FileCopyTest, SourceThatChangesSizeWhileCopied) {
-    // procfs reports a length of 0 for files that hold text: the copy brings
-    // more bytes than the length said, as with a source that grew.
-    const std::string source = "/proc/self/status";
-    struct stat st {};
-    if (::lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
-        GTEST_SKIP() << "needs /proc/self/status reported with a length of 0";
-
-    Rig rig({PromptAnswer::Ok});
-    EXPECT_EQ(rig.engine.CopyOneFile(source, m_dst), 1);
-    const auto questions = rig.prompt.Questions();
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, m_dst + " The source file changed size while it was copied.");
-    EXPECT_FALSE(m_tree.Exists("dst/f"));
-    EXPECT_EQ(rig.engine.m_nCopied, 0);
-    EXPECT_GT(rig.engine.m_nBytesCopied, 0);  // the bytes written stay counted
+    struct Row {
+        const char* what;
+        std::int64_t newLength;
+        bool copied;
+    };
+    constexpr std::uint64_t kLength = 64u << 20;
+    const Row rows[] = {
+        {"grows", static_cast<std::int64_t>(kLength + (1u << 20)), true},
+        {"shrinks", 1u << 20, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_tree.WriteSparseFile("src/f", kLength);
+        m_tree.WriteFile("dst/f", "older");
+        m_tree.SetTimes("dst/f", 1000);
+        Rig rig({PromptAnswer::Ok});
+        std::atomic<bool> finished{false};
+        // Changes the source once the first chunk is written, while the
+        // copy still has most of the file ahead of it.
+        std::thread changer([&] {
+            while (!finished && rig.engine.m_nBytesCopied == 0) std::this_thread::yield();
+            ASSERT_EQ(::truncate(m_src.c_str(), row.newLength), 0);
+        });
+        EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+        finished = true;
+        changer.join();
+        const auto questions = rig.prompt.Questions();
+        if (row.copied) {
+            EXPECT_TRUE(questions.empty());
+            EXPECT_EQ(static_cast<std::uint64_t>(Lstat(m_dst).st_size), kLength);
+            EXPECT_EQ(rig.engine.m_nCopied, 1);
+        } else {
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_EQ(questions[0].text, m_dst + " The source file changed size while it was copied.");
+            EXPECT_EQ(m_tree.ReadFile("dst/f"), "older");
+            EXPECT_EQ(rig.engine.m_nCopied, 0);
+        }
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
 }
 
 // Mounts a small tmpfs and unmounts it at the end of the test.
@@ -443,12 +488,43 @@ TEST_F(FileCopyTest, FullDiskLeavesNoPartialFile) {
     EXPECT_EQ(rig.engine.m_nPassedOver, 1);
 }
 
-TEST_F(FileCopyTest, SecurityRefusedAfterACompleteCopyKeepsTheFile) {
+TEST_F(FileCopyTest, FullDiskDuringAnUpdateKeepsTheOldCopy) {
+    m_tree.MakeDir("small");
+    SmallDisk disk(m_tree.Path("small"));
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << SystemErrorText(errno);
+    const std::string old = RandomBytes(600u << 10);
+    m_tree.WriteFile("small/f", old);
+    m_tree.SetTimes("small/f", 1000);
+    m_tree.WriteFile("src/f", RandomBytes(700u << 10));  // the old and the new do not fit side by side
+    const std::string dest = m_tree.Path("small/f");
+
+    Rig rig({PromptAnswer::Ok});
+    EXPECT_EQ(rig.engine.CopyOneFile(m_src, dest), 1);
+    const auto questions = rig.prompt.Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, dest + " " + SystemErrorText(ENOSPC));
+    EXPECT_EQ(m_tree.ReadFile("small/f"), old);
+    EXPECT_EQ(Lstat(dest).st_mtim.tv_sec, 1000);
+    EXPECT_EQ(rig.engine.m_nCopied, 0);
+    DIR* dir = ::opendir(m_tree.Path("small").c_str());
+    ASSERT_NE(dir, nullptr);
+    int entries = 0;
+    while (const dirent* entry = ::readdir(dir)) entries += entry->d_name[0] != '.' || std::string(entry->d_name).size() > 2;
+    ::closedir(dir);
+    EXPECT_EQ(entries, 1);  // no temporary beside it
+}
+
+// A copy stands under its real name only with its security and status: one
+// whose owner may not be given is removed, and the older copy stays.
+TEST_F(FileCopyTest, SecurityRefusedKeepsTheOlderCopy) {
     if (!test::RunningAsRoot()) GTEST_SKIP() << kNeedsRoot;
     ::chmod(m_tree.Root().c_str(), 0755);
     m_tree.WriteFile("src/f", "owned by someone else", 0644);
     ASSERT_EQ(::chown(m_src.c_str(), 4321, 4321), 0);
+    m_tree.WriteFile("dst/f", "older");
+    m_tree.SetTimes("dst/f", 1000);
     ASSERT_EQ(::chown(m_tree.Path("dst").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(m_dst.c_str(), kNobody, kNobody), 0);
 
     const std::string report = AsNobody([&]() -> std::string {
         Rig rig({PromptAnswer::Ok});
@@ -461,8 +537,9 @@ TEST_F(FileCopyTest, SecurityRefusedAfterACompleteCopyKeepsTheFile) {
         return {};
     });
     EXPECT_EQ(report, "");
-    EXPECT_EQ(m_tree.ReadFile("dst/f"), "owned by someone else");
+    EXPECT_EQ(m_tree.ReadFile("dst/f"), "older");
     EXPECT_EQ(Lstat(m_dst).st_uid, kNobody);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

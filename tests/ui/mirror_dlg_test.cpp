@@ -18,6 +18,15 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "ui/about_box.h"
 #include "ui/mirror_dlg.h"
 #include "ui_test_main.h"
@@ -43,28 +52,62 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A source whose one file has a destination path longer than the system
-// allows (PATH_MAX), while the source path and the destination folder fit:
-// creating the destination file fails for any user, root included.
-struct COverlongFixture {
+// A source whose file "f" is newer than its destination copy, which cannot
+// be replaced by any user: as root the copy is immutable, otherwise its
+// folder is closed for writing. The copy of "f" then fails with a prompt,
+// and the destination keeps its older copy. Undone when the fixture goes.
+class CRefusedFixture {
+public:
+    explicit CRefusedFixture(const QString& root)
+        : m_strSource(root + QStringLiteral("/s")),
+          m_strDest(root + QStringLiteral("/") + QString(200, u'd')),  // too long to show whole
+          m_strDestFile(m_strDest + QStringLiteral("/f")) {
+        QDir().mkpath(m_strSource);
+        QDir().mkpath(m_strDest);
+        WriteFile(m_strSource + QStringLiteral("/f"), "newer");
+        WriteFile(m_strDestFile, "older");
+        const QByteArray dest = QFile::encodeName(m_strDestFile);
+        const struct timespec old[2] = {{1000, 0}, {1000, 0}};
+        ::utimensat(AT_FDCWD, dest.constData(), old, 0);
+        if (::geteuid() == 0) {
+            const int fd = ::open(dest.constData(), O_RDONLY | O_CLOEXEC);
+            int flags = 0;
+            m_bImmutable = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+            if (fd >= 0) ::close(fd);
+            m_strReason = QString::fromUtf8(std::strerror(EPERM));
+        } else {
+            ::chmod(QFile::encodeName(m_strDest).constData(), 0555);
+            m_bClosed = true;
+            m_strReason = QString::fromUtf8(std::strerror(EACCES));
+        }
+    }
+    ~CRefusedFixture() {
+        if (m_bImmutable) {
+            const int fd = ::open(QFile::encodeName(m_strDestFile).constData(), O_RDONLY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        if (m_bClosed) ::chmod(QFile::encodeName(m_strDest).constData(), 0755);
+    }
+    // False when the file system here keeps no immutable flag.
+    bool Ready() const { return m_bImmutable || m_bClosed; }
+
     QString m_strSource, m_strDest, m_strDestFile;
+    QString m_strReason;  // the system's text for the refusal
+
+private:
+    bool m_bImmutable = false;
+    bool m_bClosed = false;
 };
 
-COverlongFixture MakeOverlongFixture(const QString& root) {
-    COverlongFixture f;
-    f.m_strSource = root + QStringLiteral("/s");
-    f.m_strDest = root + QStringLiteral("/") + QString(200, u'd');
-    const int pathMax = 4095;  // longest path text Linux accepts
-    const int nameLength = 250;
-    const int sourceDirLength = pathMax - nameLength - 100;  // source fits with 99 to spare
-    QString dir = f.m_strSource;
-    while (dir.size() + 201 <= sourceDirLength) dir += QStringLiteral("/") + QString(200, u'x');
-    if (sourceDirLength - dir.size() > 1) dir += QStringLiteral("/") + QString(sourceDirLength - dir.size() - 1, u'y');
-    const QString name(nameLength, u'f');
-    WriteFile(dir + QStringLiteral("/") + name, "cannot be mirrored");
-    f.m_strDestFile = f.m_strDest + dir.mid(f.m_strSource.size()) + QStringLiteral("/") + name;
-    return f;
-}
+#define REFUSED_FIXTURE(f)                                                                  \
+    const CRefusedFixture f(m_tree->path());                                                \
+    if (!f.Ready()) QSKIP("the temporary folder's file system keeps no immutable flag")
 
 }  // namespace
 
@@ -215,7 +258,7 @@ private slots:
 
     void runningTickShowsTheRunState() {
         // A run held at a prompt: the ticks go on and show the counters.
-        const COverlongFixture f = MakeOverlongFixture(m_tree->path());
+        REFUSED_FIXTURE(f);
         WriteFile(f.m_strSource + QStringLiteral("/a"), "a");
         QString elapsed, checked, dirText, dirTip;
         m_answer = [&](const QString&, PromptButtons) {
@@ -242,7 +285,7 @@ private slots:
     }
 
     void promptWhileTheRunFinishesIsAnswered() {
-        const COverlongFixture f = MakeOverlongFixture(m_tree->path());
+        REFUSED_FIXTURE(f);
         bool stoppedWhileAsked = false;
         m_answer = [&](const QString&, PromptButtons) {
             // "EXIT" while the copy thread waits for this answer: the ticks
@@ -259,8 +302,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
         QCOMPARE(m_asked.size(), std::size_t(1));
         QCOMPARE(m_asked[0].buttons, PromptButtons::OkCancel);
-        QVERIFY2(m_asked[0].text.startsWith(f.m_strDestFile), qPrintable(m_asked[0].text));
-        QVERIFY2(m_asked[0].text.endsWith(QStringLiteral("File name too long")), qPrintable(m_asked[0].text));
+        QCOMPARE(m_asked[0].text, f.m_strDestFile + QStringLiteral(" ") + f.m_strReason);
+        QCOMPARE(ReadFile(f.m_strDestFile), QByteArray("older"));
         QVERIFY(stoppedWhileAsked);
         QVERIFY(m_dialog->Engine().Report().m_end == RunEnd::Stopped);
         QVERIFY(m_dialog->isVisible());  // "EXIT" during a run only stops it
@@ -280,7 +323,7 @@ private slots:
         QFETCH(bool, cancel);
         QFETCH(bool, pressExit);
         QFETCH(QString, start);
-        const COverlongFixture f = MakeOverlongFixture(m_tree->path());
+        REFUSED_FIXTURE(f);
         QString lineDuringRun = QStringLiteral("unset");
         m_answer = [&](const QString&, PromptButtons) {
             lineDuringRun = m_dialog->RunEndText();
@@ -304,7 +347,7 @@ private slots:
         // the press finds the run going however busy the machine is: a run
         // of plain files may end before the press on a loaded machine, and
         // "EXIT" then closes the window as it should.
-        const COverlongFixture f = MakeOverlongFixture(m_tree->path());
+        REFUSED_FIXTURE(f);
         bool visibleAfterExit = false, openAfterExit = false;
         m_answer = [&](const QString&, PromptButtons) {
             QTest::mouseClick(ExitButton(), Qt::LeftButton);

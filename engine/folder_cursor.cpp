@@ -1,0 +1,92 @@
+#include "folder_cursor.h"
+
+#include "platform/file_exception.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+
+void CFolderCursor::SetRoot(const std::string& root) {
+    if (root == m_strRoot) return;
+    CloseAll();
+    m_strRoot = root;
+}
+
+void CFolderCursor::CloseAll() {
+    m_levels.clear();
+    m_other.Close();
+}
+
+bool CFolderCursor::Components(const std::string& path, std::vector<std::string>& names) const {
+    names.clear();
+    if (m_strRoot.empty() || path.compare(0, m_strRoot.size(), m_strRoot) != 0) return false;
+    std::size_t pos = m_strRoot.size();
+    if (m_strRoot.back() != '/') {
+        if (pos < path.size() && path[pos] != '/') return false;  // "/dst2" is not below "/dst"
+    }
+    while (pos < path.size()) {
+        while (pos < path.size() && path[pos] == '/') ++pos;
+        const std::size_t end = std::min(path.find('/', pos), path.size());
+        std::string name = path.substr(pos, end - pos);
+        pos = end;
+        if (name.empty() || name == ".") continue;  // "root/." names the root
+        names.push_back(std::move(name));
+    }
+    return true;
+}
+
+const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedPath) {
+    std::vector<std::string> names;
+    if (!Components(path, names)) {
+        // Opened afresh every time: nothing ties it to the previous job.
+        if (!m_other.OpenRoot(path)) {
+            if (failedPath != nullptr) *failedPath = path;
+            return nullptr;
+        }
+        return &m_other;
+    }
+
+    // Keep the levels that the new path shares with the open chain.
+    std::size_t keep = 0;
+    while (keep < names.size() && keep + 1 < m_levels.size() && m_levels[keep + 1].name == names[keep]) ++keep;
+    // A folder removed since it was opened (and perhaps made again under its
+    // name) must not take the next files: they would vanish with it. One
+    // check of the deepest folder kept serves: a folder with entries cannot
+    // be removed, so its ancestors are still there too.
+    if (!m_levels.empty() && m_levels[keep].folder.IsRemoved()) {
+        m_levels.clear();
+        keep = 0;
+    }
+    if (m_levels.empty()) {
+        CFolder root;
+        if (!root.OpenRoot(m_strRoot)) {
+            if (failedPath != nullptr) *failedPath = m_strRoot;
+            return nullptr;
+        }
+        m_levels.push_back({std::string(), std::move(root)});
+    }
+    m_levels.resize(keep + 1);
+    for (std::size_t i = keep; i < names.size(); ++i) {
+        CFolder child;
+        if (!child.OpenChild(m_levels.back().folder, names[i])) {
+            if (failedPath != nullptr) *failedPath = m_levels.back().folder.PathOf(names[i]);
+            return nullptr;
+        }
+        m_levels.push_back({names[i], std::move(child)});
+    }
+    return &m_levels.back().folder;
+}
+
+const CFolder* CFolderCursor::OpenParent(const std::string& path, std::string& name, std::string* failedPath) {
+    name = std::string(BaseName(path));
+    return Open(std::string(ParentFolder(path)), failedPath);
+}
+
+void CFolderCursor::CloseBelow(const std::string& path) {
+    std::vector<std::string> names;
+    if (!Components(path, names)) return;  // a folder outside the root is opened afresh each time
+    std::size_t keep = 0;
+    while (keep < names.size() && keep + 1 < m_levels.size() && m_levels[keep + 1].name == names[keep]) ++keep;
+    if (m_levels.size() > keep + 1) m_levels.resize(keep + 1);
+}
+
+}  // namespace tessik

@@ -1,0 +1,74 @@
+// What the copy workers keep about the run besides its jobs: each worker's
+// folder handles aimed at the two roots, the folders passed over, the items
+// named at the end of the run, and the temporaries' names.
+#include "mirror_engine.h"
+#include "temporary_name.h"
+
+namespace tessik {
+namespace {
+
+// True when `path` is `folder` or lies below it.
+bool IsAtOrBelow(const std::string& path, const std::string& folder) {
+    if (path.compare(0, folder.size(), folder) != 0) return false;
+    return path.size() == folder.size() || path[folder.size()] == '/' || (!folder.empty() && folder.back() == '/');
+}
+
+// Each worker thread keeps its own handles: a folder handle is used by one
+// thread at a time. They belong to one run of one engine and are closed
+// when the thread meets another.
+struct WorkerFolders {
+    const CMirrorEngine* engine = nullptr;
+    std::uint64_t run = 0;
+    CFolderCursor source;
+    CFolderCursor dest;
+};
+
+WorkerFolders& ThisThreadFolders(const CMirrorEngine* engine, std::uint64_t run) {
+    thread_local WorkerFolders folders;
+    if (folders.engine != engine || folders.run != run) {
+        folders.source.CloseAll();
+        folders.dest.CloseAll();
+        folders.engine = engine;
+        folders.run = run;
+    }
+    return folders;
+}
+
+}  // namespace
+
+CFolderCursor& CMirrorEngine::SourceCursor() {
+    CFolderCursor& cursor = ThisThreadFolders(this, m_nRunSerial).source;
+    cursor.SetRoot(m_strSource);
+    return cursor;
+}
+
+CFolderCursor& CMirrorEngine::DestCursor() {
+    CFolderCursor& cursor = ThisThreadFolders(this, m_nRunSerial).dest;
+    cursor.SetRoot(m_strDest);
+    return cursor;
+}
+
+bool CMirrorEngine::InPassedOverFolder(const std::string& sourcePath, const std::string& destPath) const {
+    std::lock_guard lock(m_reportLock);
+    for (const std::string& folder : m_passedOverFolders)
+        if (IsAtOrBelow(sourcePath, folder) || IsAtOrBelow(destPath, folder)) return true;
+    return false;
+}
+
+void CMirrorEngine::PassOverFolder(const std::string& path) {
+    {
+        std::lock_guard lock(m_reportLock);
+        m_passedOverFolders.push_back(path);
+    }
+    RecordPassedOver(path);
+}
+
+void CMirrorEngine::RecordPassedOver(const std::string& path) {
+    ++m_nPassedOver;
+    std::lock_guard lock(m_reportLock);
+    m_passedOverItems.push_back(path);
+}
+
+std::string CMirrorEngine::NextTemporaryName() { return MakeTemporaryName(++m_nTemporarySalt); }
+
+}  // namespace tessik
