@@ -75,7 +75,11 @@ QString TrimChosenPath(const QString& path) {
 
 void CFolderPicker::ApplyValidation(QFileDialog& dialog, const QString& path) {
     QString status;
-    const bool ok = ValidateSelection(path, status);
+    // A selection that names no folder (a start folder that does not exist,
+    // which the dialog still shows in its name field) cannot be chosen,
+    // whatever the hook says; the hook still hears of it.
+    const bool hookAllows = ValidateSelection(path, status);
+    const bool ok = hookAllows && (path.isEmpty() || QFileInfo(path).isDir());
     if (m_bStatusText)
         if (QLabel* line = StatusLine(dialog)) line->setText(status);
     QAbstractButton* accept = AcceptButton(dialog);

@@ -15,7 +15,8 @@ public:
 
     // Called on every change of the selection with the newly selected
     // folder (empty when there is none). True enables the dialog's OK
-    // button, false disables it; `status` may explain a refusal and is shown
+    // button, false disables it (a selection that is no existing folder,
+    // such as a start folder that does not exist, keeps it disabled anyway); `status` may explain a refusal and is shown
     // when m_bStatusText is set. This version accepts every folder.
     virtual bool ValidateSelection(const QString& path, QString& status);
 

@@ -15,6 +15,7 @@
 
 #include "engine/folder_check.h"
 #include "display_fit.h"
+#include "folder_drop.h"
 #include "folder_picker.h"
 #include "about_box.h"
 #include "resources.h"
@@ -33,6 +34,8 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
                    Qt::WindowCloseButtonHint);
     BindControls();
     AddRunEndLine();
+    AcceptFolderDrops(*m_comboSource);
+    AcceptFolderDrops(*m_comboDest);
 
     m_hIcon = AppIcon();
     setWindowIcon(m_hIcon);
@@ -113,6 +116,7 @@ bool CMirrorDlg::ReadRunOptions(RunOptions& options) {
     m_strSource = m_comboSource->currentText();
     m_strDest = m_comboDest->currentText();
     if (m_strSource.isEmpty() || m_strDest.isEmpty()) return false;
+    if (!ResolveFolderText(*m_comboSource, m_strSource) || !ResolveFolderText(*m_comboDest, m_strDest)) return false;
 
     options.m_strSource = QFile::encodeName(m_strSource).toStdString();
     options.m_strDest = QFile::encodeName(m_strDest).toStdString();

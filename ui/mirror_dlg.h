@@ -121,6 +121,10 @@ private:
     void ReportRunProblems(const RunReport& result);
     // The line under the buttons that tells how the last run ended.
     void AddRunEndLine();
+    // Resolves the folder `text` of `combo` in place ("~", file://) and puts
+    // the result into the field; false, after telling the user why, when it
+    // names no folder of this computer from "/" on.
+    bool ResolveFolderText(QComboBox& combo, QString& text);
     void ShowRunEnd(const RunReport& result);
     void Browse(QComboBox* combo, const QString& prompt, const QString& caption);
     PromptAnswer MessageBox(const QString& text, PromptButtons buttons);

@@ -40,6 +40,22 @@
         <translation>エラーで終了しました: %1</translation>
     </message>
     <message>
+        <source>“%1” is not a full path. Give the folder from “/” on, or from “~/” for your home folder.</source>
+        <translation>「%1」は完全なパスではありません。「/」から、またはホームフォルダーなら「~/」から指定してください。</translation>
+    </message>
+    <message>
+        <source>“%1” is not a folder of this computer. Only local folders and file:// addresses can be mirrored.</source>
+        <translation>「%1」はこのコンピューターのフォルダーではありません。ミラーできるのはローカルのフォルダーと file:// アドレスだけです。</translation>
+    </message>
+    <message>
+        <source>“%1” names a folder of another computer. Only folders of this computer can be mirrored.</source>
+        <translation>「%1」は別のコンピューターのフォルダーです。ミラーできるのはこのコンピューターのフォルダーだけです。</translation>
+    </message>
+    <message>
+        <source>“%1” is not a file:// address that can be read.</source>
+        <translation>「%1」は読み取れる file:// アドレスではありません。</translation>
+    </message>
+    <message>
         <source>&amp;Preview...</source>
         <translation>プレビュー(&amp;P)...</translation>
     </message>

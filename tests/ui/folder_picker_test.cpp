@@ -196,6 +196,36 @@ private slots:
         QCOMPARE(picker.m_seen.last(), m_tree.filePath(QStringLiteral("accepted")));
     }
 
+    void startFolderThatDoesNotExistKeepsOkDisabled_data() {
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("missing folder") << "missing";
+        QTest::newRow("missing parent too") << "none/deeper";
+        QTest::newRow("a file") << "accepted/file.txt";
+    }
+    void startFolderThatDoesNotExistKeepsOkDisabled() {
+        QFETCH(QString, initial);
+        QFile file(m_tree.filePath(QStringLiteral("accepted/file.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        CFolderPicker picker;
+        picker.m_strInitial = m_tree.filePath(initial);
+        bool okAtStart = true, okAtFolder = false;
+        WhenDialogOpens([&](QFileDialog& d) {
+            QTest::qWait(100);
+            QAbstractButton* ok = AcceptButton(d);
+            if (!ok) return d.reject();
+            okAtStart = ok->isEnabled();
+            d.setDirectory(m_tree.path());
+            ClickEntry(d, QStringLiteral("accepted"));
+            QTest::qWait(100);
+            okAtFolder = ok->isEnabled();
+            d.reject();
+        });
+        QVERIFY(!picker.Browse(nullptr));
+        QVERIFY(!okAtStart);
+        QVERIFY(okAtFolder);  // an existing folder chosen in the view may be taken
+    }
+
     void browseButtonsFillTheirFields_data() {
         QTest::addColumn<int>("combo");
         QTest::addColumn<QString>("caption");

@@ -15,7 +15,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -206,6 +208,85 @@ private slots:
         QVERIFY(CopyButton()->isEnabled());
         QCOMPARE(Source()->count(), 0);  // nothing recorded either
         QCOMPARE(QDir(Path("src")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
+    }
+
+    void folderFieldsAreResolvedOrRefusedBeforeAnythingIsWritten_data() {
+        QTest::addColumn<QString>("source");  // "TREE" stands for the temporary tree
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("resolvedDest");  // empty: refused
+        QTest::newRow("home folder") << "~/src" << "~/dst" << "TREE/dst";
+        QTest::newRow("file address") << "file://TREE/src" << "file://localhost" "TREE/My%20Backup"
+                                      << "TREE/My Backup";
+        QTest::newRow("relative destination") << "TREE/src" << "rel-dst" << "";
+        QTest::newRow("relative source") << "src" << "TREE/dst" << "";
+        QTest::newRow("other computer") << "TREE/src" << "smb://nas/dst" << "";
+    }
+    void folderFieldsAreResolvedOrRefusedBeforeAnythingIsWritten() {
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        QFETCH(QString, resolvedDest);
+        WriteFile(Path("src/a"), "a");
+        // The tree is the home folder and the working folder: a relative
+        // path would land in it if it were not refused.
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("HOME", m_tree->path().toLocal8Bit());
+        QDir::setCurrent(m_tree->path());
+        auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            QDir::setCurrent(oldCurrent);
+        });
+        Source()->setEditText(QString(source).replace(QStringLiteral("TREE"), m_tree->path()));
+        Dest()->setEditText(QString(dest).replace(QStringLiteral("TREE"), m_tree->path()));
+        CopyButton()->click();
+        if (resolvedDest.isEmpty()) {
+            QCOMPARE(m_asked.size(), std::size_t(1));
+            QVERIFY2(m_asked[0].text.contains(QStringLiteral("“")), qPrintable(m_asked[0].text));
+            QVERIFY(!m_dialog->IsRunOpen());
+            QCOMPARE(Source()->count(), 0);  // nothing recorded
+            const QStringList entries = QDir(m_tree->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+            QCOMPARE(entries, QStringList{QStringLiteral("src")});
+            return;
+        }
+        resolvedDest.replace(QStringLiteral("TREE"), m_tree->path());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QVERIFY(m_asked.empty());
+        QCOMPARE(ReadFile(resolvedDest + QStringLiteral("/a")), QByteArray("a"));
+        QCOMPARE(Source()->currentText(), Path("src"));  // the fields show the folders used
+        QCOMPARE(Dest()->currentText(), resolvedDest);
+        QCOMPARE(QSettings().value(QStringLiteral("DisMRU/0")).toString(), resolvedDest);
+    }
+
+    void folderDroppedFromTheFileManagerFillsTheField_data() {
+        QTest::addColumn<QStringList>("dropped");  // relative to the tree; "smb:" marks a remote address
+        QTest::addColumn<QString>("filled");       // empty: the drop is refused, the field unchanged
+        QTest::newRow("a folder") << QStringList{"src"} << "src";
+        QTest::newRow("a file, then a folder") << QStringList{"src/a", "dst"} << "dst";
+        QTest::newRow("a file only") << QStringList{"src/a"} << "";
+        QTest::newRow("a folder of another computer") << QStringList{"smb:"} << "";
+    }
+    void folderDroppedFromTheFileManagerFillsTheField() {
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, filled);
+        WriteFile(Path("src/a"), "a");
+        QVERIFY(QDir().mkpath(Path("dst")));
+        QList<QUrl> urls;
+        for (const QString& name : dropped)
+            urls << (name == QLatin1String("smb:") ? QUrl(QStringLiteral("smb://nas/share")) : QUrl::fromLocalFile(Path(name)));
+        QMimeData mime;
+        mime.setUrls(urls);
+        for (QComboBox* combo : {Source(), Dest()}) {
+            combo->setEditText(QStringLiteral("/before"));
+            QWidget* target = combo->lineEdit();
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QCOMPARE(enter.isAccepted(), !filled.isEmpty());
+            QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            QCOMPARE(combo->currentText(), filled.isEmpty() ? QStringLiteral("/before") : Path(filled));
+        }
+        QVERIFY(!m_dialog->IsRunOpen());  // a drop only fills the field
     }
 
     void runMirrorsTheTreeAndEndsWithBothBarsFull() {
