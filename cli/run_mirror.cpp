@@ -161,21 +161,25 @@ int RunMirror(const Options& options) {
 
         // A purge is planned first when its deletions are to be weighed:
         // nothing is written before the answer.
-        std::optional<int> refused;
+        std::optional<int> finished;  // the exit status when no run follows the plan
         if (options.deleteExtra && !options.dryRun && (!options.force || options.maxDelete)) {
             RunOptions plan = run;
             plan.m_mode = RunMode::Plan;
             DriveRun(engine, plan, terminal, nullptr);
             const RunReport planned = engine.Report();
             if (planned.m_end != RunEnd::Completed) {
-                refused = ReportRun(planned, options, terminal);
+                finished = ReportRun(planned, options, terminal);
             } else {
                 const bool mayAsk = mode == ErrorMode::Ask && IsTerminal(answerFd);
-                refused = WeighDeletions(planned.m_totals, options, mayAsk, answerFd, terminal);
+                finished = WeighDeletions(planned.m_totals, options, mayAsk, answerFd, terminal);
+                // A plan that finds nothing to change is the run: carrying
+                // it out would only scan both trees once more.
+                if (!finished && planned.m_totals.NothingToDo())
+                    finished = ReportRun(planned, options, terminal);
             }
         }
-        if (refused) {
-            status = *refused;
+        if (finished) {
+            status = *finished;
         } else {
             CActionLines lines;
             if (options.dryRun) run.m_mode = RunMode::Plan;

@@ -105,6 +105,7 @@ int CMirrorEngine::WorkerLoop(int worker, bool& exhausted) {
         }
         if (m_bPlanOnly) {
             PlanJob(job);
+            PlanReleases(job);
             continue;
         }
         if (RunTimedJob(job) == 0) {

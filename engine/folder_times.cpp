@@ -9,6 +9,27 @@
 
 namespace tessik {
 
+// The plan's reading of a folder's times, by path: it writes nothing, so no
+// swapped link can make it write anywhere.
+TimeValue CMirrorEngine::WantedFolderTime(const FolderNode& folder) {
+    // The top folder is not met in a listing: its time is read here.
+    if (folder.m_tSourceTime != 0) return folder.m_tSourceTime;
+    FileStatus source;
+    if (!GetFileStatus(JoinPath(folder.m_strSource, "."), source)) ThrowLastError();
+    return source.m_mtime;
+}
+
+bool CMirrorEngine::FolderTimeDiffers(const FolderNode& folder) {
+    try {
+        const TimeValue wanted = WantedFolderTime(folder);
+        FileStatus dest;
+        if (!GetFileStatus(folder.m_strDest, dest)) return true;  // the run asks
+        return FolderTimeNeedsWriting(dest, wanted);
+    } catch (const CFileException&) {
+        return true;  // the run asks
+    }
+}
+
 int CMirrorEngine::SetFolderTimes(const FolderNode& folder) {
     try {
         FileStatus source;
@@ -28,7 +49,7 @@ int CMirrorEngine::SetFolderTimes(const FolderNode& folder) {
         }
         FileStatus dest;
         if (!GetFileStatus(*destFolder, "", dest)) ThrowLastError();
-        if (!dest.IsDirectory() || dest.m_mtime == wanted || wanted == 0) return 1;
+        if (!FolderTimeNeedsWriting(dest, wanted)) return 1;
         // The attributes are the folder's own, so only the time is written;
         // the last-access time is left as it is, as rsync -a leaves it.
         dest.m_mtime = wanted;

@@ -221,6 +221,13 @@ private:
     void PlanDeleteTree(const std::string& path);
     static std::int64_t CountTree(const std::string& folder);
     void CountSourceRoot(const std::string& source);
+    void NoteUndecided();
+    void PlanReleases(const CopyJob& job);
+    // The last-write time a destination folder should get; raises
+    // CFileException when the source cannot be read.
+    static TimeValue WantedFolderTime(const FolderNode& folder);
+    // Whether SetFolderTimes would write (or ask about) the folder's time.
+    static bool FolderTimeDiffers(const FolderNode& folder);
     int RunJob(const CopyJob& job);
     // One worker: `exhausted` tells whether it ended because the queue ran
     // out with the scan over.

@@ -43,6 +43,12 @@ enum class PurgeStep { Keep, Delete };
 PurgeStep DecidePurgeStep(bool isSystemEntry, bool isBackupFolder, bool sourceFound,
                           FailureKind sourceFailure);
 
+// Whether a destination folder whose content is complete needs its source's
+// last-write time `wanted` (0: unknown) written.
+inline bool FolderTimeNeedsWriting(const FileStatus& dest, TimeValue wanted) {
+    return dest.IsDirectory() && dest.m_mtime != wanted && wanted != 0;
+}
+
 // What a destination folder should carry: the source's attributes, never
 // read-only (so the owner can always write into it), and never compressed
 // or offline.

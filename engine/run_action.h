@@ -64,6 +64,18 @@ struct ActionTotals {
     std::int64_t m_nDestEntries = 0;
     // Entries of the source folder itself (not below it); a preview only.
     std::int64_t m_nSourceRootEntries = 0;
+    // Folders whose last-write time the run would set (no action line: a
+    // run sets a folder's time after its content changed); a preview only.
+    std::int64_t m_nFolderTimes = 0;
+    // Jobs a preview could not decide, since the run would ask the user
+    // first (a source entry that cannot be read).
+    std::int64_t m_nUndecided = 0;
+
+    // Whether the run would change nothing at the destination.
+    bool NothingToDo() const {
+        return m_nFilesToCopy == 0 && m_nFoldersToMake == 0 && m_nStatusWrites == 0 &&
+               EntriesToDelete() == 0 && m_nFolderTimes == 0 && m_nUndecided == 0;
+    }
 
     std::int64_t EntriesToDelete() const {
         return m_nFilesToDelete + m_nFoldersToDelete + m_nMovedToBackup;

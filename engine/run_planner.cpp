@@ -29,9 +29,33 @@ int CMirrorEngine::PlanJob(const CopyJob& job) {
             break;
         case JobCopyFile: PlanFile(job.m_strSource, job.m_strDest); break;
         case JobMakeDir: PlanFolder(job.m_strSource, job.m_strDest); break;
-        case JobFolderTimes: break;  // a folder's time is no action of its own
+        case JobFolderTimes:
+            // A folder's time is no action of its own; it is counted so that
+            // a plan that finds nothing else still tells a run to do it.
+            if (job.m_pSubfolder && FolderTimeDiffers(*job.m_pSubfolder)) {
+                std::lock_guard lock(m_totalsLock);
+                ++m_totals.m_nFolderTimes;
+            }
+            break;
     }
     return 1;
+}
+
+void CMirrorEngine::PlanReleases(const CopyJob& job) {
+    // A job's holds on its folders end as they do in a run, so that a
+    // folder's time is looked at once its content is complete.
+    auto release = [this](FolderNode& folder) {
+        if (!folder.Release() || folder.TimesMayBeKept() || !FolderTimeDiffers(folder)) return;
+        std::lock_guard lock(m_totalsLock);
+        ++m_totals.m_nFolderTimes;
+    };
+    if (job.m_pFolder) release(*job.m_pFolder);
+    if (job.m_pSubfolder && job.m_type != JobFolderTimes) release(*job.m_pSubfolder);
+}
+
+void CMirrorEngine::NoteUndecided() {
+    std::lock_guard lock(m_totalsLock);
+    ++m_totals.m_nUndecided;
 }
 
 void CMirrorEngine::CountSourceRoot(const std::string& source) {
@@ -49,8 +73,11 @@ void CMirrorEngine::CountSourceRoot(const std::string& source) {
 void CMirrorEngine::PlanFile(const std::string& source, const std::string& dest) {
     SetFileText(dest);
     FileStatus sourceStatus;
-    if (!GetFileStatus(source, sourceStatus)) return;  // the run asks
-    if (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link) return;
+    if (!GetFileStatus(source, sourceStatus) ||
+        (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link)) {
+        NoteUndecided();  // the run asks
+        return;
+    }
     const std::uint64_t bytes = sourceStatus.m_kind == EntryKind::File ? sourceStatus.m_size : 0;
     switch (DecideFileStep(sourceStatus, LookAt(dest))) {
         case FileStep::UpToDate: break;
@@ -69,7 +96,10 @@ void CMirrorEngine::PlanFile(const std::string& source, const std::string& dest)
 
 void CMirrorEngine::PlanFolder(const std::string& source, const std::string& dest) {
     const std::optional<FileAttributes> sourceAttributes = GetFileAttributes(source);
-    if (!sourceAttributes) return;  // the run asks
+    if (!sourceAttributes) {
+        NoteUndecided();  // the run asks
+        return;
+    }
     const DestLook look = LookAt(dest);
     switch (DecideFolderStep(look)) {
         case FolderStep::Keep: {

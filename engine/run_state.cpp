@@ -39,7 +39,9 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
         m_totals = {};
     }
     // A plan is told in queue order to its log: one worker makes it.
-    m_nWorkers = m_bPlanOnly ? 1 : WorkerCount(options.m_nJobs, options.m_strDest);
+    // A plan that lists its actions keeps one worker, so the list comes in
+    // the order of the jobs; one that only sums them may share the work.
+    m_nWorkers = m_bPlanOnly && options.m_pActionLog != nullptr ? 1 : WorkerCount(options.m_nJobs, options.m_strDest);
     m_nFileShownBy = -1;
     {
         std::lock_guard lock(m_promptLock);

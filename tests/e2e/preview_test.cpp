@@ -171,6 +171,26 @@ TEST(PreviewMissingDestination, IsPlannedButNotMade) {
     EXPECT_EQ(preview.LastOutLine(), "entries passed over: 0");
 }
 
+// A purge run whose plan finds nothing to change ends with the plan, and
+// still writes a folder time that differs: the plan counts those too.
+TEST(PreviewNothingToDo, PurgeRunStillSetsAFolderTime) {
+    TempTree tree;
+    tree.WriteFile("src/a/file", "x");
+    tree.SetTimes("src/a", 1'200'000'000);
+    tree.MakeDir("dst");
+    ASSERT_EQ(RunMirror({"--delete", tree.Path("src"), tree.Path("dst")}).exitCode, 0);
+    ASSERT_EQ(test::Lstat(tree.Path("dst/a")).st_mtim.tv_sec, 1'200'000'000);
+
+    RunResult idle = RunMirror({"--delete", "--itemize", tree.Path("src"), tree.Path("dst")});
+    EXPECT_EQ(idle.exitCode, 0) << idle.Describe();
+    EXPECT_EQ(idle.out, "checked 1, to copy 0, copied 0\n");
+
+    tree.SetTimes("dst/a", 1'300'000'000);
+    RunResult run = RunMirror({"--delete", tree.Path("src"), tree.Path("dst")});
+    EXPECT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(test::Lstat(tree.Path("dst/a")).st_mtim.tv_sec, 1'200'000'000);
+}
+
 TEST(PreviewNames, ControlBytesAreEscaped) {
     TempTree tree;
     tree.WriteFile("src/line\nbreak", "x");
