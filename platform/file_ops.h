@@ -73,6 +73,9 @@ bool RenameEntry(const CFolder& folder, const std::string& from, const std::stri
 
 // "dir" + separator + "name"; no separator is doubled.
 std::string JoinPath(const std::string& dir, const std::string& name);
+// Whether `c` separates the components of a path: '/' on POSIX, '\' and '/'
+// on Windows. Code that walks a path's components asks this, never '/'.
+bool IsPathSeparator(char c);
 // The last component of `path`, trailing separators left out; a root stays
 // as it is.
 std::string_view BaseName(std::string_view path);

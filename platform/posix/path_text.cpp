@@ -13,6 +13,8 @@ std::string_view WithoutTrailingSlashes(std::string_view path) {
 
 }  // namespace
 
+bool IsPathSeparator(char c) { return c == '/'; }
+
 std::string_view BaseName(std::string_view path) {
     path = WithoutTrailingSlashes(path);
     const auto slash = path.rfind('/');

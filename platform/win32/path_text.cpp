@@ -52,6 +52,8 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
 
 }  // namespace
 
+bool IsPathSeparator(char c) { return IsSeparator(c); }
+
 std::string_view BaseName(std::string_view path) {
     path = WithoutTrailingSeparators(path);
     const std::size_t root = RootLength(path);

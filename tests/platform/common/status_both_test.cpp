@@ -138,6 +138,9 @@ TEST(StatusBoth, PathsJoinWithTheSystemsSeparator) {
     EXPECT_EQ(JoinPath("a", "b"), std::string("a") + sep + "b");
     EXPECT_EQ(JoinPath(std::string("a") + sep, "b"), std::string("a") + sep + "b");
     EXPECT_EQ(JoinPath("", "b"), "b");
+    EXPECT_TRUE(IsPathSeparator('/'));
+    EXPECT_EQ(IsPathSeparator('\\'), test::kWindows);
+    EXPECT_FALSE(IsPathSeparator(':'));
 }
 
 }  // namespace
