@@ -20,12 +20,13 @@ bool CFolderCursor::Components(const std::string& path, std::vector<std::string>
     names.clear();
     if (m_strRoot.empty() || path.compare(0, m_strRoot.size(), m_strRoot) != 0) return false;
     std::size_t pos = m_strRoot.size();
-    if (m_strRoot.back() != '/') {
-        if (pos < path.size() && path[pos] != '/') return false;  // "/dst2" is not below "/dst"
+    if (!IsPathSeparator(m_strRoot.back())) {
+        if (pos < path.size() && !IsPathSeparator(path[pos])) return false;  // "/dst2" is not below "/dst"
     }
     while (pos < path.size()) {
-        while (pos < path.size() && path[pos] == '/') ++pos;
-        const std::size_t end = std::min(path.find('/', pos), path.size());
+        while (pos < path.size() && IsPathSeparator(path[pos])) ++pos;
+        std::size_t end = pos;
+        while (end < path.size() && !IsPathSeparator(path[end])) ++end;
         std::string name = path.substr(pos, end - pos);
         pos = end;
         if (name.empty() || name == ".") continue;  // "root/." names the root

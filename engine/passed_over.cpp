@@ -3,6 +3,7 @@
 // named at the end of the run, and the temporaries' names.
 #include "mirror_engine.h"
 #include "temporary_name.h"
+#include "platform/file_ops.h"
 
 namespace tessik {
 namespace {
@@ -10,7 +11,8 @@ namespace {
 // True when `path` is `folder` or lies below it.
 bool IsAtOrBelow(const std::string& path, const std::string& folder) {
     if (path.compare(0, folder.size(), folder) != 0) return false;
-    return path.size() == folder.size() || path[folder.size()] == '/' || (!folder.empty() && folder.back() == '/');
+    return path.size() == folder.size() || IsPathSeparator(path[folder.size()]) ||
+           (!folder.empty() && IsPathSeparator(folder.back()));
 }
 
 // Each worker thread keeps its own handles: a folder handle is used by one

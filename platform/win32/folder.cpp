@@ -29,6 +29,18 @@ void CFolder::Close() {
     m_hFolder = kNoHandle;
 }
 
+bool CFolder::IsRemoved() const {
+    if (m_hFolder == kNoHandle) return false;
+    // A removed folder is one marked for deletion (its last handle keeps it)
+    // or one that no name leads to any more.
+    FILE_STANDARD_INFO info{};
+    const DWORD saved = ::GetLastError();
+    const bool known = ::GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(m_hFolder), FileStandardInfo, &info,
+                                                      sizeof info) != 0;
+    ::SetLastError(saved);
+    return known && (info.DeletePending || info.NumberOfLinks == 0);
+}
+
 bool CFolder::OpenRoot(const std::string& path) {
     const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), kFolderAccess,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
