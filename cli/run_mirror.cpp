@@ -11,6 +11,7 @@
 #include "answer_reader.h"
 #include "deletion_consent.h"
 #include "engine/backup_folder.h"
+#include "engine/deletion_guard.h"
 #include "engine/folder_check.h"
 #include "engine/mirror_engine.h"
 #include "exit_status.h"
@@ -112,6 +113,11 @@ int ReportRun(const RunReport& report, const Options& options, CTerminal& termin
     std::printf("checked %d, to copy %d, copied %d\n", report.m_nChecked, report.m_nToCopy,
                 report.m_nCopied);
     if (options.dryRun) std::fputs(FormatPlanTotals(report, !options.backupDir.empty()).c_str(), stdout);
+    if (options.dryRun && options.deleteExtra && report.m_end == RunEnd::Completed &&
+        IsLargeDeletion(report.m_totals)) {
+        terminal.PrintLines(Prefixed(DeletionCountsText(report.m_totals, DisplayText(options.dest)) +
+                                     " A run would ask first (or need --force)."));
+    }
     std::fflush(stdout);
     return status;
 }

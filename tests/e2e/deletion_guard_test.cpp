@@ -32,6 +32,7 @@ const GuardCase kGuardCases[] = {
     {"TerminalYesGoesAhead", 2, {"--on-error=ask"}, "y\n", 0, true, "Delete them?"},
     {"TerminalNoIsRefused", 2, {"--on-error=ask"}, "n\n", 2, false, "nothing was written"},
     {"SkipModeOnTerminalIsRefused", 2, {"--on-error=skip"}, "y\n", 2, false, "Give --force"},
+    {"DryRunSaysARunWouldAsk", 2, {"--dry-run"}, nullptr, 0, false, "A run would ask first"},
 };
 
 class DeletionGuardTest : public ::testing::TestWithParam<GuardCase> {};
