@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -9,22 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "ui_logic/picker_paths.h"
+
 namespace tessik {
 namespace {
-
-bool IsTrailingSpace(QChar c) {
-    switch (c.unicode()) {
-        case u' ':
-        case u'\t':
-        case u'\n':
-        case u'\v':
-        case u'\f':
-        case u'\r':
-            return true;
-        default:
-            return false;
-    }
-}
 
 QLabel* StatusLine(QFileDialog& dialog) {
     return dialog.findChild<QLabel*>(QStringLiteral("tessikStatusText"));
@@ -58,19 +47,15 @@ protected:
 
 bool CFolderPicker::ValidateSelection(const QString&, QString&) { return true; }
 
+// Both rules are the shared window logic's, on the file system's bytes.
 QString CFolderPicker::NormaliseInitialFolder(const QString& initial) {
-    QString text = initial;
-    while (!text.isEmpty() && IsTrailingSpace(text.back())) text.chop(1);
-    if (!text.isEmpty() && (text.back() == u'\\' || text.back() == u'/')) text.chop(1);
-    return text;
+    const std::string text = tessik::NormaliseInitialFolder(QFile::encodeName(initial).toStdString());
+    return QFile::decodeName(QByteArray::fromStdString(text));
 }
 
 QString TrimChosenPath(const QString& path) {
-    QString text = path;
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\\' || text.back() == u'/'))
-        text.chop(1);
-    if (text.isEmpty() && path.startsWith(u'/')) return QStringLiteral("/");
-    return text;
+    return QFile::decodeName(
+        QByteArray::fromStdString(tessik::TrimChosenPath(QFile::encodeName(path).toStdString(), PathSyntax::Posix)));
 }
 
 void CFolderPicker::ApplyValidation(QFileDialog& dialog, const QString& path) {

@@ -11,7 +11,7 @@
 #include "display_fit.h"
 #include "mirror_dlg.h"
 #include "run_end.h"
-#include "platform/file_exception.h"
+#include "ui_logic/run_report.h"
 
 namespace tessik {
 namespace {
@@ -89,31 +89,15 @@ void CMirrorDlg::ShowRunEnd(const RunReport& result) {
 void CMirrorDlg::ReportRunProblems(const RunReport& result) {
     if (!result.m_strThreadError.empty())
         MessageBox(QString::fromLocal8Bit(result.m_strThreadError.c_str()), PromptButtons::Ok);
-
-    constexpr std::size_t kShown = 20;
-    auto more = [this](std::size_t count) {
-        return count > kShown ? tr("\n… and %n more", nullptr, static_cast<int>(count - kShown)) : QString();
+    // The report is the shared window logic's, in this window's words.
+    ReportPhrases phrases;
+    phrases.m_strUnreadable = tr("These folders could not be read; their contents were not mirrored:").toStdString();
+    phrases.m_strSpecial = tr("These FIFOs, sockets and devices were passed over; they are not copied:").toStdString();
+    phrases.m_fnMore = [this](std::size_t count) {
+        return tr("\n… and %n more", nullptr, static_cast<int>(count)).toStdString();
     };
-    QString text;
-    const std::vector<UnreadableDir>& dirs = result.m_unreadableDirs;
-    if (!dirs.empty()) {
-        text = tr("These folders could not be read; their contents were not mirrored:");
-        for (std::size_t i = 0; i < dirs.size() && i < kShown; ++i) {
-            const QString reason = QString::fromLocal8Bit(SystemErrorText(dirs[i].m_nError).c_str());
-            text += QStringLiteral("\n%1 (%2)").arg(FromEngine(dirs[i].m_strPath),
-                                                   reason.isEmpty() ? QString::number(dirs[i].m_nError) : reason);
-        }
-        text += more(dirs.size());
-    }
-    const std::vector<std::string>& specials = result.m_specialFiles;
-    if (!specials.empty()) {
-        if (!text.isEmpty()) text += QStringLiteral("\n\n");
-        text += tr("These FIFOs, sockets and devices were passed over; they are not copied:");
-        for (std::size_t i = 0; i < specials.size() && i < kShown; ++i)
-            text += QLatin1Char('\n') + FromEngine(specials[i]);
-        text += more(specials.size());
-    }
-    if (!text.isEmpty()) MessageBox(text, PromptButtons::Ok);
+    const std::string text = RunReportText(result, phrases);
+    if (!text.empty()) MessageBox(FromEngine(text), PromptButtons::Ok);
 }
 
 }  // namespace tessik

@@ -1,33 +1,32 @@
 #pragma once
-// The ten most recent folders of one role (source or destination), index 0
-// the newest, an empty string an empty slot, and their per-user store.
-#include <QString>
-#include <array>
+// The recent-folder lists as the Qt window keeps them: the shared lists and
+// their move-to-front (ui_logic/recent_list.h), stored in the per-user
+// settings of the application (QSettings, groups "SrcMRU" and "DisMRU") and
+// shown in the combo boxes. Paths are the file system's bytes, shown with
+// QFile::decodeName.
+#include <QSettings>
+#include <memory>
+
+#include "ui_logic/recent_list.h"
 
 class QComboBox;
-class QSettings;
 
 namespace tessik {
 
-inline constexpr int kRecentCount = 10;
-using RecentList = std::array<QString, kRecentCount>;
+class CSettingsStore : public IRecentStore {
+public:
+    // The application's own settings (organisation and application name).
+    CSettingsStore() : m_pOwn(std::make_unique<QSettings>()), m_store(*m_pOwn) {}
+    // Any other settings, such as a file of a test's own.
+    explicit CSettingsStore(QSettings& store) : m_store(store) {}
 
-inline constexpr char kSourceSection[] = "SrcMRU";
-inline constexpr char kDestSection[] = "DisMRU";
+    std::string Read(const char* section, int index) override;
+    void Write(const char* section, int index, const std::string& value) override;
 
-// Paths compare exactly: on Linux "/data/Foto" and "/data/foto" are two
-// folders, and one must not take the other's place in the list.
-bool SameRecentPath(const QString& a, const QString& b);
-
-// Moves `path` to the front: a listed entry (first match) is taken out and
-// the entries before it move down one place; an unlisted path pushes every
-// entry down and the oldest drops out. The front takes `path`'s spelling.
-void MoveToFront(RecentList& list, const QString& path);
-
-// Reads entries "0" to "9" of `section`; a missing entry reads as empty.
-RecentList ReadRecentList(QSettings& store, const QString& section);
-// Writes all ten entries of `section`, empty slots as empty strings.
-void WriteRecentList(QSettings& store, const QString& section, const RecentList& list);
+private:
+    std::unique_ptr<QSettings> m_pOwn;
+    QSettings& m_store;
+};
 
 // Fills `combo`'s list with the non-empty entries, newest at the top, by
 // inserting each at index 0 from the oldest on. Leaves the field alone.

@@ -105,7 +105,7 @@ void CMirrorLogic::FinishRun(bool report) {
 
 void CMirrorLogic::ReportRun(const RunReport& result) {
     if (!result.m_strThreadError.empty()) m_view.ShowMessage(result.m_strThreadError);
-    const std::string text = RunReportText(result.m_unreadableDirs, result.m_specialFiles, m_phrases);
+    const std::string text = RunReportText(result, m_phrases);
     if (!text.empty()) m_view.ShowMessage(text);
 }
 

@@ -5,34 +5,28 @@
 namespace tessik {
 namespace {
 
-std::string More(const ReportPhrases& phrases, std::size_t count) {
-    if (count <= kReportShown) return {};
-    std::string text = phrases.m_strMore;
-    const std::string number = std::to_string(count - kReportShown);
-    if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, number);
-    return text;
+// One section: its sentence, at most kReportShown lines, how many more.
+void AppendSection(std::string& text, const std::string& heading, const std::vector<std::string>& lines,
+                   const ReportPhrases& phrases) {
+    if (lines.empty()) return;
+    if (!text.empty()) text += "\n\n";
+    text += heading;
+    for (std::size_t i = 0; i < lines.size() && i < kReportShown; ++i) text += "\n" + lines[i];
+    if (lines.size() > kReportShown) text += phrases.m_fnMore(lines.size() - kReportShown);
 }
 
 }  // namespace
 
-std::string RunReportText(const std::vector<UnreadableDir>& unreadable, const std::vector<std::string>& passedOver,
-                          const ReportPhrases& phrases) {
+std::string RunReportText(const RunReport& report, const ReportPhrases& phrases) {
+    std::vector<std::string> unreadable;
+    for (const UnreadableDir& dir : report.m_unreadableDirs) {
+        std::string reason = SystemErrorText(dir.m_nError);
+        if (reason.empty()) reason = std::to_string(dir.m_nError);
+        unreadable.push_back(dir.m_strPath + " (" + reason + ")");
+    }
     std::string text;
-    if (!unreadable.empty()) {
-        text = phrases.m_strUnreadable;
-        for (std::size_t i = 0; i < unreadable.size() && i < kReportShown; ++i) {
-            std::string reason = SystemErrorText(unreadable[i].m_nError);
-            if (reason.empty()) reason = std::to_string(unreadable[i].m_nError);
-            text += "\n" + unreadable[i].m_strPath + " (" + reason + ")";
-        }
-        text += More(phrases, unreadable.size());
-    }
-    if (!passedOver.empty()) {
-        if (!text.empty()) text += "\n\n";
-        text += phrases.m_strPassedOver;
-        for (std::size_t i = 0; i < passedOver.size() && i < kReportShown; ++i) text += "\n" + passedOver[i];
-        text += More(phrases, passedOver.size());
-    }
+    AppendSection(text, phrases.m_strUnreadable, unreadable, phrases);
+    AppendSection(text, phrases.m_strSpecial, report.m_specialFiles, phrases);
     return text;
 }
 

@@ -20,7 +20,7 @@ CMirrorDlg::CMirrorDlg(HINSTANCE instance, std::wstring application)
                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     m_hIconSmall = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIdrMainFrame), IMAGE_ICON,
                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    m_logic.m_phrases.m_strPassedOver =
+    m_logic.m_phrases.m_strSpecial =
         "These links, junctions and devices were passed over; they are not followed or copied:";
 }
 

@@ -15,11 +15,17 @@ namespace {
 
 RecentList ListOf(const QStringList& entries) {
     RecentList list;
-    for (int i = 0; i < entries.size() && i < kRecentCount; ++i) list[i] = entries[i];
+    for (int i = 0; i < entries.size() && i < kRecentCount; ++i) list[i] = QFile::encodeName(entries[i]).toStdString();
     return list;
 }
 
-QStringList Entries(const RecentList& list) { return QStringList(list.begin(), list.end()); }
+QStringList Entries(const RecentList& list) {
+    QStringList entries;
+    for (const std::string& e : list) entries << QFile::decodeName(QByteArray::fromStdString(e));
+    return entries;
+}
+
+std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QStringList Items(const QComboBox& combo) {
     QStringList items;
@@ -67,15 +73,15 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, after);
         RecentList list = ListOf(before);
-        MoveToFront(list, path);
+        MoveToFront(list, Bytes(path), SamePathExact);
         QCOMPARE(Entries(list), after);
     }
 
     void elevenFoldersKeepTheLastTen() {
         RecentList list;
-        for (int n = 1; n <= 11; ++n) MoveToFront(list, QStringLiteral("/f%1").arg(n));
-        QCOMPARE(list[0], QStringLiteral("/f11"));
-        QCOMPARE(list[9], QStringLiteral("/f2"));
+        for (int n = 1; n <= 11; ++n) MoveToFront(list, Bytes(QStringLiteral("/f%1").arg(n)), SamePathExact);
+        QCOMPARE(list[0], std::string("/f11"));
+        QCOMPARE(list[9], std::string("/f2"));
         QVERIFY(!Entries(list).contains(QStringLiteral("/f1")));
     }
 
@@ -95,7 +101,7 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, same);
-        QCOMPARE(SameRecentPath(a, b), same);
+        QCOMPARE(SamePathExact(Bytes(a), Bytes(b)), same);
     }
 
     void storeRoundTrip() {
@@ -104,26 +110,28 @@ private slots:
         QFile::remove(file);
         const RecentList written = ListOf({"/a", "", "/データ/c"});
         {
-            QSettings store(file, QSettings::IniFormat);
-            WriteRecentList(store, QLatin1String(kSourceSection), written);
+            QSettings settings(file, QSettings::IniFormat);
+            CSettingsStore store(settings);
+            WriteRecentList(store, kSourceSection, written);
         }
-        QSettings store(file, QSettings::IniFormat);
-        QCOMPARE(Entries(ReadRecentList(store, QLatin1String(kSourceSection))), Entries(written));
+        QSettings settings(file, QSettings::IniFormat);
+        CSettingsStore store(settings);
+        QCOMPARE(Entries(ReadRecentList(store, kSourceSection)), Entries(written));
         // All ten entries are written, empty slots as empty strings.
-        store.beginGroup(QLatin1String(kSourceSection));
-        QCOMPARE(store.childKeys().size(), 10);
-        QVERIFY(store.contains(QStringLiteral("9")));
-        store.endGroup();
+        settings.beginGroup(QLatin1String(kSourceSection));
+        QCOMPARE(settings.childKeys().size(), 10);
+        QVERIFY(settings.contains(QStringLiteral("9")));
+        settings.endGroup();
         // A section that was never written reads as ten empty slots.
-        QCOMPARE(Entries(ReadRecentList(store, QLatin1String(kDestSection))), Entries(RecentList{}));
+        QCOMPARE(Entries(ReadRecentList(store, kDestSection)), Entries(RecentList{}));
         QFile::remove(file);
     }
 
     void dialogLoadsStoredListsWithEmptyFields() {
         {
-            QSettings store;
-            WriteRecentList(store, QLatin1String(kSourceSection), ListOf({"/s0", "", "/s2"}));
-            WriteRecentList(store, QLatin1String(kDestSection), ListOf({"/d0"}));
+            CSettingsStore store;
+            WriteRecentList(store, kSourceSection, ListOf({"/s0", "", "/s2"}));
+            WriteRecentList(store, kDestSection, ListOf({"/d0"}));
         }
         CMirrorDlg dialog;
         auto* source = qobject_cast<QComboBox*>(dialog.Control(kIdComboSource));
@@ -132,8 +140,8 @@ private slots:
         QCOMPARE(Items(*dest), QStringList{"/d0"});
         QVERIFY(source->currentText().isEmpty());
         QVERIFY(dest->currentText().isEmpty());
-        QCOMPARE(dialog.m_recentSource[1], QString());
-        QCOMPARE(dialog.m_recentSource[2], QStringLiteral("/s2"));
+        QCOMPARE(dialog.m_recentSource[1], std::string());
+        QCOMPARE(dialog.m_recentSource[2], std::string("/s2"));
     }
 
     void dialogSavesAndShowsThePair() {

@@ -9,27 +9,30 @@
 namespace tessik {
 namespace {
 
-TEST(RunReport, NothingToTellIsEmpty) { EXPECT_EQ(RunReportText({}, {}), ""); }
+TEST(RunReport, NothingToTellIsEmpty) { EXPECT_EQ(RunReportText(RunReport{}), ""); }
 
 TEST(RunReport, NamesEachEntryWithTheSystemsReason) {
-    const std::string text = RunReportText({{"/src/locked", EACCES}, {"/src/odd", -1}}, {"/src/fifo"});
-    EXPECT_EQ(text, ReportPhrases().m_strUnreadable + "\n/src/locked (" + SystemErrorText(EACCES) + ")" +
-                        "\n/src/odd (-1)" + "\n\n" + ReportPhrases().m_strPassedOver + "\n/src/fifo");
+    RunReport report;
+    report.m_unreadableDirs = {{"/src/locked", EACCES}, {"/src/odd", -1}};
+    report.m_specialFiles = {"/src/fifo"};
+    const ReportPhrases p;
+    EXPECT_EQ(RunReportText(report), p.m_strUnreadable + "\n/src/locked (" + SystemErrorText(EACCES) + ")" +
+                                         "\n/src/odd (-1)" + "\n\n" + p.m_strSpecial + "\n/src/fifo");
 }
 
 TEST(RunReport, LongListsSayHowManyMore) {
-    std::vector<std::string> passed;
-    for (int i = 0; i < 25; ++i) passed.push_back("/p" + std::to_string(i));
+    RunReport report;
+    for (int i = 0; i < 25; ++i) report.m_specialFiles.push_back("/p" + std::to_string(i));
     ReportPhrases phrases;
-    phrases.m_strPassedOver = "Skipped:";
-    phrases.m_strMore = " (+%1)";
-    const std::string text = RunReportText({}, passed, phrases);
+    phrases.m_strSpecial = "Skipped:";
+    phrases.m_fnMore = [](std::size_t n) { return " (+" + std::to_string(n) + ")"; };
+    const std::string text = RunReportText(report, phrases);
     EXPECT_EQ(text.rfind("Skipped:\n/p0\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n/p19 (+5)"), std::string::npos) << text;
     EXPECT_EQ(text.find("/p20"), std::string::npos) << text;
 
-    passed.resize(kReportShown);
-    EXPECT_EQ(RunReportText({}, passed, phrases).find("(+"), std::string::npos);
+    report.m_specialFiles.resize(kReportShown);
+    EXPECT_EQ(RunReportText(report, phrases).find("(+"), std::string::npos);
 }
 
 }  // namespace
