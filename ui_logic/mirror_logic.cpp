@@ -1,5 +1,6 @@
 #include "mirror_logic.h"
 
+#include "engine/deletion_guard.h"
 #include "engine/folder_check.h"
 
 namespace tessik {
@@ -41,6 +42,7 @@ CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) {
     options.m_bDeleteExtra = request.m_bDeleteExtra;
     options.m_bCopySecurity = request.m_bCopySecurity;
     options.m_nStartPauseMillis = m_nStartPauseMillis;
+    if (options.m_bDeleteExtra && !ConfirmDeletions(options)) return CopyOutcome::Declined;
     m_view.ShowProgress(StartView(request.m_strDest));
 
     m_bRunOpen = true;
@@ -49,6 +51,21 @@ CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) {
     m_view.StartProgressTimer();
     m_view.SetCopyEnabled(false);
     return CopyOutcome::Started;
+}
+
+bool CMirrorLogic::ConfirmDeletions(const RunOptions& options) {
+    RunOptions plan = options;
+    plan.m_mode = RunMode::Plan;
+    m_view.SetCopyEnabled(false);
+    m_engine.StartRun(plan);
+    // "EXIT" or the close box meanwhile stops the plan, and so the run.
+    m_view.WaitUntil([this] { return m_engine.IsRunFinished(); });
+    m_engine.JoinThreads();
+    m_view.SetCopyEnabled(true);
+    const RunReport planned = m_engine.Report();
+    if (planned.m_end != RunEnd::Completed) return false;
+    if (!IsLargeDeletion(planned.m_totals)) return true;
+    return m_view.AskOkCancel(DeletionCountsText(planned.m_totals, options.m_strDest) + m_phrases.m_strAskDelete);
 }
 
 void CMirrorLogic::OnExitClicked() {

@@ -30,6 +30,7 @@ enum class CopyOutcome {
     Ignored,     // a run is active (a disabled "COPY" delivers nothing anyway)
     EmptyField,  // a folder text is empty: nothing changes, nothing is shown
     Refused,     // the pair may not be mirrored; the reason was shown
+    Declined,    // a purge that would delete most of the destination was not confirmed (or stopped)
     Started,
 };
 
@@ -84,6 +85,10 @@ private:
     // Joins the threads, shows the end display, enables "COPY" and, with
     // `report`, tells what the run could not do.
     void FinishRun(bool report);
+    // With purge on: plans the run (the window's events go on meanwhile)
+    // and, when it would delete most of the destination, asks OK/Cancel.
+    // True lets the run start; nothing is written before.
+    bool ConfirmDeletions(const RunOptions& options);
     void ReportRun(const RunReport& result);
 
     IMirrorView& m_view;

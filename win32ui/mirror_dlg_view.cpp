@@ -91,6 +91,10 @@ void CMirrorDlg::ShowMessage(const std::string& text) {
     ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::Ok);
 }
 
+bool CMirrorDlg::AskOkCancel(const std::string& text) {
+    return ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::OkCancel) == PromptAnswer::Ok;
+}
+
 void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {
     // The window's own message loop, so the copy thread's prompt is shown
     // and answered while the run winds down.

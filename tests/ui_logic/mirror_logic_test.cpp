@@ -51,6 +51,10 @@ public:
         m_bTimer = false;
     }
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
+    bool AskOkCancel(const std::string& text) override {
+        m_questions.push_back(text);
+        return m_bAnswerOk;
+    }
     void WaitUntil(const std::function<bool()>& done) override {
         m_events.push_back("wait");
         if (m_fnDuringWait) m_fnDuringWait();
@@ -60,6 +64,8 @@ public:
 
     std::vector<std::string> m_events;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_questions;
+    bool m_bAnswerOk = false;  // the answer to an OK/Cancel question
     ProgressView m_progress;
     EndView m_end;
     RecentList m_source, m_dest;
@@ -202,6 +208,28 @@ TEST_F(MirrorLogicTest, WholeRunEndsWithFullBarsAndCopyEnabled) {
     EXPECT_EQ(m_store.m_values.size(), std::size_t(2 * kRecentCount));
     EXPECT_EQ(m_store.Read(kDestSection, 0), m_tree.Path("dst"));
     EXPECT_EQ(m_store.Read(kDestSection, 1), "");
+}
+
+// A purge that would empty the destination is planned and asked about
+// first: OK lets the run go, Cancel ends it with nothing written.
+TEST_F(MirrorLogicTest, LargePurgeIsAskedAboutFirst) {
+    Make(m_prompt);
+    m_tree.MakeDir("src");
+    for (int i = 0; i < 12; ++i) m_tree.WriteFile("dst/f" + std::to_string(i), "x");
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        m_view.m_questions.clear();
+        m_view.m_bAnswerOk = ok;
+        CopyRequest request = Request("src", "dst");
+        request.m_bDeleteExtra = true;
+        EXPECT_EQ(m_logic->OnCopyClicked(request), ok ? CopyOutcome::Started : CopyOutcome::Declined);
+        ASSERT_EQ(m_view.m_questions.size(), 1u);
+        EXPECT_NE(m_view.m_questions[0].find("12 of the 12 entries"), std::string::npos) << m_view.m_questions[0];
+        EXPECT_NE(m_view.m_questions[0].find(m_tree.Path("dst")), std::string::npos);
+        if (ok) ASSERT_TRUE(TickUntilFinished());
+        EXPECT_EQ(m_tree.Exists("dst/f0"), !ok);
+        EXPECT_TRUE(m_view.m_bCopyEnabled);
+    }
 }
 
 TEST_F(MirrorLogicTest, RecentListsComeFromTheStoreAndKeepTheNewestPair) {
