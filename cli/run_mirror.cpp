@@ -84,6 +84,8 @@ int ReportRun(const RunReport& report, const Options& options, CTerminal& termin
         terminal.PrintLines(Prefixed("passed over " + DisplayText(path) +
                                      ": FIFOs, sockets and devices are not copied"));
     }
+    for (const std::string& path : report.m_passedOverItems)
+        terminal.PrintLines(Prefixed("passed over " + DisplayText(path)));
     const int passedOver = report.m_nPassedOver;
 
     int status = kExitDone;

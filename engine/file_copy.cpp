@@ -116,7 +116,8 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                 // The source folder went, or a link took its place, since the
                 // scan: its files are passed over with it, at one question.
                 const int code = LastSystemError();
-                const PromptAnswer answer = askSourceSide(WithReason("Can't Get Status " + failedFolder, code));
+                const PromptAnswer answer =
+                    Ask(WithReason("Can't Get Status " + failedFolder, code), PromptButtons::AbortRetryIgnore);
                 if (answer == PromptAnswer::Retry) continue;
                 if (answer != PromptAnswer::Ignore) return 0;
                 PassOverFolder(failedFolder);

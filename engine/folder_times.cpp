@@ -31,6 +31,8 @@ bool CMirrorEngine::FolderTimeDiffers(const FolderNode& folder) {
 }
 
 int CMirrorEngine::SetFolderTimes(const FolderNode& folder) {
+    // A folder passed over has had its question; its times are left alone.
+    if (InPassedOverFolder(folder.m_strSource, folder.m_strDest)) return 1;
     try {
         FileStatus source;
         TimeValue wanted = folder.m_tSourceTime;

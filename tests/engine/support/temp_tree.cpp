@@ -1,5 +1,6 @@
 #include "temp_tree.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace tessik::test {
 namespace {
@@ -110,14 +112,48 @@ struct stat Lstat(const std::string& path) {
 
 mode_t ModeOf(const std::string& path) { return Lstat(path).st_mode & 07777; }
 
+namespace {
+
+// Empties the folder `fd` whatever its entries' permission bits, through
+// descriptors, so that no depth of the tree is too deep to remove.
+void EmptyFolderAt(int fd) {
+    DIR* dir = fdopendir(dup(fd));
+    if (dir == nullptr) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            fchmodat(fd, name.c_str(), 0700, 0);
+            const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                EmptyFolderAt(sub);
+                close(sub);
+            }
+            unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+        } else {
+            unlinkat(fd, name.c_str(), 0);
+        }
+    }
+}
+
+}  // namespace
+
 void RemoveTreeForce(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return;
     if (S_ISDIR(st.st_mode)) {
         chmod(path.c_str(), 0700);
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(path, ec))
-            RemoveTreeForce(entry.path().string());
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            EmptyFolderAt(fd);
+            close(fd);
+        }
         rmdir(path.c_str());
     } else {
         unlink(path.c_str());

@@ -1,0 +1,162 @@
+// A folder of the destination or of the source replaced by a link to a
+// folder outside the trees, between the jobs of a run: nothing outside is
+// read, written or deleted. Each row swaps a folder, then runs one job of
+// the kind named, through the engine's routines with the run's roots set.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <functional>
+#include <thread>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/mirror_engine.h"
+#include "platform/file_exception.h"
+#include "platform/file_find.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
+
+namespace tessik {
+namespace {
+
+using test::ScriptedPrompt;
+using test::TempTree;
+
+// Names, sizes, modes and contents below `root`, links not followed.
+std::map<std::string, std::string> Listing(const TempTree& tree, const std::string& relative) {
+    std::map<std::string, std::string> out;
+    CFileFind find;
+    bool more = find.FindFile(tree.Path(relative));
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        const std::string path = relative + "/" + find.GetFileName();
+        const struct stat st = test::Lstat(tree.Path(path));
+        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec);
+        if (S_ISREG(st.st_mode)) what += " " + tree.ReadFile(path);
+        out[path] = what;
+        if (S_ISDIR(st.st_mode))
+            for (auto& [p, w] : Listing(tree, path)) out[p] = w;
+    }
+    return out;
+}
+
+enum class Side { Dest, Source };
+
+struct Case {
+    const char* what;
+    Side side;
+    // The job, run after the swap; its result is not judged, only its
+    // effects outside the trees.
+    std::function<int(CMirrorEngine&, const TempTree&)> job;
+    // Whether the job must say so.
+    bool asks;
+};
+
+class SwapTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SwapTest, NothingOutsideTheTreesChanges) {
+    const Case& c = GetParam();
+    TempTree tree;
+    tree.WriteFile("src/sub/a", "new a");
+    tree.WriteFile("src/sub/b", "new b");
+    tree.MakeDir("src/sub/inner");
+    tree.WriteFile("dst/sub/a", "old a");
+    tree.WriteFile("dst/sub/extra", "purged");
+    tree.MakeDir("dst/sub/inner");
+    tree.SetTimes("dst/sub/a", 1000);
+    // The folder a link points to: the attacker's choice, holding names the
+    // run would write, purge or read.
+    tree.WriteFile("outside/a", "outside a", 0600);
+    tree.WriteFile("outside/b", "outside b", 0600);
+    tree.WriteFile("outside/extra", "outside extra");
+    tree.MakeDir("outside/inner");
+    const auto before = Listing(tree, "outside");
+
+    ScriptedPrompt prompt({}, PromptAnswer::Ok);
+    CMirrorEngine engine(prompt);
+    RunOptions options;
+    options.m_strSource = tree.Path("src");
+    options.m_strDest = tree.Path("dst");
+    options.m_bDeleteExtra = true;
+    engine.ResetRunState(options);
+    // A first job opens the handles of the folder, as a run would have.
+    ASSERT_EQ(engine.CopyOneFile(tree.Path("src/sub/a"), tree.Path("dst/sub/a")), 1);
+
+    const std::string side = c.side == Side::Dest ? "dst" : "src";
+    ASSERT_EQ(::rename(tree.Path(side + "/sub").c_str(), tree.Path(side + "/moved").c_str()), 0);
+    tree.MakeLink(tree.Path("outside"), side + "/sub");
+    // A fresh worker thread knows none of the handles a job opened before.
+    std::thread([&] { c.job(engine, tree); }).join();
+
+    EXPECT_EQ(Listing(tree, "outside"), before);
+    EXPECT_TRUE(S_ISLNK(test::Lstat(tree.Path(side + "/sub")).st_mode));
+    for (const auto& [path, what] : Listing(tree, "dst"))
+        EXPECT_EQ(what.find("outside"), std::string::npos) << path << " holds what the link points to";
+    if (c.asks) {
+        ASSERT_FALSE(prompt.Questions().empty());
+        EXPECT_NE(prompt.Questions().back().text.find(SystemErrorText(SystemCodeFor(FailureKind::FoundLink))),
+                  std::string::npos)
+            << prompt.Questions().back().text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, SwapTest,
+    ::testing::Values(
+        Case{"copy into a destination folder swapped for a link", Side::Dest,
+             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/b"), t.Path("dst/sub/b")); },
+             true},
+        Case{"update through it", Side::Dest,
+             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/a"), t.Path("dst/sub/a")); },
+             true},
+        Case{"purge of it", Side::Dest,
+             [](CMirrorEngine& e, const TempTree& t) { return e.PurgeExtraneous(t.Path("src/sub"), t.Path("dst/sub")); },
+             true},
+        Case{"folder made in it", Side::Dest,
+             [](CMirrorEngine& e, const TempTree& t) {
+                 return e.SyncDirectory(t.Path("src/sub/inner"), t.Path("dst/sub/inner"));
+             },
+             true},
+        Case{"tree deleted through it", Side::Dest,
+             [](CMirrorEngine& e, const TempTree& t) { return e.DeleteTree(t.Path("dst/sub/inner")); }, false},
+        Case{"copy out of a source folder swapped for a link", Side::Source,
+             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/b"), t.Path("dst/sub/b")); },
+             true},
+        Case{"purge against it", Side::Source,
+             [](CMirrorEngine& e, const TempTree& t) { return e.PurgeExtraneous(t.Path("src/sub"), t.Path("dst/moved")); },
+             false}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p != 0; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// A job whose folder handles are open already goes on in the folder they
+// hold, which stays inside the destination however it is renamed; the
+// link that took its name is not followed.
+TEST(SwapHandlesTest, AnOpenFolderIsFollowedWhereverItIsMovedNeverThroughTheLink) {
+    TempTree tree;
+    tree.WriteFile("src/sub/a", "a");
+    tree.WriteFile("src/sub/b", "b");
+    tree.MakeDir("dst/sub");
+    tree.MakeDir("outside");
+    ScriptedPrompt prompt({}, PromptAnswer::Ok);
+    CMirrorEngine engine(prompt);
+    RunOptions options;
+    options.m_strSource = tree.Path("src");
+    options.m_strDest = tree.Path("dst");
+    engine.ResetRunState(options);
+    ASSERT_EQ(engine.CopyOneFile(tree.Path("src/sub/a"), tree.Path("dst/sub/a")), 1);
+    ASSERT_EQ(::rename(tree.Path("dst/sub").c_str(), tree.Path("dst/moved").c_str()), 0);
+    tree.MakeLink(tree.Path("outside"), "dst/sub");
+    EXPECT_EQ(engine.CopyOneFile(tree.Path("src/sub/b"), tree.Path("dst/sub/b")), 1);
+    EXPECT_EQ(tree.ReadFile("dst/moved/b"), "b");
+    EXPECT_FALSE(tree.Exists("outside/b"));
+}
+
+}  // namespace
+}  // namespace tessik
