@@ -5,6 +5,7 @@
 // (a source that cannot be read), nothing is planned: the run cannot say
 // yet what the answer will be.
 #include "mirror_engine.h"
+#include "temporary_name.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
@@ -119,15 +120,24 @@ void CMirrorEngine::PlanFolder(const std::string& source, const std::string& des
 }
 
 void CMirrorEngine::PlanPurge(const std::string& source, const std::string& dest) {
+    // As the purge: without its source folder (gone since the scan, or a
+    // link below the root) nothing can be told to lack a counterpart.
+    FileStatus sourceFolder;
+    const bool sourceThere = source == m_strSource
+                                 ? GetFileStatus(JoinPath(source, "."), sourceFolder) && sourceFolder.IsDirectory()
+                                 : GetFileStatus(source, sourceFolder) && sourceFolder.m_kind == EntryKind::Directory;
+    if (!sourceThere) return;
     CFileFind find;
     bool more = find.FindFile(dest);
     std::int64_t listed = 0;
     while (more && m_bStopped == 0) {
         more = find.FindNextFile();
         if (find.IsDots()) continue;
+        const std::string name = find.GetFileName();
+        if (IsTemporaryName(name)) continue;  // an interrupted run's leftover, never the user's
         ++listed;
         FileStatus status;
-        const bool found = GetFileStatus(JoinPath(source, find.GetFileName()), status);
+        const bool found = GetFileStatus(JoinPath(source, name), status);
         const FailureKind failure = found ? FailureKind::None : LastFailure();
         if (DecidePurgeStep(find.MatchesMask(kAttrSystem), HoldsBackupFolder(find.GetFilePath()), found,
                             failure) == PurgeStep::Delete)

@@ -93,6 +93,8 @@ protected:
         t.WriteFile("dst/gone-dir/a", "a");
         t.WriteFile("dst/gone-dir/sub/b", "b");
         t.MakeLink("x", "dst/gone-dir/sub/link");
+        // What an interrupted run left: the run removes it, as no action.
+        t.WriteFile("dst/.tessik~0123456789abcdef.part", "half a copy");
 
         if (test::RunningAsRoot()) {
             RunResult chown = RunProgram({"chown", "-R", "65534:65534", t.Root()});
@@ -133,7 +135,7 @@ TEST_F(PreviewTest, PreviewListsWhatTheRunThenDoesAndWritesNothing) {
                              "copy deep/er/file", "delete gone.txt", "delete gone-dir/sub/b",
                              "delete gone-dir/sub/link", "delete gone-dir/sub/", "delete gone-dir/"})
         EXPECT_TRUE(Contains(planned, line)) << line << "\n" << preview.Describe();
-    for (const char* path : {"same.txt", "mode.txt", "noquery/kept-a", "noquery/kept-b"}) {
+    for (const char* path : {"same.txt", "mode.txt", "noquery/kept-a", "noquery/kept-b", ".tessik~"}) {
         for (const std::string& line : planned)
             EXPECT_EQ(line.find(path), std::string::npos) << line;
     }
@@ -151,6 +153,7 @@ TEST_F(PreviewTest, PreviewListsWhatTheRunThenDoesAndWritesNothing) {
     EXPECT_EQ(Sorted(ActionLines(run.out)), Sorted(planned)) << run.Describe();
     EXPECT_TRUE(m_tree.Exists("dst/noquery/kept-b"));
     EXPECT_FALSE(m_tree.Exists("dst/gone-dir"));
+    EXPECT_FALSE(m_tree.Exists("dst/.tessik~0123456789abcdef.part"));
 
     // What is left to do is only what the run could not do.
     RunResult again = Mirror({"--dry-run", "--delete"});
