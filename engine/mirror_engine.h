@@ -44,7 +44,7 @@ public:
     static constexpr int kMaxWorkers = 64;
     // The most an automatic choice takes: beyond it small files gain
     // nothing on the disks measured (see bench/).
-    static constexpr int kAutoWorkerLimit = 4;
+    static constexpr int kAutoWorkerLimit = 8;
 
     explicit CMirrorEngine(IPrompt& prompt);
     // Asks a running run to stop and waits for both threads.

@@ -45,7 +45,9 @@ public:
     // Copies up to `count` bytes from this file, at its position, to `dest`,
     // in the kernel where it can and through `buffer` (at least `count` bytes)
     // where it cannot; returns the bytes copied, 0 at end of file. Raises
-    // CFileException for a failed read or write.
+    // CFileException for a failed read or write. A file with holes keeps
+    // them: a chunk is then either data or up to `count` bytes of hole,
+    // which `dest` gets as a hole too (it must have been empty at open).
     std::size_t CopyChunkTo(CFile& dest, void* buffer, std::size_t count);
     // Raises CFileException when the close fails.
     void Close();
@@ -62,6 +64,13 @@ private:
     bool m_bKernelCopied = false;  // set once the kernel has copied a byte of this file
     std::uint64_t m_nOpenLength = 0;
     bool m_bAtEnd = false;  // a chunk copy met the end of this file: the next one brings nothing
+    bool m_bHoles = false;  // fewer blocks than bytes at open: copied region by region
+
+    // The sparse copy's step: skips a hole (returns its bytes, at most
+    // `count`), or narrows `count` to the data region that begins here
+    // (returns 0). Clears m_bHoles where the system cannot tell.
+    std::size_t SkipHole(CFile& dest, std::size_t& count);
+    std::size_t CopyData(CFile& dest, void* buffer, std::size_t count);
 };
 
 }  // namespace tessik

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/file_exception.h"
@@ -61,6 +62,7 @@ void CFile::Reset() {
     m_bKernelCopy = true;
     m_bKernelCopied = false;
     m_bAtEnd = false;
+    m_bHoles = false;
     m_nOpenLength = 0;
 }
 
@@ -73,6 +75,9 @@ bool CFile::AdoptForReading(int fd) {
     }
     m_fd = fd;
     m_nOpenLength = static_cast<std::uint64_t>(st.st_size);
+    // A file that takes fewer blocks than its length has holes (or is
+    // compressed, which the data regions then tell).
+    m_bHoles = static_cast<std::uint64_t>(st.st_blocks) * 512 < m_nOpenLength;
     return true;
 }
 
@@ -158,6 +163,59 @@ void CFile::Write(const void* buffer, std::size_t count) {
 
 std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
     if (m_bAtEnd) return 0;
+    if (m_bHoles) {
+        const std::size_t skipped = SkipHole(dest, count);
+        if (skipped > 0 || m_bAtEnd) return skipped;
+    }
+    return CopyData(dest, buffer, count);
+}
+
+std::size_t CFile::SkipHole(CFile& dest, std::size_t& count) {
+    const off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
+    off_t data = pos < 0 ? -1 : ::lseek(m_fd, pos, SEEK_DATA);
+    if (data < 0) {
+        if (pos < 0 || errno != ENXIO) {
+            // No data regions to be had here: a plain copy from where we are.
+            m_bHoles = false;
+            if (pos >= 0) (void)::lseek(m_fd, pos, SEEK_SET);
+            return 0;
+        }
+        // No data after `pos`: the rest of the file, as long as it is now,
+        // is one hole.
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0) ThrowLastError();
+        data = std::max(st.st_size, pos);
+    }
+    if (data == pos) {
+        const off_t hole = ::lseek(m_fd, pos, SEEK_HOLE);
+        if (::lseek(m_fd, pos, SEEK_SET) < 0) ThrowLastError();
+        if (hole < 0) {
+            // At the end of the file (ENXIO) nothing is left; another error
+            // says the regions cannot be told: a plain copy goes on.
+            if (errno == ENXIO) {
+                m_bAtEnd = true;
+            } else {
+                m_bHoles = false;
+            }
+            return 0;
+        }
+        if (hole == pos) {
+            m_bAtEnd = true;
+            return 0;
+        }
+        count = static_cast<std::size_t>(std::min<off_t>(hole - pos, static_cast<off_t>(count)));
+        return 0;
+    }
+    const off_t step = std::min<off_t>(data - pos, static_cast<off_t>(count));
+    // Both files move past the hole; the destination's length covers it,
+    // so a file that ends in a hole has its whole length.
+    if (::lseek(m_fd, pos + step, SEEK_SET) < 0) ThrowLastError();
+    if (::lseek(dest.m_fd, pos + step, SEEK_SET) < 0) ThrowLastError();
+    if (::ftruncate(dest.m_fd, pos + step) != 0) ThrowLastError();
+    return static_cast<std::size_t>(step);
+}
+
+std::size_t CFile::CopyData(CFile& dest, void* buffer, std::size_t count) {
     std::size_t total = 0;
     while (m_bKernelCopy && total < count) {
         const ssize_t n = ::copy_file_range(m_fd, nullptr, dest.m_fd, nullptr, count - total, 0);

@@ -68,13 +68,14 @@ class ProgressWidthTest : public ProgressTest,
 
 TEST_P(ProgressWidthTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
     const unsigned short columns = GetParam();
-    // A file too large to finish soon (and small enough that a run that
+    // A file too large to finish soon, allocated so that it has no holes to
+    // skip (and small enough that a run that
     // ignored the interrupt would not fill the disk), under a long name of
     // wide characters that has to be shortened to fit; the run is
     // interrupted once the line has been redrawn a few times.
     std::string name;
     for (int i = 0; i < 12; ++i) name += "\xE5\xA4\xA7\xE3\x81\x8D\xE3\x81\xAA";  // 大きな
-    m_tree.WriteSparseFile("src/" + name, 16ull << 30);
+    m_tree.WriteAllocatedFile("src/" + name, 4ull << 30);
     RunOptions options;
     bool sent = false;
     options.onTick = [&](pid_t pid, const std::string& err) {

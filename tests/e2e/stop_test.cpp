@@ -15,8 +15,9 @@ namespace {
 
 using test::TempTree;
 
-// A sparse source costs no disk space to make and reads fast, while its
-// copy is written out in full: long enough to be caught in the middle.
+// An allocated source is made at once and reads fast, while its copy is
+// written out in full: long enough to be caught in the middle. (A sparse one
+// would be copied as the hole it is, in no time.)
 constexpr std::uint64_t kHugeSize = 4ull << 30;
 
 struct SignalCase {
@@ -46,7 +47,7 @@ class StopSignalTest : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(StopSignalTest, SignalInTheMiddleOfALargeFileRemovesIt) {
     TempTree tree;
-    tree.WriteSparseFile("src/huge", kHugeSize);
+    tree.WriteAllocatedFile("src/huge", kHugeSize);
     tree.MakeDir("dst");
 
     bool sent = false;

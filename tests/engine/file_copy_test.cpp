@@ -342,6 +342,40 @@ TEST_F(FileCopyTest, DestinationThatCannotBeCreated) {
     }
 }
 
+// A 10 GiB file holding 1 MiB of data takes about 1 MiB at the destination
+// too, and its length, bytes and status are those of the whole file.
+TEST_F(FileCopyTest, SparseFileStaysSparse) {
+    constexpr std::uint64_t kLength = std::uint64_t{10} << 30;
+    constexpr off_t kDataAt = off_t{3} << 30;
+    const std::string data(1u << 20, 'd');
+    m_tree.WriteSparseFile("src/f", kLength);
+    const int fd = ::open(m_src.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, data.data(), data.size(), kDataAt), static_cast<ssize_t>(data.size()));
+    ::close(fd);
+    m_tree.SetTimes("src/f", 1'300'000'000);
+    if (static_cast<std::uint64_t>(Lstat(m_src).st_blocks) * 512 >= kLength)
+        GTEST_SKIP() << "this file system keeps no holes";
+
+    Rig rig;
+    ASSERT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
+    EXPECT_TRUE(rig.prompt.Questions().empty());
+    const struct stat copy = Lstat(m_dst);
+    EXPECT_EQ(static_cast<std::uint64_t>(copy.st_size), kLength);
+    EXPECT_LE(copy.st_blocks * 512, static_cast<blkcnt_t>(data.size() + (256u << 10)));
+    EXPECT_EQ(copy.st_mtime, 1'300'000'000);
+    EXPECT_EQ(rig.engine.m_nBytesCopied, static_cast<std::int64_t>(kLength));
+    std::string back(data.size(), '\0');
+    const int in = ::open(m_dst.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    EXPECT_EQ(::pread(in, back.data(), back.size(), kDataAt), static_cast<ssize_t>(back.size()));
+    char before = 'x';
+    EXPECT_EQ(::pread(in, &before, 1, kDataAt - 1), 1);
+    ::close(in);
+    EXPECT_TRUE(back == data);
+    EXPECT_EQ(before, '\0');
+}
+
 TEST_F(FileCopyTest, StopBeforeTheFirstChunkKeepsTheOlderDestination) {
     m_tree.WriteSparseFile("src/f", 20u << 20);
     struct Row {

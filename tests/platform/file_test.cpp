@@ -218,6 +218,54 @@ TEST_F(FileTest, ChunkCopyKeepsTheExactContent) {
     }
 }
 
+// A file with holes is copied region by region: the data lands where it
+// was, the holes stay holes (so the copy takes the source's blocks, not its
+// length), and a file that ends in a hole keeps its whole length. Through
+// the buffer too, where the kernel refuses to copy.
+TEST_F(FileTest, HolesStayHoles) {
+    constexpr off_t kMiB = off_t{1} << 20;
+    struct Region {
+        off_t at;
+        std::size_t size;
+    };
+    struct Case {
+        const char* what;
+        off_t length;
+        std::vector<Region> data;
+    };
+    const Case cases[] = {
+        {"only a hole", 24 * kMiB, {}},
+        {"data, then a hole to the end", 24 * kMiB, {{0, 4096}}},
+        {"a hole, then data to the end", 20 * kMiB, {{20 * kMiB - 5000, 5000}}},
+        {"holes between data", 48 * kMiB, {{0, 3 * kMiB}, {20 * kMiB + 4096, 12345}, {36 * kMiB, 12 * kMiB}}},
+    };
+    for (const bool kernel : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kernel ? "" : ", through the buffer"));
+            g_fault = KernelCopyFault{};
+            if (!kernel) g_fault.failWith = EXDEV;
+            tree.WriteSparseFile("src", static_cast<std::uint64_t>(c.length));
+            const int fd = ::open(tree.Path("src").c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            for (const Region& r : c.data)
+                ASSERT_EQ(::pwrite(fd, Pattern(r.size).data(), r.size, r.at), static_cast<ssize_t>(r.size));
+            ::close(fd);
+            const struct stat source = test::Lstat(tree.Path("src"));
+            if (source.st_blocks * 512 >= c.length) GTEST_SKIP() << "this file system keeps no holes";
+
+            ::unlink(tree.Path("dst").c_str());
+            const auto chunks = CopyFile(tree.Path("src"), tree.Path("dst"));
+            std::uint64_t total = 0;
+            for (std::size_t n : chunks) total += n;
+            EXPECT_EQ(total, static_cast<std::uint64_t>(c.length));
+            const struct stat copy = test::Lstat(tree.Path("dst"));
+            EXPECT_EQ(copy.st_size, c.length);
+            EXPECT_LE(copy.st_blocks, source.st_blocks + 64) << "the holes were filled";
+            EXPECT_TRUE(tree.ReadFile("dst") == tree.ReadFile("src"));
+        }
+    }
+}
+
 TEST_F(FileTest, ShortKernelCopiesStillFillTheChunk) {
     g_fault.cap = 4096 + 7;
     const std::string data = Pattern(kChunk + 100);

@@ -70,6 +70,19 @@ void TempTree::WriteSparseFile(const std::string& relative, std::uint64_t size) 
     close(fd);
 }
 
+void TempTree::WriteAllocatedFile(const std::string& relative, std::uint64_t size) const {
+    const std::string path = Path(relative);
+    MakeParents(path);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) Fail("open", path);
+    const int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    close(fd);
+    if (error != 0) {
+        errno = error;
+        Fail("posix_fallocate", path);
+    }
+}
+
 void TempTree::MakeLink(const std::string& target, const std::string& relative) const {
     const std::string path = Path(relative);
     MakeParents(path);

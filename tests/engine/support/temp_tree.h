@@ -26,6 +26,10 @@ public:
                    mode_t mode = 0644) const;
     // A sparse file of `size` bytes: cheap however large.
     void WriteSparseFile(const std::string& relative, std::uint64_t size) const;
+    // A file of `size` zero bytes whose blocks are all allocated but never
+    // written: made at once, yet with no holes, so a copy writes it out in
+    // full. It takes `size` bytes of the disk while it lasts.
+    void WriteAllocatedFile(const std::string& relative, std::uint64_t size) const;
     void MakeLink(const std::string& target, const std::string& relative) const;
     void MakeFifo(const std::string& relative) const;
     // Last-access and last-write time, in whole seconds plus nanoseconds.
