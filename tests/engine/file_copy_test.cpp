@@ -460,7 +460,8 @@ TEST_F(FileCopyTest, SourceThatChangesSizeWhileCopied) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        m_tree.WriteSparseFile("src/f", kLength);
+        // Allocated, not sparse: a hole would be copied before the change.
+        m_tree.WriteAllocatedFile("src/f", kLength);
         m_tree.WriteFile("dst/f", "older");
         m_tree.SetTimes("dst/f", 1000);
         Rig rig({PromptAnswer::Ok});
