@@ -77,29 +77,38 @@ int CMirrorEngine::MoveToBackup(const std::string& dest) {
             if (IsAbsence(LastFailure())) return 1;
             ThrowLastError();
         }
-        const std::string name = BackupNameFor(RelativeToDest(dest));
-        // The backup folder and the folders on the way are made as they are
-        // needed, private to their owner.
-        const std::vector<std::string> parts = Components(name);
-        if (parts.empty()) ThrowOsError(SystemCodeFor(FailureKind::Other));
-        std::string folder = m_strBackupDir;
-        for (const std::string& part : parts) {
-            if (!CreateDirectory(folder) && LastFailure() != FailureKind::Exists) ThrowLastError();
-            folder = JoinPath(folder, part);
-        }
-        const std::string target = JoinPath(m_strBackupDir, name);
-        switch (MovePath(dest, target)) {
-            case MoveResult::Moved: break;
-            case MoveResult::OtherVolume:
-                try {
-                    CopyTreeTo(dest, target);
-                } catch (const CFileException&) {
-                    DeleteTree(target, Recording::Off);  // the part copied; the entry stays
-                    throw;
-                }
-                if (DeleteTree(dest, Recording::Off) == 0) return 0;  // the user was told
-                break;
-            case MoveResult::Failed: ThrowLastError();
+        std::string name;
+        // Another worker may take the free name first: the move never
+        // replaces, so it fails, and the next free name is tried.
+        for (int attempt = 0;; ++attempt) {
+            name = BackupNameFor(RelativeToDest(dest));
+            // The backup folder and the folders on the way are made as they
+            // are needed, private to their owner.
+            const std::vector<std::string> parts = Components(name);
+            if (parts.empty()) ThrowOsError(SystemCodeFor(FailureKind::Other));
+            std::string folder = m_strBackupDir;
+            for (const std::string& part : parts) {
+                if (!CreateDirectory(folder) && LastFailure() != FailureKind::Exists) ThrowLastError();
+                folder = JoinPath(folder, part);
+            }
+            const std::string target = JoinPath(m_strBackupDir, name);
+            const MoveResult moved = MovePath(dest, target);
+            if (moved == MoveResult::Moved) break;
+            if (moved == MoveResult::Failed) {
+                if (LastFailure() == FailureKind::Exists && attempt < 100) continue;
+                ThrowLastError();
+            }
+            bool made = false;
+            try {
+                CopyTreeTo(dest, target, made);
+            } catch (const CFileException& e) {
+                // The part copied goes, never anything that stood there before.
+                if (made) DeleteTree(target, Recording::Off);
+                if (!made && e.Kind() == FailureKind::Exists && attempt < 100) continue;
+                throw;
+            }
+            if (DeleteTree(dest, Recording::Off) == 0) return 0;  // the user was told
+            break;
         }
         RecordAction(ActionKind::Backup, dest, status.IsDirectory(), status.m_size, name);
         return 1;
@@ -110,19 +119,21 @@ int CMirrorEngine::MoveToBackup(const std::string& dest) {
     }
 }
 
-void CMirrorEngine::CopyTreeTo(const std::string& from, const std::string& to) {
+void CMirrorEngine::CopyTreeTo(const std::string& from, const std::string& to, bool& made) {
     FileStatus status;
     if (!GetFileStatus(from, status)) ThrowLastError();
     switch (status.m_kind) {
         case EntryKind::Directory: {
             if (!CreateDirectory(to)) ThrowLastError();
+            made = true;
             CFileFind find;
             bool more = find.FindFile(from);
             if (!more && find.Error() != 0) ThrowOsError(find.Error());
             while (more) {
                 more = find.FindNextFile();
                 if (find.IsDots()) continue;
-                CopyTreeTo(find.GetFilePath(), JoinPath(to, find.GetFileName()));
+                bool inner = false;
+                CopyTreeTo(find.GetFilePath(), JoinPath(to, find.GetFileName()), inner);
             }
             if (find.Error() != 0) ThrowOsError(find.Error());
             break;
@@ -130,12 +141,18 @@ void CMirrorEngine::CopyTreeTo(const std::string& from, const std::string& to) {
         case EntryKind::Link: {
             const std::optional<std::string> target = ReadLink(from);
             if (!target || !CreateLink(*target, to)) ThrowLastError();
+            made = true;
             break;
         }
         case EntryKind::File: {
             CFile in;
             CFile out;
-            if (!in.OpenRead(from) || !out.OpenCreate(to)) ThrowLastError();
+            CFolder parent;
+            // Made new, so a name someone took meanwhile is never emptied.
+            if (!in.OpenRead(from) || !parent.OpenRoot(std::string(ParentFolder(to))) ||
+                !out.CreateNew(parent, std::string(BaseName(to))))
+                ThrowLastError();
+            made = true;
             std::uint64_t done = 0;
             while (std::size_t count = in.CopyChunkTo(out, m_pBuffer.get(), kBufferSize)) done += count;
             if (done != in.GetLength().value_or(done)) ThrowOsError(SystemCodeFor(FailureKind::Other));

@@ -243,8 +243,9 @@ private:
                    const std::string& dest, const FolderRef& folder);
     // The free path in the backup folder for an entry at `relative`; reads only.
     std::string BackupNameFor(const std::string& relative) const;
-    // Copies a whole entry for a move across volumes; raises CFileException.
-    void CopyTreeTo(const std::string& from, const std::string& to);
+    // Copies a whole entry for a move across volumes, never over a taken
+    // name; `made` tells whether `to` was made. Raises CFileException.
+    void CopyTreeTo(const std::string& from, const std::string& to, bool& made);
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
 
