@@ -21,8 +21,9 @@ bool JobQueue::TakeJob(CopyJob& job) {
 
 void JobQueue::WaitForJob(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_jobLock);
+    // The wake stays until Clear(): with several workers waiting, each must
+    // see it, not only the first to wake.
     m_appended.wait_for(lock, timeout, [this] { return !m_jobs.empty() || m_bWoken; });
-    m_bWoken = false;
 }
 
 void JobQueue::WakeWaiters() {

@@ -31,6 +31,7 @@
 #include "run_action.h"
 #include "run_options.h"
 #include "run_report.h"
+#include "scan_pool.h"
 #include "platform/file_status.h"
 #include "platform/prompt.h"
 
@@ -239,6 +240,9 @@ private:
     int ReleaseFolder(FolderNode& folder);
     // The scanner is done listing `folder` (the end of its hold).
     void FinishListing(const FolderRef& folder);
+    // Scans the tree of `top` with as many scan threads as the run has
+    // copy workers, this one among them.
+    void ScanInParallel(ScanTask& top);
     int ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
                    const std::string& dest, const FolderRef& folder);
     // The free path in the backup folder for an entry at `relative`; reads only.
@@ -260,6 +264,7 @@ private:
     std::unique_ptr<unsigned char[]> m_pBuffer;  // the 8 MiB copy buffer, allocated once
     JobQueue m_jobs;
     int m_nWorkers = 1;
+    ScanPool* m_pScanPool = nullptr;  // set while several scan threads list the tree
     std::mutex m_gateLock;  // taken to open a gate and to wait for one
     std::condition_variable m_gateOpened;
     // Prompts come one at a time; once the run is stopped and one question

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "mirror_engine.h"
+#include "scan_pool.h"
 #include "temporary_name.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
@@ -73,7 +74,9 @@ void CMirrorEngine::ScanThreadProc() {
         RecordUnreadableDir(m_strSource, LastSystemError());
     } else {
         const bool destOpen = destRoot.OpenRoot(m_strDest);  // not there yet: everything is to copy
-        ScanFolder(sourceRoot, destOpen ? &destRoot : nullptr, m_strSource, m_strDest, root);
+        ScanTask top{std::move(sourceRoot), std::move(destRoot), m_strSource, m_strDest, root};
+        if (!destOpen) top.m_dest.Close();
+        ScanInParallel(top);
     }
     // Cleared after the last append and before the end event, so a worker
     // that sees it cleared also sees every job.
@@ -172,6 +175,13 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
             }
             CFolder destChild;
             const bool destChildOpen = stands && destChild.OpenChild(*destFolder, name);
+            if (m_pScanPool != nullptr) {
+                // A scan thread that waits for work takes the subtree.
+                ScanTask task{std::move(sourceChild), std::move(destChild), s, d, subfolder};
+                if (m_pScanPool->Offer(task)) continue;
+                ScanFolder(task.m_source, destChildOpen ? &task.m_dest : nullptr, s, d, subfolder);
+                continue;
+            }
             ScanFolder(sourceChild, destChildOpen ? &destChild : nullptr, s, d, subfolder);
             continue;
         }
@@ -186,9 +196,12 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
         // A link's target text is not counted: no bytes of it pass the copy loop.
         if (kind == EntryKind::File) {
             const std::int64_t total = m_nBytesTotal += static_cast<std::int64_t>(length);
+            // Scan threads side by side: the scale only ever grows.
             std::int64_t scale = m_nScale;
-            while (total / scale >= kScaleLimit) scale *= 2;
-            m_nScale = scale;
+            std::int64_t wanted = scale;
+            while (total / wanted >= kScaleLimit) wanted *= 2;
+            while (wanted > scale && !m_nScale.CompareExchange(scale, wanted)) {
+            }
         }
         ++m_nToCopy;
     }
