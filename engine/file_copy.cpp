@@ -70,8 +70,6 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
     CFolderCursor& sourceCursor = SourceCursor();
     CFolderCursor& destCursor = DestCursor();
 
-    // The path the failure prompt names: the one being worked on.
-    std::string reported = source;
     CFile sourceFile;
     CFile destFile;
     const CFolder* destFolder = nullptr;
@@ -109,7 +107,6 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         std::string sourceName;
         FileStep step = FileStep::Create;
         for (;;) {
-            reported = source;
             std::string failedFolder;
             sourceFolder = sourceCursor.OpenParent(source, sourceName, &failedFolder);
             if (sourceFolder == nullptr) {
@@ -138,7 +135,6 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                 return answer == PromptAnswer::Ignore ? 1 : 0;
             }
 
-            reported = dest;
             destFolder = destCursor.OpenParent(dest, destName, &failedFolder);
             if (destFolder == nullptr) {
                 const int code = LastSystemError();
@@ -172,7 +168,6 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                 return 1;
             }
 
-            reported = source;
             if (sourceStatus.m_kind == EntryKind::Link) {
                 linkTarget = ReadLink(*sourceFolder, sourceName);
                 if (linkTarget) break;
@@ -185,7 +180,6 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             return answer == PromptAnswer::Ignore ? 1 : 0;
         }
 
-        reported = dest;
         // The temporary: a fresh name of our own, never what stands there.
         for (int attempt = 0;; ++attempt) {
             const std::string name = NextTemporaryName();
@@ -265,7 +259,10 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false, copied);
         return 1;
     } catch (const CFileException& e) {
-        return failed(PathAndReason(reported, e.m_lOsError));
+        // Every failure of the source side has had its own question above:
+        // what is caught here names the destination, as the source's read
+        // does too.
+        return failed(PathAndReason(dest, e.m_lOsError));
     } catch (const CopyRefused& refused) {
         return failed(refused.text);
     }
