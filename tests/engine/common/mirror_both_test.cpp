@@ -1,11 +1,15 @@
 // Whole runs of the engine on both systems: a mixed tree is mirrored, a
-// second run copies nothing, a purge takes away what the source lacks, and
-// reserved device names are passed over where the system reserves them.
+// second run copies nothing, a purge takes away what the source lacks,
+// reserved device names are passed over where the system reserves them, and
+// a stop in the middle of a large file leaves nothing behind.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "engine/common/engine_run.h"
 #include "engine/support/temp_tree.h"
 #include "platform/common/platform_facts.h"
+#include "platform/file_find.h"
 #include "platform/file_status.h"
 
 namespace tessik {
@@ -105,6 +109,52 @@ TEST(MirrorBoth, ReservedDeviceNamesArePassedOverWhereTheSystemReservesThem) {
         EXPECT_EQ(tree.Exists(std::string("dst/") + c.name), test::OnThisSystem(c.mirroredOnPosix, c.mirroredOnWindows));
         EXPECT_TRUE(tree.Exists(std::string("src/") + c.name));
     }
+}
+
+}  // namespace
+}  // namespace tessik
+
+namespace tessik {
+namespace {
+
+// A stop in the middle of a large file leaves neither the file under its
+// name nor the temporary it was written to.
+TEST(MirrorBoth, StopInALargeFileLeavesNothingBehind) {
+    test::TempTree tree;
+    tree.WriteSparseFile("src/large", std::uint64_t{1} << 30);
+    tree.MakeDir("dst");
+    test::ScriptedPrompt prompt({}, PromptAnswer::Ok);
+    CMirrorEngine engine(prompt);
+    RunOptions options;
+    options.m_strSource = tree.Path("src");
+    options.m_strDest = tree.Path("dst");
+    options.m_nStartPauseMillis = 0;
+    engine.StartRun(options);
+    // Once something of the copy stands in the destination, stop.
+    bool seen = false;
+    for (int i = 0; i < 6000 && !seen && !engine.IsRunFinished(); ++i) {
+        CFileFind find;
+        bool more = find.FindFile(tree.Path("dst"));
+        while (more) {
+            more = find.FindNextFile();
+            if (!find.IsDots()) seen = true;
+        }
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    engine.RequestStop();
+    bool finished = false;
+    for (int i = 0; i < 600 && !finished; ++i) finished = engine.WaitForRunEnd(std::chrono::milliseconds(100));
+    ASSERT_TRUE(finished);
+    engine.JoinThreads();
+    if (!seen) GTEST_SKIP() << "the copy of 1 GiB ended before it could be stopped";
+    CFileFind find;
+    bool more = find.FindFile(tree.Path("dst"));
+    std::vector<std::string> left;
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots()) left.push_back(find.GetFileName());
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace
