@@ -61,6 +61,16 @@ TEST(MirrorExe, MixedTreeSecondRunAndPurge) {
     EXPECT_TRUE(tree.Exists("dst/nine"));
 }
 
+TEST(MirrorExe, SecurityTravelsWithoutAQuestion) {
+    TempTree tree;
+    tree.WriteFile("src/sub/file", "x");
+    const auto first = RunMirror({"--security", "--on-error=stop", tree.Path("src"), tree.Path("dst")});
+    ASSERT_EQ(first.exitCode, 0) << first.Describe();
+    EXPECT_EQ(tree.ReadFile("dst/sub/file"), "x");
+    const auto second = RunMirror({"--security", tree.Path("src"), tree.Path("dst")});
+    EXPECT_EQ(second.out, "checked 1, to copy 0, copied 0\r\n") << second.Describe();
+}
+
 TEST(MirrorExe, MessagesNameNonAnsiPathsInUtf8) {
     TempTree tree;
     const std::string missing = tree.Path(std::string(kJapanese) + "-missing");
