@@ -53,6 +53,7 @@ void CMirrorEngine::CopyThreadProc() {
                 bool ranOut = false;
                 WorkerLoop(i, ranOut);
                 exhausted[static_cast<std::size_t>(i)] = ranOut ? 1 : 0;
+                ReleaseThreadFolders();
             });
         } catch (const std::system_error&) {
             break;
@@ -61,6 +62,7 @@ void CMirrorEngine::CopyThreadProc() {
     bool ranOut = false;
     WorkerLoop(0, ranOut);
     exhausted[0] = ranOut ? 1 : 0;
+    ReleaseThreadFolders();
     for (std::thread& helper : helpers) helper.join();
     // The run went to its end only when every worker ran out of jobs; one
     // that a job or a stop ended leaves work undone.

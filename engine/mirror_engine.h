@@ -192,6 +192,9 @@ private:
     // this run's two roots (folder_cursor.h).
     CFolderCursor& SourceCursor();
     CFolderCursor& DestCursor();
+    // Closes the calling worker's handles and frees them; each worker calls it
+    // as its last step.
+    static void ReleaseThreadFolders() noexcept;
     // A folder passed over (a link found in its place, a source folder gone)
     // takes everything below it along without a further question.
     bool InPassedOverFolder(const std::string& sourcePath, const std::string& destPath) const;

@@ -17,7 +17,11 @@ bool IsAtOrBelow(const std::string& path, const std::string& folder) {
 
 // Each worker thread keeps its own handles: a folder handle is used by one
 // thread at a time. They belong to one run of one engine and are closed
-// when the thread meets another.
+// when the thread meets another, or when the worker ends. They live on the
+// heap behind a plain thread_local pointer: a thread_local object with a
+// destructor is destroyed at thread exit, which mingw-w64's emulated
+// thread-local storage does after it has freed that storage (a heap fault
+// in every Windows build).
 struct WorkerFolders {
     const CMirrorEngine* engine = nullptr;
     std::uint64_t run = 0;
@@ -25,8 +29,11 @@ struct WorkerFolders {
     CFolderCursor dest;
 };
 
+thread_local WorkerFolders* t_folders = nullptr;
+
 WorkerFolders& ThisThreadFolders(const CMirrorEngine* engine, std::uint64_t run) {
-    thread_local WorkerFolders folders;
+    if (t_folders == nullptr) t_folders = new WorkerFolders;
+    WorkerFolders& folders = *t_folders;
     if (folders.engine != engine || folders.run != run) {
         folders.source.CloseAll();
         folders.dest.CloseAll();
@@ -37,6 +44,11 @@ WorkerFolders& ThisThreadFolders(const CMirrorEngine* engine, std::uint64_t run)
 }
 
 }  // namespace
+
+void CMirrorEngine::ReleaseThreadFolders() noexcept {
+    delete t_folders;
+    t_folders = nullptr;
+}
 
 CFolderCursor& CMirrorEngine::SourceCursor() {
     CFolderCursor& cursor = ThisThreadFolders(this, m_nRunSerial).source;
