@@ -193,8 +193,10 @@ private:
     CFolderCursor& SourceCursor();
     CFolderCursor& DestCursor();
     // Closes the calling worker's handles and frees them; each worker calls it
-    // as its last step.
+    // as its last step. The engine's destructor does the same for every
+    // thread that worked for it.
     static void ReleaseThreadFolders() noexcept;
+    static void ReleaseFoldersOf(const CMirrorEngine* engine) noexcept;
     // A folder passed over (a link found in its place, a source folder gone)
     // takes everything below it along without a further question.
     bool InPassedOverFolder(const std::string& sourcePath, const std::string& destPath) const;

@@ -1,6 +1,11 @@
 // What the copy workers keep about the run besides its jobs: each worker's
 // folder handles aimed at the two roots, the folders passed over, the items
 // named at the end of the run, and the temporaries' names.
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "mirror_engine.h"
 #include "temporary_name.h"
 #include "platform/file_ops.h"
@@ -17,23 +22,36 @@ bool IsAtOrBelow(const std::string& path, const std::string& folder) {
 
 // Each worker thread keeps its own handles: a folder handle is used by one
 // thread at a time. They belong to one run of one engine and are closed
-// when the thread meets another, or when the worker ends. They live on the
-// heap behind a plain thread_local pointer: a thread_local object with a
-// destructor is destroyed at thread exit, which mingw-w64's emulated
-// thread-local storage does after it has freed that storage (a heap fault
-// in every Windows build).
+// when the thread meets another, when the worker ends, or with the engine.
+// They are kept in one list by thread rather than in a thread_local object:
+// a thread_local with a destructor is destroyed at thread exit, which
+// mingw-w64's emulated thread-local storage does after it has freed that
+// storage (a heap fault in every Windows build).
 struct WorkerFolders {
+    std::thread::id thread;
     const CMirrorEngine* engine = nullptr;
     std::uint64_t run = 0;
     CFolderCursor source;
     CFolderCursor dest;
 };
 
-thread_local WorkerFolders* t_folders = nullptr;
+std::mutex g_foldersLock;  // guards g_folders; an entry itself is its thread's alone
+std::vector<std::unique_ptr<WorkerFolders>> g_folders;
 
 WorkerFolders& ThisThreadFolders(const CMirrorEngine* engine, std::uint64_t run) {
-    if (t_folders == nullptr) t_folders = new WorkerFolders;
-    WorkerFolders& folders = *t_folders;
+    const std::thread::id self = std::this_thread::get_id();
+    WorkerFolders* found = nullptr;
+    {
+        std::lock_guard lock(g_foldersLock);
+        for (const auto& entry : g_folders)
+            if (entry->thread == self) found = entry.get();
+        if (found == nullptr) {
+            g_folders.push_back(std::make_unique<WorkerFolders>());
+            found = g_folders.back().get();
+            found->thread = self;
+        }
+    }
+    WorkerFolders& folders = *found;
     if (folders.engine != engine || folders.run != run) {
         folders.source.CloseAll();
         folders.dest.CloseAll();
@@ -43,11 +61,28 @@ WorkerFolders& ThisThreadFolders(const CMirrorEngine* engine, std::uint64_t run)
     return folders;
 }
 
+// Takes the entries that `keep` says no out of the list; they are destroyed
+// (their handles closed) outside the lock.
+template <typename Keep>
+void DropFolders(Keep keep) {
+    std::vector<std::unique_ptr<WorkerFolders>> dropped;
+    {
+        std::lock_guard lock(g_foldersLock);
+        for (auto& entry : g_folders)
+            if (!keep(*entry)) dropped.push_back(std::move(entry));
+        std::erase(g_folders, nullptr);
+    }
+}
+
 }  // namespace
 
 void CMirrorEngine::ReleaseThreadFolders() noexcept {
-    delete t_folders;
-    t_folders = nullptr;
+    const std::thread::id self = std::this_thread::get_id();
+    DropFolders([self](const WorkerFolders& entry) { return entry.thread != self; });
+}
+
+void CMirrorEngine::ReleaseFoldersOf(const CMirrorEngine* engine) noexcept {
+    DropFolders([engine](const WorkerFolders& entry) { return entry.engine != engine; });
 }
 
 CFolderCursor& CMirrorEngine::SourceCursor() {

@@ -19,6 +19,7 @@ CMirrorEngine::~CMirrorEngine() {
     // end, so nothing of it may go before both are joined.
     m_bStopped = 1;
     JoinThreads();
+    ReleaseFoldersOf(this);
 }
 
 void CMirrorEngine::ResetRunState(const RunOptions& options) {
