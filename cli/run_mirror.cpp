@@ -166,6 +166,7 @@ int RunMirror(const Options& options) {
         run.m_nJobs = options.jobs;
         run.m_strBackupDir = options.backupDir;
         run.m_strBackupBelowDest = backup.m_strBelowDest;
+        if (options.maxDelete) run.m_nMaxDelete = *options.maxDelete;
 
         // A purge is planned first when its deletions are to be weighed:
         // nothing is written before the answer.

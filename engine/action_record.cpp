@@ -16,6 +16,21 @@ std::string CMirrorEngine::RelativeToDest(const std::string& dest) const {
     return PathBelow(m_strDest, dest);
 }
 
+bool CMirrorEngine::TakeDeletion() {
+    if (m_nMaxDelete < 0) return true;
+    std::int64_t taken = m_nDeletions.load();
+    while (taken < m_nMaxDelete)
+        if (m_nDeletions.compare_exchange_weak(taken, taken + 1)) return true;
+    return false;
+}
+
+CMirrorEngine::Deletion CMirrorEngine::RefuseOverLimit(const std::string& path) {
+    Ask("Can't Delete File " + path + "\nThe run has deleted " + std::to_string(m_nMaxDelete) +
+            " entries, its limit; nothing more is deleted.",
+        PromptButtons::Ok);
+    return Deletion::Stop;
+}
+
 void CMirrorEngine::RecordAction(ActionKind kind, const std::string& dest, bool folder,
                                  std::uint64_t size, std::string backupPath) {
     {

@@ -190,6 +190,7 @@ CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const
             ThrowLastError();
 
         if ((attributes->word & kAttrDirectory) == 0) {
+            if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(folder.PathOf(name));
             if (!DeleteFile(folder, name)) ThrowLastError();
             if (recording == Recording::On) RecordAction(ActionKind::Delete, folder.PathOf(name), false, 0);
             return Deletion::Deleted;
@@ -199,6 +200,7 @@ CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const
         if (!child.OpenChild(folder, name)) {
             // A link swapped in since the look above goes as the link itself.
             if (LastFailure() != FailureKind::FoundLink) ThrowLastError();
+            if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(folder.PathOf(name));
             if (!DeleteFile(folder, name)) ThrowLastError();
             if (recording == Recording::On) RecordAction(ActionKind::Delete, folder.PathOf(name), false, 0);
             return Deletion::Deleted;
@@ -221,6 +223,7 @@ CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const
         }
         if (leftSomething) return Deletion::PassedOver;
         child.Close();
+        if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(folder.PathOf(name));
         if (!RemoveDirectory(folder, name)) ThrowLastError();
         if (recording == Recording::On) RecordAction(ActionKind::Delete, folder.PathOf(name), true, 0);
         return Deletion::Deleted;

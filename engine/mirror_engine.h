@@ -228,6 +228,11 @@ private:
     static std::int64_t CountTree(const std::string& folder);
     void CountSourceRoot(const std::string& source);
     void NoteUndecided();
+    // True when one more entry may be deleted under the run's limit, and
+    // counts it; false (nothing counted) once the limit is reached.
+    bool TakeDeletion();
+    // The deletion beyond the limit: the user is told, the run ends.
+    Deletion RefuseOverLimit(const std::string& path);
     void PlanReleases(const CopyJob& job);
     // The last-write time a destination folder should get; raises
     // CFileException when the source cannot be read.
@@ -282,6 +287,8 @@ private:
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
     std::string m_strBackupDir;       // from the run's options; empty: none
     std::string m_strBackupInDest;    // the backup folder's path through m_strDest; empty when outside
+    std::int64_t m_nMaxDelete = -1;              // from the run's options
+    std::atomic<std::int64_t> m_nDeletions{0};   // entries deleted so far, against m_nMaxDelete
     bool m_bPlanOnly = false;             // from the run's options; read by the copy thread
     IActionLog* m_pActionLog = nullptr;   // from the run's options; told on the copy thread
     mutable std::mutex m_totalsLock;      // guards m_totals

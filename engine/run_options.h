@@ -1,5 +1,6 @@
 #pragma once
 // What a run is asked to do, given whole to CMirrorEngine::StartRun.
+#include <cstdint>
 #include <string>
 
 namespace tessik {
@@ -33,6 +34,11 @@ struct RunOptions {
     // whose m_strBelowDest goes beside it.
     std::string m_strBackupDir;
     std::string m_strBackupBelowDest;
+    // At most this many entries are deleted (each file, link and folder a
+    // purge or a clearing deletes); the one beyond ends the run with the
+    // user told. Negative: no limit. A front end weighs its plan against
+    // the same number first; this holds when the trees change meanwhile.
+    std::int64_t m_nMaxDelete = -1;
 };
 
 }  // namespace tessik

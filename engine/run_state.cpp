@@ -30,6 +30,8 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     m_bCopySecurity = options.m_bCopySecurity ? 1 : 0;
     m_nStartPauseMillis = options.m_nStartPauseMillis;
     m_bPlanOnly = options.m_mode == RunMode::Plan;
+    m_nMaxDelete = options.m_nMaxDelete;
+    m_nDeletions = 0;
     m_strBackupDir = options.m_strBackupDir;
     m_strBackupInDest = options.m_strBackupDir.empty() || options.m_strBackupBelowDest.empty()
                             ? std::string()

@@ -108,6 +108,31 @@ TEST_F(RunPlanTest, PlanAndRunAgreeAndThePlanWritesNothing) {
     EXPECT_TRUE(after.Actions().empty());
 }
 
+// The limit on deletions holds in the run itself, whatever a plan said
+// before: the entry beyond it is not deleted, the user is told, the run ends.
+TEST_F(RunPlanTest, DeletionLimitHoldsDuringTheRun) {
+    m_tree.MakeDir("src");
+    for (int i = 0; i < 5; ++i) m_tree.WriteFile("dst/extra" + std::to_string(i), "x");
+    RunOptions options;
+    options.m_strSource = m_tree.Path("src");
+    options.m_strDest = m_tree.Path("dst");
+    options.m_bDeleteExtra = true;
+    options.m_nStartPauseMillis = 0;
+    options.m_nJobs = 1;
+    options.m_nMaxDelete = 2;
+    m_engine.StartRun(options);
+    for (int i = 0; i < 6000 && !m_engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(m_engine.IsRunFinished());
+    m_engine.JoinThreads();
+    EXPECT_EQ(m_engine.Report().m_end, RunEnd::Stopped);
+    int left = 0;
+    for (int i = 0; i < 5; ++i) left += m_tree.Exists("dst/extra" + std::to_string(i)) ? 1 : 0;
+    EXPECT_EQ(left, 3);
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].buttons, PromptButtons::Ok);
+    EXPECT_NE(m_prompt.Questions()[0].text.find("its limit"), std::string::npos);
+}
+
 // The guard's rule at its edges: an empty source, more than half and more
 // than a handful, and the counts it names.
 TEST(DeletionGuardRule, WeighsThePlan) {
