@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +12,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "engine/folder_check.h"
 #include "display_fit.h"
 #include "folder_drop.h"
 #include "folder_picker.h"
@@ -25,7 +23,11 @@
 namespace tessik {
 
 CMirrorDlg::CMirrorDlg(QWidget* parent)
-    : QDialog(parent), m_fnMessageBox(ShowMessageBox), m_prompt(this, &m_fnMessageBox), m_engine(m_prompt) {
+    : QDialog(parent),
+      m_fnMessageBox(ShowMessageBox),
+      m_prompt(this, &m_fnMessageBox),
+      // On Linux two folders that differ only in case are two folders.
+      m_logic(*this, m_store, m_prompt, SamePathExact) {
     m_fnMakePicker = [] { return std::make_unique<CFolderPicker>(); };
     m_fnPreview = [](CPreviewDlg& preview) { return preview.exec() == QDialog::Accepted; };
     m_built = BuildDialog(LoadDialogTemplate(kIddMirrorDialog), *this);
@@ -50,6 +52,7 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
     m_timer.setInterval(kProgressTimerMillis);
     connect(&m_timer, &QTimer::timeout, this, &CMirrorDlg::OnProgressTimer);
 
+    SetPhrases();
     LoadRecentPaths();
     m_buttonCopy->setFocus(Qt::OtherFocusReason);
 }
@@ -57,7 +60,7 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
 CMirrorDlg::~CMirrorDlg() {
     // The engine's destructor joins its threads; a thread waiting for an
     // answer must get one first, so the wait runs the event loop.
-    if (m_bRunOpen) StopAndWait();
+    if (m_logic.IsRunOpen()) m_logic.StopAndWait();
 }
 
 void CMirrorDlg::BindControls() {
@@ -86,8 +89,9 @@ void CMirrorDlg::BindControls() {
                               m_textDir, m_progressTotal, m_buttonCopy, m_checkDeleteExtra, m_checkCopySecurity};
     for (const QWidget* w : bound)
         if (!w) throw std::runtime_error("dialog template 102 has a control of the wrong kind");
-    m_checkDeleteExtra->setChecked(m_bDeleteExtra != 0);
-    m_checkCopySecurity->setChecked(m_bCopySecurity != 0);
+    // Every start shows both options unticked.
+    m_checkDeleteExtra->setChecked(false);
+    m_checkCopySecurity->setChecked(false);
     m_fontBoxes = m_editSpeed->font();
 }
 
@@ -110,93 +114,36 @@ PromptAnswer CMirrorDlg::MessageBox(const QString& text, PromptButtons buttons) 
     return m_fnMessageBox(this, text, buttons);
 }
 
-bool CMirrorDlg::ReadRunOptions(RunOptions& options) {
-    m_bDeleteExtra = m_checkDeleteExtra->isChecked() ? 1 : 0;
-    m_bCopySecurity = m_checkCopySecurity->isChecked() ? 1 : 0;
-    m_strSource = m_comboSource->currentText();
-    m_strDest = m_comboDest->currentText();
-    if (m_strSource.isEmpty() || m_strDest.isEmpty()) return false;
-    if (!ResolveFolderText(*m_comboSource, m_strSource) || !ResolveFolderText(*m_comboDest, m_strDest)) return false;
-
-    options.m_strSource = QFile::encodeName(m_strSource).toStdString();
-    options.m_strDest = QFile::encodeName(m_strDest).toStdString();
-    options.m_bDeleteExtra = m_bDeleteExtra != 0;
-    options.m_bCopySecurity = m_bCopySecurity != 0;
-    options.m_nStartPauseMillis = m_nStartPauseMillis;
-    // A folder mirrored into itself grows without end, and a purge of a
-    // destination that holds the source deletes the source: refuse both
-    // before anything is touched.
-    const std::string refusal = CheckFolderPair(options.m_strSource, options.m_strDest);
-    if (!refusal.empty()) {
-        MessageBox(QFile::decodeName(QByteArray::fromStdString(refusal)), PromptButtons::Ok);
-        return false;
-    }
-    return true;
+std::optional<CopyRequest> CMirrorDlg::ReadRequest() {
+    QString source = m_comboSource->currentText();
+    QString dest = m_comboDest->currentText();
+    // An empty field makes "COPY" do nothing; the logic says so.
+    if (!source.isEmpty() && !dest.isEmpty() &&
+        (!ResolveFolderText(*m_comboSource, source) || !ResolveFolderText(*m_comboDest, dest)))
+        return std::nullopt;
+    CopyRequest request;
+    request.m_strSource = QFile::encodeName(source).toStdString();
+    request.m_strDest = QFile::encodeName(dest).toStdString();
+    request.m_bDeleteExtra = m_checkDeleteExtra->isChecked();
+    request.m_bCopySecurity = m_checkCopySecurity->isChecked();
+    return request;
 }
 
 void CMirrorDlg::OnCopyClicked() {
-    if (!m_engine.IsStopped() || m_bRunOpen || m_bPlanning) return;
-    RunOptions options;
-    if (!ReadRunOptions(options)) return;
-    if (options.m_bDeleteExtra && !ConfirmDeletions(options)) return;
-    StartRunNow(options);
+    if (m_logic.IsBusy()) return;
+    const std::optional<CopyRequest> request = ReadRequest();
+    if (request && m_logic.OnCopyClicked(*request) == CopyOutcome::Started) m_textRunEnd->clear();
 }
 
-void CMirrorDlg::StartRunNow(const RunOptions& options) {
-    m_progressTotal->setRange(0, kBarRangeIdle);
-    m_progressTotal->setValue(0);
-    SetElidedPath(*m_textDir, m_strDest);
-    m_progressFile->setRange(0, kBarRangeIdle);
-    m_progressFile->setValue(0);
-    SetElidedPath(*m_textFile, QString());
-    for (QLineEdit* box : {m_editChecked, m_editToCopy, m_editCopied, m_editElapsed, m_editRemain, m_editSpeed})
-        SetFittingText(*box, QString(), m_fontBoxes);
-
-    m_textRunEnd->clear();
-    m_bUserStop = false;
-    m_bRunOpen = true;
-    m_engine.StartRun(options);  // resets the run state, then starts both threads
-
-    SaveRecentPaths(m_strSource, m_strDest);
-    m_timer.start();
-    m_buttonCopy->setEnabled(false);
-}
-
-void CMirrorDlg::OnExitClicked() {
-    if (m_bRunOpen && !m_engine.IsStopped()) m_bUserStop = true;
-    if (m_engine.IsStopped()) {
-        // The flag is also set in the short time between a stop request and
-        // the tick that finishes the run; the threads may still be going.
-        if (m_bRunOpen) StopAndWait();
-        QDialog::done(QDialog::Rejected);
-    }
-    m_engine.RequestStop();
-}
+void CMirrorDlg::OnExitClicked() { m_logic.OnExitClicked(); }
 
 void CMirrorDlg::reject() { OnExitClicked(); }
 
 void CMirrorDlg::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program even during a run: the run is
-    // stopped and both threads are waited for first. The base handler then
-    // rejects, which with the stop flag set ends the dialog.
-    if (m_bRunOpen) StopAndWait();
-    m_engine.RequestStop();
-    QDialog::closeEvent(event);
-}
-
-void CMirrorDlg::StopAndWait() {
-    m_engine.RequestStop();
-    m_timer.stop();
-    if (!m_engine.IsRunFinished()) {
-        QEventLoop loop;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-            if (m_engine.IsRunFinished()) loop.quit();
-        });
-        poll.start(20);
-        loop.exec();
-    }
-    FinishRun(false);
+    // stopped and both threads are waited for first.
+    m_logic.OnCloseRequested();
+    event->accept();
 }
 
 void CMirrorDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -209,7 +156,7 @@ void CMirrorDlg::contextMenuEvent(QContextMenuEvent* event) {
     about->setData(kIdmAboutBox);
     QAction* preview = menu.addAction(tr("&Preview..."));
     preview->setData(kIdmPreview);
-    preview->setEnabled(!m_bRunOpen && !m_bPlanning && m_engine.IsStopped());
+    preview->setEnabled(!m_logic.IsBusy());
     if (QAction* chosen = menu.exec(event->globalPos())) {
         if (chosen->data().toInt() == kIdmPreview)
             OnPreview();

@@ -15,6 +15,7 @@
 #include "gui_prompt.h"
 #include "message_box.h"
 #include "recent_paths.h"
+#include "ui_logic/mirror_logic.h"
 
 class QCheckBox;
 class QComboBox;
@@ -48,7 +49,11 @@ inline constexpr int kIdmAboutBox = 0x0010;
 inline constexpr int kIdmPreview = 0x0020;
 inline constexpr int kProgressTimerMillis = 300;
 
-class CMirrorDlg : public QDialog {
+// What the window decides (the steps of "COPY", "EXIT" and the close box,
+// the tick, the recent lists, the deletion guard, the report) is the shared
+// window logic's; this class is the window's widgets, its timer, its message
+// boxes and its settings store.
+class CMirrorDlg : public QDialog, public IMirrorView {
     Q_OBJECT
 public:
     // Raises std::runtime_error when template 102 is missing (a build fault).
@@ -75,12 +80,12 @@ public:
     // pause after each thread start, the controls by template id, the
     // message-box function, which every box of the window and every engine
     // prompt goes through.
-    const CMirrorEngine& Engine() const { return m_engine; }
-    void SetStartPauseMillis(int millis) { m_nStartPauseMillis = millis; }
+    const CMirrorEngine& Engine() const { return m_logic.Engine(); }
+    void SetStartPauseMillis(int millis) { m_logic.SetStartPauseMillis(millis); }
     QWidget* Control(int id) const { return m_built.Control(id); }
     void SetMessageBoxFn(MessageBoxFn fn) { m_fnMessageBox = std::move(fn); }
     bool IsProgressTimerActive() const { return m_timer.isActive(); }
-    bool IsRunOpen() const { return m_bRunOpen; }
+    bool IsRunOpen() const { return m_logic.IsRunOpen(); }
     // The end-of-run line under the buttons; empty before the first run
     // and during a run.
     QString RunEndText() const;
@@ -92,8 +97,21 @@ public:
     using PreviewFn = std::function<bool(class CPreviewDlg&)>;
     void SetPreviewFn(PreviewFn fn) { m_fnPreview = std::move(fn); }
 
-    RecentList m_recentSource;
-    RecentList m_recentDest;
+    const RecentList& RecentSource() const { return m_logic.RecentSource(); }
+    const RecentList& RecentDest() const { return m_logic.RecentDest(); }
+
+    // IMirrorView
+    void ShowProgress(const ProgressView& view) override;
+    void ShowEnd(const EndView& view) override;
+    void ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) override;
+    void SetCopyEnabled(bool enabled) override;
+    void StartProgressTimer() override;
+    void StopProgressTimer() override;
+    void ShowMessage(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    void RunFinished(const RunReport& report, bool stopAskedByUser) override;
+    void WaitUntil(const std::function<bool()>& done) override;
+    void EndDialog() override;
 
 protected:
     void reject() override;
@@ -102,30 +120,20 @@ protected:
 
 private:
     void BindControls();
-    // The run the fields and options ask for; false when a field is empty
-    // or the pair was refused (the user told).
-    bool ReadRunOptions(RunOptions& options);
-    // Starts the run of `options` at once, with the display reset.
-    void StartRunNow(const RunOptions& options);
-    // With purge on: plans the run and, when it would delete most of the
-    // destination, asks OK/Cancel. True lets the run start.
-    bool ConfirmDeletions(const RunOptions& options);
-    void RunningTick(const ProgressSnapshot& progress);
-    // The end of a run, once both threads have ended: joins them, shows the
-    // end display, enables "COPY" and, with `report`, tells what the run
-    // could not do.
-    void FinishRun(bool report);
-    // Asks a run to stop and waits, running the event loop, until both
-    // engine threads have ended; then finishes the run without a report.
-    void StopAndWait();
-    void ReportRunProblems(const RunReport& result);
+    // The run the fields and options ask for, the fields resolved ("~",
+    // file://); nothing when a field names no folder of this computer (the
+    // user told).
+    std::optional<CopyRequest> ReadRequest();
+    // The report's sentences and the deletion question in this window's
+    // (translated) words.
+    void SetPhrases();
     // The line under the buttons that tells how the last run ended.
     void AddRunEndLine();
     // Resolves the folder `text` of `combo` in place ("~", file://) and puts
     // the result into the field; false, after telling the user why, when it
     // names no folder of this computer from "/" on.
     bool ResolveFolderText(QComboBox& combo, QString& text);
-    void ShowRunEnd(const RunReport& result);
+    void ShowRunEnd(const RunReport& result, bool stopAskedByUser);
     void Browse(QComboBox* combo, const QString& prompt, const QString& caption);
     PromptAnswer MessageBox(const QString& text, PromptButtons buttons);
 
@@ -133,16 +141,10 @@ private:
     MessageBoxFn m_fnMessageBox;
     PickerFactory m_fnMakePicker;
     PreviewFn m_fnPreview;
-    bool m_bPlanning = false;  // a plan for a preview or the deletion guard is being made
     CGuiPrompt m_prompt;
-    CMirrorEngine m_engine;  // after the prompt it asks through
+    CSettingsStore m_store;
+    CMirrorLogic m_logic;  // after the prompt and the store it uses
     QTimer m_timer;
-    bool m_bRunOpen = false;  // a run was started and is not yet finished
-    bool m_bUserStop = false;  // "EXIT" was pressed while the run went
-    int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
-
-    QString m_strSource;  // the folder texts of the current or last run
-    QString m_strDest;
     QLineEdit* m_editSpeed = nullptr;
     QLineEdit* m_editRemain = nullptr;
     QLineEdit* m_editElapsed = nullptr;
@@ -159,8 +161,6 @@ private:
     QPushButton* m_buttonCopy = nullptr;
     QCheckBox* m_checkDeleteExtra = nullptr;
     QCheckBox* m_checkCopySecurity = nullptr;
-    int m_bDeleteExtra = 0;
-    int m_bCopySecurity = 0;
     QIcon m_hIcon;
     QFont m_fontBoxes;  // the template's font of the six read-only boxes
 };

@@ -1,56 +1,28 @@
-// The window's preview and its guard before large deletions: both plan the
-// run first, with the engine's own decisions, and write nothing until the
-// user lets the run start.
-#include <QComboBox>
+// The window's preview: the shared window logic plans the run with the
+// engine's own decisions and writes nothing until the user lets the run
+// start. (The guard before large deletions is the logic's too.)
 #include <QFile>
-#include <QPushButton>
+#include <QLabel>
 
-#include "engine/deletion_guard.h"
 #include "mirror_dlg.h"
 #include "preview_dlg.h"
 #include "run_plan.h"
 
 namespace tessik {
 
-bool CMirrorDlg::ConfirmDeletions(const RunOptions& options) {
-    m_bPlanning = true;
-    m_buttonCopy->setEnabled(false);
-    const RunReport plan = PlanAndWait(m_engine, options, nullptr);
-    m_bPlanning = false;
-    m_buttonCopy->setEnabled(true);
-    if (plan.m_end != RunEnd::Completed) return false;  // stopped: nothing was written
-    const ActionTotals& t = plan.m_totals;
-    if (!IsLargeDeletion(t)) return true;
-
-    QString text = t.m_nSourceRootEntries == 0 ? tr("The source folder %1 is empty.").arg(m_strSource) + QLatin1Char('\n')
-                                               : QString();
-    text += tr("The run would delete %1 of the %2 entries of the destination folder %3 (%4 files, %5 folders).")
-                .arg(t.EntriesToDelete())
-                .arg(t.m_nDestEntries)
-                .arg(m_strDest)
-                .arg(t.m_nFilesToDelete)
-                .arg(t.m_nFoldersToDelete);
-    text += QLatin1Char('\n') + tr("Delete them? Cancel ends the run with nothing written.");
-    return MessageBox(text, PromptButtons::OkCancel) == PromptAnswer::Ok;
-}
-
 void CMirrorDlg::OnPreview() {
-    if (!m_engine.IsStopped() || m_bRunOpen || m_bPlanning) return;
-    RunOptions options;
-    if (!ReadRunOptions(options)) return;
-
-    m_bPlanning = true;
-    m_buttonCopy->setEnabled(false);
+    if (m_logic.IsBusy()) return;
+    const std::optional<CopyRequest> request = ReadRequest();
+    if (!request) return;
     CActionList actions;
-    const RunReport plan = PlanAndWait(m_engine, options, &actions);
-    m_bPlanning = false;
-    m_buttonCopy->setEnabled(true);
-    if (plan.m_end != RunEnd::Completed) return;
+    const std::optional<RunReport> plan = m_logic.PlanRun(*request, &actions);
+    if (!plan || plan->m_end != RunEnd::Completed) return;
 
-    CPreviewDlg preview(plan, actions.Actions(), actions.NotKept(), options.m_strSource, m_strDest, this);
+    CPreviewDlg preview(*plan, actions.Actions(), actions.NotKept(), request->m_strSource,
+                        QFile::decodeName(QByteArray::fromStdString(request->m_strDest)), this);
     // The run as planned: the user has seen what it deletes, so the guard
     // does not ask again.
-    if (m_fnPreview(preview)) StartRunNow(options);
+    if (m_fnPreview(preview) && m_logic.StartPlanned(*request) == CopyOutcome::Started) m_textRunEnd->clear();
 }
 
 }  // namespace tessik

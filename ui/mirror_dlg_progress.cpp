@@ -1,7 +1,9 @@
-// The progress tick of the main window: every 300 ms of a run it copies the
-// engine's run state into the controls; the first tick after the stop flag
-// is set finishes the run once both threads have ended.
+// What the shared window logic shows, put into the Qt window's controls: the
+// start and running displays, the end display, the end-of-run line, the
+// report, the message boxes, the timer and the wait for a stopping run.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,68 +18,73 @@
 namespace tessik {
 namespace {
 
-QString Number(std::int32_t n) { return QString::number(n); }
-
 QString FromEngine(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 
 }  // namespace
 
-void CMirrorDlg::OnProgressTimer() {
-    const ProgressSnapshot progress = m_engine.Progress();
-    if (!progress.m_bStopped) {
-        RunningTick(progress);
-        return;
-    }
-    // Waiting here for the threads would keep a prompt of the copy thread
-    // from being shown; the tick polls instead until both have ended.
-    if (m_engine.IsRunFinished()) FinishRun(true);
-}
+void CMirrorDlg::OnProgressTimer() { m_logic.OnProgressTimer(); }
 
-void CMirrorDlg::RunningTick(const ProgressSnapshot& progress) {
-    SetBarValue(*m_progressTotal, progress.m_total);
-    SetElidedPath(*m_textDir, FromEngine(progress.m_strDirText));
-    SetBarValue(*m_progressFile, progress.m_file);
-    SetElidedPath(*m_textFile, FromEngine(progress.m_strFileText));
-
-    SetFittingText(*m_editChecked, Number(progress.m_nChecked), m_fontBoxes);
-    SetFittingText(*m_editToCopy, Number(progress.m_nToCopy), m_fontBoxes);
-    SetFittingText(*m_editCopied, Number(progress.m_nCopied), m_fontBoxes);
-    SetFittingText(*m_editElapsed, QString::fromStdString(progress.m_strElapsed), m_fontBoxes);
+void CMirrorDlg::ShowProgress(const ProgressView& view) {
+    SetBarValue(*m_progressTotal, view.m_total);
+    SetElidedPath(*m_textDir, FromEngine(view.m_strDirText));
+    SetBarValue(*m_progressFile, view.m_file);
+    SetElidedPath(*m_textFile, FromEngine(view.m_strFileText));
+    SetFittingText(*m_editChecked, QString::fromStdString(view.m_strChecked), m_fontBoxes);
+    SetFittingText(*m_editToCopy, QString::fromStdString(view.m_strToCopy), m_fontBoxes);
+    SetFittingText(*m_editCopied, QString::fromStdString(view.m_strCopied), m_fontBoxes);
+    SetFittingText(*m_editElapsed, QString::fromStdString(view.m_strElapsed), m_fontBoxes);
     // Both are empty until the first copy has been measured.
-    SetFittingText(*m_editRemain, QString::fromStdString(progress.m_strRemain), m_fontBoxes);
-    SetFittingText(*m_editSpeed, QString::fromStdString(progress.m_strSpeed), m_fontBoxes);
+    SetFittingText(*m_editRemain, QString::fromStdString(view.m_strRemain), m_fontBoxes);
+    SetFittingText(*m_editSpeed, QString::fromStdString(view.m_strSpeed), m_fontBoxes);
 }
 
-void CMirrorDlg::FinishRun(bool report) {
-    if (!m_bRunOpen) return;
-    m_timer.stop();
-    m_engine.JoinThreads();
-    m_bRunOpen = false;
-
-    const RunReport result = m_engine.Report();
+void CMirrorDlg::ShowEnd(const EndView& view) {
     const BarValue full{kBarRangeIdle, kBarRangeIdle};
     SetBarValue(*m_progressTotal, full);
     SetElidedPath(*m_textDir, QString());
     SetBarValue(*m_progressFile, full);
     SetElidedPath(*m_textFile, QString());
-    SetFittingText(*m_editChecked, Number(result.m_nChecked), m_fontBoxes);
-    SetFittingText(*m_editToCopy, Number(result.m_nToCopy), m_fontBoxes);
-    SetFittingText(*m_editCopied, Number(result.m_nCopied), m_fontBoxes);
-    m_buttonCopy->setEnabled(true);
-    ShowRunEnd(result);
-
-    if (report) ReportRunProblems(result);
+    SetFittingText(*m_editChecked, QString::fromStdString(view.m_strChecked), m_fontBoxes);
+    SetFittingText(*m_editToCopy, QString::fromStdString(view.m_strToCopy), m_fontBoxes);
+    SetFittingText(*m_editCopied, QString::fromStdString(view.m_strCopied), m_fontBoxes);
 }
+
+void CMirrorDlg::SetCopyEnabled(bool enabled) { m_buttonCopy->setEnabled(enabled); }
+
+void CMirrorDlg::StartProgressTimer() { m_timer.start(); }
+
+void CMirrorDlg::StopProgressTimer() { m_timer.stop(); }
+
+void CMirrorDlg::ShowMessage(const std::string& text) { MessageBox(FromEngine(text), PromptButtons::Ok); }
+
+bool CMirrorDlg::AskOkCancel(const std::string& text) {
+    return MessageBox(FromEngine(text), PromptButtons::OkCancel) == PromptAnswer::Ok;
+}
+
+void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {
+    if (done()) return;
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&done, &loop] {
+        if (done()) loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+}
+
+void CMirrorDlg::EndDialog() { QDialog::done(QDialog::Rejected); }
+
+void CMirrorDlg::RunFinished(const RunReport& report, bool stopAskedByUser) { ShowRunEnd(report, stopAskedByUser); }
 
 QString CMirrorDlg::RunEndText() const { return m_textRunEnd->text(); }
 
-void CMirrorDlg::ShowRunEnd(const RunReport& result) {
+void CMirrorDlg::ShowRunEnd(const RunReport& result, bool stopAskedByUser) {
     const QString counts = tr("%1 checked, %2 to copy, %3 copied")
                                .arg(result.m_nChecked)
                                .arg(result.m_nToCopy)
                                .arg(result.m_nCopied);
     QString text;
-    switch (KindOfRunEnd(result, m_bUserStop)) {
+    switch (KindOfRunEnd(result, stopAskedByUser)) {
         case RunEndKind::Finished: text = tr("Finished: %1"); break;
         case RunEndKind::FinishedLeavingOut: text = tr("Finished, but some items were left out: %1"); break;
         case RunEndKind::StoppedByUser: text = tr("Stopped by the user: %1"); break;
@@ -86,18 +93,29 @@ void CMirrorDlg::ShowRunEnd(const RunReport& result) {
     m_textRunEnd->setText(text.arg(counts));
 }
 
-void CMirrorDlg::ReportRunProblems(const RunReport& result) {
-    if (!result.m_strThreadError.empty())
-        MessageBox(QString::fromLocal8Bit(result.m_strThreadError.c_str()), PromptButtons::Ok);
-    // The report is the shared window logic's, in this window's words.
-    ReportPhrases phrases;
+void CMirrorDlg::SetPhrases() {
+    // The report and the deletion question are the shared window logic's,
+    // in this window's translated words.
+    ReportPhrases& phrases = m_logic.m_phrases;
     phrases.m_strUnreadable = tr("These folders could not be read; their contents were not mirrored:").toStdString();
     phrases.m_strSpecial = tr("These FIFOs, sockets and devices were passed over; they are not copied:").toStdString();
     phrases.m_fnMore = [this](std::size_t count) {
         return tr("\n… and %n more", nullptr, static_cast<int>(count)).toStdString();
     };
-    const std::string text = RunReportText(result, phrases);
-    if (!text.empty()) MessageBox(FromEngine(text), PromptButtons::Ok);
+    m_logic.m_fnDeletionQuestion = [this](const ActionTotals& t, const CopyRequest& request) {
+        const QString source = FromEngine(request.m_strSource);
+        const QString dest = FromEngine(request.m_strDest);
+        QString text =
+            t.m_nSourceRootEntries == 0 ? tr("The source folder %1 is empty.").arg(source) + QLatin1Char('\n') : QString();
+        text += tr("The run would delete %1 of the %2 entries of the destination folder %3 (%4 files, %5 folders).")
+                    .arg(t.EntriesToDelete())
+                    .arg(t.m_nDestEntries)
+                    .arg(dest)
+                    .arg(t.m_nFilesToDelete)
+                    .arg(t.m_nFoldersToDelete);
+        text += QLatin1Char('\n') + tr("Delete them? Cancel ends the run with nothing written.");
+        return QFile::encodeName(text).toStdString();
+    };
 }
 
 }  // namespace tessik

@@ -1,6 +1,6 @@
-// The recent-folder lists of the main window, kept in the per-user settings
-// of the application (organisation "Vorne", the application's name); the
-// lists and their move-to-front are the shared window logic's.
+// The recent-folder lists of the main window: the shared window logic keeps
+// them and stores them in the per-user settings of the application
+// (organisation "Vorne", the application's name); the window shows them.
 #include <QComboBox>
 #include <QFile>
 
@@ -8,37 +8,25 @@
 
 namespace tessik {
 
-void CMirrorDlg::LoadRecentPaths() {
-    CSettingsStore store;
-    m_recentSource = ReadRecentList(store, kSourceSection);
-    m_recentDest = ReadRecentList(store, kDestSection);
-    InsertRecentItems(*m_comboSource, m_recentSource);
-    InsertRecentItems(*m_comboDest, m_recentDest);
-    // Inserting into an empty list selects its first item; the fields start
-    // empty until the user picks, types or browses.
-    m_comboSource->setCurrentIndex(-1);
-    m_comboDest->setCurrentIndex(-1);
-    m_comboSource->clearEditText();
-    m_comboDest->clearEditText();
-}
+void CMirrorDlg::LoadRecentPaths() { m_logic.LoadRecentPaths(); }
 
 void CMirrorDlg::SaveRecentPaths(const QString& source, const QString& dest) {
-    // On Linux two folders that differ only in case are two folders.
-    MoveToFront(m_recentSource, QFile::encodeName(source).toStdString(), SamePathExact);
-    MoveToFront(m_recentDest, QFile::encodeName(dest).toStdString(), SamePathExact);
-    m_comboSource->clear();
-    m_comboDest->clear();
-    {
-        // A failed write is not reported: the lists are shown regardless and
-        // the next start shows what the store really holds.
-        CSettingsStore store;
-        WriteRecentList(store, kSourceSection, m_recentSource);
-        WriteRecentList(store, kDestSection, m_recentDest);
+    m_logic.SaveRecentPaths(QFile::encodeName(source).toStdString(), QFile::encodeName(dest).toStdString());
+}
+
+void CMirrorDlg::ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) {
+    for (auto [combo, list] : {std::pair{m_comboSource, &source}, std::pair{m_comboDest, &dest}}) {
+        combo->clear();
+        InsertRecentItems(*combo, *list);
+        if (selectFirst) {
+            combo->setCurrentIndex(0);
+        } else {
+            // Inserting into an empty list selects its first item; the
+            // fields start empty until the user picks, types or browses.
+            combo->setCurrentIndex(-1);
+            combo->clearEditText();
+        }
     }
-    InsertRecentItems(*m_comboSource, m_recentSource);
-    InsertRecentItems(*m_comboDest, m_recentDest);
-    m_comboSource->setCurrentIndex(0);
-    m_comboDest->setCurrentIndex(0);
 }
 
 }  // namespace tessik

@@ -11,11 +11,15 @@ QString Key(const char* section, int index) { return QLatin1String(section) + u'
 }  // namespace
 
 std::string CSettingsStore::Read(const char* section, int index) {
-    return QFile::encodeName(m_store.value(Key(section, index), QString()).toString()).toStdString();
+    QSettings own;
+    QSettings& store = m_pStore ? *m_pStore : own;
+    return QFile::encodeName(store.value(Key(section, index), QString()).toString()).toStdString();
 }
 
 void CSettingsStore::Write(const char* section, int index, const std::string& value) {
-    m_store.setValue(Key(section, index), QFile::decodeName(QByteArray::fromStdString(value)));
+    QSettings own;
+    QSettings& store = m_pStore ? *m_pStore : own;
+    store.setValue(Key(section, index), QFile::decodeName(QByteArray::fromStdString(value)));
 }
 
 void InsertRecentItems(QComboBox& combo, const RecentList& list) {

@@ -5,7 +5,6 @@
 // shown in the combo boxes. Paths are the file system's bytes, shown with
 // QFile::decodeName.
 #include <QSettings>
-#include <memory>
 
 #include "ui_logic/recent_list.h"
 
@@ -15,17 +14,17 @@ namespace tessik {
 
 class CSettingsStore : public IRecentStore {
 public:
-    // The application's own settings (organisation and application name).
-    CSettingsStore() : m_pOwn(std::make_unique<QSettings>()), m_store(*m_pOwn) {}
+    // The application's own settings (organisation and application name),
+    // opened for each read and write.
+    CSettingsStore() = default;
     // Any other settings, such as a file of a test's own.
-    explicit CSettingsStore(QSettings& store) : m_store(store) {}
+    explicit CSettingsStore(QSettings& store) : m_pStore(&store) {}
 
     std::string Read(const char* section, int index) override;
     void Write(const char* section, int index, const std::string& value) override;
 
 private:
-    std::unique_ptr<QSettings> m_pOwn;
-    QSettings& m_store;
+    QSettings* m_pStore = nullptr;
 };
 
 // Fills `combo`'s list with the non-empty entries, newest at the top, by

@@ -1,8 +1,5 @@
 #include "run_plan.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 namespace tessik {
 
 void CActionList::Record(const RunAction& action) {
@@ -23,21 +20,5 @@ std::int64_t CActionList::NotKept() const {
     return m_nNotKept;
 }
 
-RunReport PlanAndWait(CMirrorEngine& engine, RunOptions options, IActionLog* log) {
-    options.m_mode = RunMode::Plan;
-    options.m_pActionLog = log;
-    engine.StartRun(options);
-    if (!engine.IsRunFinished()) {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&engine, &loop] {
-            if (engine.IsRunFinished()) loop.quit();
-        });
-        poll.start(20);
-        loop.exec();
-    }
-    engine.JoinThreads();
-    return engine.Report();
-}
 
 }  // namespace tessik

@@ -1,7 +1,6 @@
 #pragma once
-// A preview's plan in the window: the engine plans the run on its threads
-// while the window's event loop goes on, and the actions are kept for the
-// preview dialog.
+// A preview's plan in the window: the actions the plan records, kept for
+// the preview dialog.
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -25,10 +24,5 @@ private:
     std::vector<RunAction> m_actions;
     std::int64_t m_nNotKept = 0;
 };
-
-// Plans the run of `options` (its mode made Plan) on `engine`, which must be
-// idle, and returns its report once both threads have ended; the window's
-// events are handled meanwhile, so a stop request ends the wait early.
-RunReport PlanAndWait(CMirrorEngine& engine, RunOptions options, IActionLog* log);
 
 }  // namespace tessik

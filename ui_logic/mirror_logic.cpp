@@ -22,54 +22,98 @@ void CMirrorLogic::SaveRecentPaths(const std::string& source, const std::string&
     m_view.ShowRecentLists(m_recentSource, m_recentDest, true);
 }
 
-CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) {
-    if (!m_engine.IsStopped() || m_bRunOpen || m_bWaiting) return CopyOutcome::Ignored;
+std::string LargeDeletionQuestion(const ActionTotals& plan, const CopyRequest& request) {
+    std::string text;
+    if (plan.m_nSourceRootEntries == 0) text = "The source folder " + request.m_strSource + " is empty.\n";
+    text += DeletionCountsText(plan, request.m_strDest);
+    text += "\nDelete them? Cancel ends the run with nothing written.";
+    return text;
+}
+
+std::optional<RunOptions> CMirrorLogic::Options(const CopyRequest& request, CopyOutcome& outcome) {
+    outcome = CopyOutcome::Ignored;
+    if (IsBusy()) return std::nullopt;
     m_request = request;
-    if (request.m_strSource.empty() || request.m_strDest.empty()) return CopyOutcome::EmptyField;
+    outcome = CopyOutcome::EmptyField;
+    if (request.m_strSource.empty() || request.m_strDest.empty()) return std::nullopt;
 
     // A folder mirrored into itself grows without end, and a purge of a
     // destination that holds the source deletes the source: refuse both
     // before anything is touched.
+    outcome = CopyOutcome::Refused;
     const std::string refusal = CheckFolderPair(request.m_strSource, request.m_strDest);
     if (!refusal.empty()) {
         m_view.ShowMessage(refusal);
-        return CopyOutcome::Refused;
+        return std::nullopt;
     }
-
     RunOptions options;
     options.m_strSource = request.m_strSource;
     options.m_strDest = request.m_strDest;
     options.m_bDeleteExtra = request.m_bDeleteExtra;
     options.m_bCopySecurity = request.m_bCopySecurity;
     options.m_nStartPauseMillis = m_nStartPauseMillis;
-    if (options.m_bDeleteExtra && !ConfirmDeletions(options)) return CopyOutcome::Declined;
+    return options;
+}
+
+CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) { return Start(request, true); }
+
+CopyOutcome CMirrorLogic::StartPlanned(const CopyRequest& request) { return Start(request, false); }
+
+CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletions) {
+    CopyOutcome outcome;
+    const std::optional<RunOptions> options = Options(request, outcome);
+    if (!options) return outcome;
+    if (askAboutDeletions && options->m_bDeleteExtra) {
+        // A purge that would take most of the destination away is what a
+        // source on a drive that was not mounted looks like: it is planned
+        // and asked about before anything is written.
+        const RunReport plan = Plan(*options, nullptr);
+        if (plan.m_end != RunEnd::Completed || m_bEndAfterPlan) return CopyOutcome::Declined;
+        if (IsLargeDeletion(plan.m_totals) && !m_view.AskOkCancel(m_fnDeletionQuestion(plan.m_totals, request)))
+            return CopyOutcome::Declined;
+    }
     m_view.ShowProgress(StartView(request.m_strDest));
 
+    m_bUserStop = false;
     m_bRunOpen = true;
-    m_engine.StartRun(options);  // resets the run state, then starts both threads
+    m_engine.StartRun(*options);  // resets the run state, then starts both threads
     SaveRecentPaths(request.m_strSource, request.m_strDest);
     m_view.StartProgressTimer();
     m_view.SetCopyEnabled(false);
     return CopyOutcome::Started;
 }
 
-bool CMirrorLogic::ConfirmDeletions(const RunOptions& options) {
-    RunOptions plan = options;
-    plan.m_mode = RunMode::Plan;
+std::optional<RunReport> CMirrorLogic::PlanRun(const CopyRequest& request, IActionLog* log) {
+    CopyOutcome outcome;
+    const std::optional<RunOptions> options = Options(request, outcome);
+    if (!options) return std::nullopt;
+    RunReport plan = Plan(*options, log);
+    if (m_bEndAfterPlan) return std::nullopt;
+    return plan;
+}
+
+RunReport CMirrorLogic::Plan(RunOptions options, IActionLog* log) {
+    options.m_mode = RunMode::Plan;
+    options.m_pActionLog = log;
+    options.m_nStartPauseMillis = 0;
+    m_bPlanning = true;
     m_view.SetCopyEnabled(false);
-    m_engine.StartRun(plan);
-    // "EXIT" or the close box meanwhile stops the plan, and so the run.
+    m_engine.StartRun(options);
     m_view.WaitUntil([this] { return m_engine.IsRunFinished(); });
     m_engine.JoinThreads();
+    m_bPlanning = false;
     m_view.SetCopyEnabled(true);
-    const RunReport planned = m_engine.Report();
-    if (planned.m_end != RunEnd::Completed) return false;
-    if (!IsLargeDeletion(planned.m_totals)) return true;
-    return m_view.AskOkCancel(DeletionCountsText(planned.m_totals, options.m_strDest) + m_phrases.m_strAskDelete);
+    if (m_bEndAfterPlan) m_view.EndDialog();
+    return m_engine.Report();
 }
 
 void CMirrorLogic::OnExitClicked() {
+    if (m_bPlanning) {
+        m_engine.RequestStop();  // the plan ends early and nothing is written
+        return;
+    }
     if (m_bWaiting) return;
+    if (m_bRunOpen && !m_engine.IsStopped()) m_bUserStop = true;
     if (m_engine.IsStopped()) {
         // The flag is also set in the short time between a stop request and
         // the tick that finishes the run; the threads may still be going.
@@ -80,6 +124,12 @@ void CMirrorLogic::OnExitClicked() {
 }
 
 void CMirrorLogic::OnCloseRequested() {
+    if (m_bPlanning) {
+        // The plan's wait ends the dialog once the plan has stopped.
+        m_engine.RequestStop();
+        m_bEndAfterPlan = true;
+        return;
+    }
     if (m_bWaiting) return;
     if (m_bRunOpen) StopAndWait();
     m_engine.RequestStop();
@@ -117,6 +167,7 @@ void CMirrorLogic::FinishRun(bool report) {
     const RunReport result = m_engine.Report();
     m_view.ShowEnd(FinishedView(result));
     m_view.SetCopyEnabled(true);
+    m_view.RunFinished(result, m_bUserStop);
     if (report) ReportRun(result);
 }
 

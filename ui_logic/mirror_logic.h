@@ -8,6 +8,8 @@
 // States: idle (stop flag set, no run open), running (flag clear), stopping
 // (flag set, the run not yet finished by a tick). Threads: GUI thread only;
 // the engine's threads reach the window only through the prompt.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/mirror_engine.h"
@@ -27,12 +29,15 @@ struct CopyRequest {
 };
 
 enum class CopyOutcome {
-    Ignored,     // a run is active (a disabled "COPY" delivers nothing anyway)
+    Ignored,     // a run or a plan is active (a disabled "COPY" delivers nothing anyway)
     EmptyField,  // a folder text is empty: nothing changes, nothing is shown
     Refused,     // the pair may not be mirrored; the reason was shown
-    Declined,    // a purge that would delete most of the destination was not confirmed (or stopped)
+    Declined,    // the plan's deletions were asked about and not allowed, or the plan was stopped
     Started,
 };
+
+// The question before a purge that would take most of the destination away.
+std::string LargeDeletionQuestion(const ActionTotals& plan, const CopyRequest& request);
 
 class CMirrorLogic {
 public:
@@ -50,7 +55,17 @@ public:
     // shown again with the pair in the fields.
     void SaveRecentPaths(const std::string& source, const std::string& dest);
 
+    // "COPY": with the purge option, the run is planned first and a large
+    // deletion asked about (OK/Cancel) before anything is written.
     CopyOutcome OnCopyClicked(const CopyRequest& request);
+    // The run as a preview planned it: the user has seen what it deletes,
+    // so it is not asked about again.
+    CopyOutcome StartPlanned(const CopyRequest& request);
+    // Plans the run of `request` with the engine's own decisions and writes
+    // nothing; the window's event loop runs meanwhile, and "EXIT" stops the
+    // plan. `log` (may be null) is told every planned action. Nothing when
+    // the request is not runnable (the reason, if any, was shown).
+    std::optional<RunReport> PlanRun(const CopyRequest& request, IActionLog* log);
     // Idle or stopping: ends the dialog (waiting for a run's threads first).
     // Running: asks the run to stop; the next tick finishes it.
     void OnExitClicked();
@@ -70,6 +85,10 @@ public:
     void StopAndWait();
 
     bool IsRunOpen() const { return m_bRunOpen; }
+    // A run is open, a plan is being made, or the window waits for a run.
+    bool IsBusy() const { return m_bRunOpen || m_bPlanning || m_bWaiting || !m_engine.IsStopped(); }
+    // Whether "EXIT" stopped the current or last run while it went.
+    bool StopAskedByUser() const { return m_bUserStop; }
     const CMirrorEngine& Engine() const { return m_engine; }
     // The pause after each thread start of the next runs (tests set 0).
     void SetStartPauseMillis(int millis) { m_nStartPauseMillis = millis; }
@@ -80,16 +99,20 @@ public:
 
     // The report's sentences in the window's own words.
     ReportPhrases m_phrases;
+    // The large-deletion question in the window's own words.
+    std::function<std::string(const ActionTotals&, const CopyRequest&)> m_fnDeletionQuestion = LargeDeletionQuestion;
 
 private:
     // Joins the threads, shows the end display, enables "COPY" and, with
     // `report`, tells what the run could not do.
     void FinishRun(bool report);
-    // With purge on: plans the run (the window's events go on meanwhile)
-    // and, when it would delete most of the destination, asks OK/Cancel.
-    // True lets the run start; nothing is written before.
-    bool ConfirmDeletions(const RunOptions& options);
     void ReportRun(const RunReport& result);
+    // The checks of "COPY" up to the run's options; nothing when the request
+    // is not runnable, with `outcome` saying why.
+    std::optional<RunOptions> Options(const CopyRequest& request, CopyOutcome& outcome);
+    CopyOutcome Start(const CopyRequest& request, bool askAboutDeletions);
+    // Plans `options` and waits for the plan; Stopped when it was stopped.
+    RunReport Plan(RunOptions options, IActionLog* log);
 
     IMirrorView& m_view;
     IRecentStore& m_store;
@@ -101,6 +124,9 @@ private:
     // meanwhile (a second "EXIT", the close box) must not start a second wait
     // or end the dialog under the first.
     bool m_bWaiting = false;
+    bool m_bPlanning = false;      // a plan is being made
+    bool m_bEndAfterPlan = false;  // the close box came while planning
+    bool m_bUserStop = false;      // "EXIT" while the current or last run went
     CopyRequest m_request;
     RecentList m_recentSource;
     RecentList m_recentDest;

@@ -31,8 +31,14 @@ public:
     virtual void StopProgressTimer() = 0;
     // A message box with OK alone, captioned with the application name.
     virtual void ShowMessage(const std::string& text) = 0;
-    // A message box with OK and Cancel, captioned likewise; true for OK.
+    // A message box with OK and Cancel; true for OK.
     virtual bool AskOkCancel(const std::string& text) = 0;
+    // A finished run, after the end display and before the report, for a
+    // window that tells how the run ended; nothing by default.
+    virtual void RunFinished(const RunReport& report, bool stopAskedByUser) {
+        (void)report;
+        (void)stopAskedByUser;
+    }
     // Runs the window's event loop until `done` holds, so that the copy
     // thread's prompts are still shown and answered meanwhile.
     virtual void WaitUntil(const std::function<bool()>& done) = 0;

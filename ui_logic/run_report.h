@@ -18,8 +18,6 @@ struct ReportPhrases {
     std::function<std::string(std::size_t)> m_fnMore = [](std::size_t count) {
         return "\n\u2026 and " + std::to_string(count) + " more";
     };
-    // After the counts of a large deletion (engine/deletion_guard.h).
-    std::string m_strAskDelete = "\nDelete them? Cancel ends the run with nothing written.";
 };
 
 // Each list names at most this many entries, then says how many more.

@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(Items(*dest), QStringList{"/d0"});
         QVERIFY(source->currentText().isEmpty());
         QVERIFY(dest->currentText().isEmpty());
-        QCOMPARE(dialog.m_recentSource[1], std::string());
-        QCOMPARE(dialog.m_recentSource[2], std::string("/s2"));
+        QCOMPARE(dialog.RecentSource()[1], std::string());
+        QCOMPARE(dialog.RecentSource()[2], std::string("/s2"));
     }
 
     void dialogSavesAndShowsThePair() {

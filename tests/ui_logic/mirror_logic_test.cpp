@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 #include <dirent.h>
+#include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -55,6 +57,11 @@ public:
         m_questions.push_back(text);
         return m_bAnswerOk;
     }
+    void RunFinished(const RunReport& report, bool stopAskedByUser) override {
+        m_events.push_back("finished");
+        m_finished = report.m_end;
+        m_bUserStop = stopAskedByUser;
+    }
     void WaitUntil(const std::function<bool()>& done) override {
         m_events.push_back("wait");
         if (m_fnDuringWait) m_fnDuringWait();
@@ -64,8 +71,10 @@ public:
 
     std::vector<std::string> m_events;
     std::vector<std::string> m_messages;
-    std::vector<std::string> m_questions;
-    bool m_bAnswerOk = false;  // the answer to an OK/Cancel question
+    std::vector<std::string> m_questions;  // OK/Cancel questions
+    bool m_bAnswerOk = false;
+    RunEnd m_finished = RunEnd::Completed;
+    bool m_bUserStop = false;
     ProgressView m_progress;
     EndView m_end;
     RecentList m_source, m_dest;
@@ -200,7 +209,9 @@ TEST_F(MirrorLogicTest, WholeRunEndsWithFullBarsAndCopyEnabled) {
     EXPECT_EQ(m_tree.ReadFile("dst/sub/b.txt"), "beta");
     EXPECT_TRUE(m_view.m_messages.empty());
     const std::vector<std::string> tail(m_view.m_events.end() - 3, m_view.m_events.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"timer off", "end", "copy on"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"end", "copy on", "finished"}));
+    EXPECT_EQ(m_view.m_finished, RunEnd::Completed);
+    EXPECT_FALSE(m_view.m_bUserStop);
 
     // The pair was stored and shown; the store holds all twenty entries.
     EXPECT_EQ(m_view.m_source[0], m_tree.Path("src"));
@@ -208,28 +219,6 @@ TEST_F(MirrorLogicTest, WholeRunEndsWithFullBarsAndCopyEnabled) {
     EXPECT_EQ(m_store.m_values.size(), std::size_t(2 * kRecentCount));
     EXPECT_EQ(m_store.Read(kDestSection, 0), m_tree.Path("dst"));
     EXPECT_EQ(m_store.Read(kDestSection, 1), "");
-}
-
-// A purge that would empty the destination is planned and asked about
-// first: OK lets the run go, Cancel ends it with nothing written.
-TEST_F(MirrorLogicTest, LargePurgeIsAskedAboutFirst) {
-    Make(m_prompt);
-    m_tree.MakeDir("src");
-    for (int i = 0; i < 12; ++i) m_tree.WriteFile("dst/f" + std::to_string(i), "x");
-    for (bool ok : {false, true}) {
-        SCOPED_TRACE(ok ? "OK" : "Cancel");
-        m_view.m_questions.clear();
-        m_view.m_bAnswerOk = ok;
-        CopyRequest request = Request("src", "dst");
-        request.m_bDeleteExtra = true;
-        EXPECT_EQ(m_logic->OnCopyClicked(request), ok ? CopyOutcome::Started : CopyOutcome::Declined);
-        ASSERT_EQ(m_view.m_questions.size(), 1u);
-        EXPECT_NE(m_view.m_questions[0].find("12 of the 12 entries"), std::string::npos) << m_view.m_questions[0];
-        EXPECT_NE(m_view.m_questions[0].find(m_tree.Path("dst")), std::string::npos);
-        if (ok) ASSERT_TRUE(TickUntilFinished());
-        EXPECT_EQ(m_tree.Exists("dst/f0"), !ok);
-        EXPECT_TRUE(m_view.m_bCopyEnabled);
-    }
 }
 
 TEST_F(MirrorLogicTest, RecentListsComeFromTheStoreAndKeepTheNewestPair) {
@@ -281,7 +270,8 @@ TEST_F(MirrorLogicTest, ExitDuringARunStopsItAndASecondExitCloses) {
 
     ASSERT_TRUE(TickUntilFinished());
     EXPECT_TRUE(m_view.m_bCopyEnabled);
-    EXPECT_EQ(m_view.m_events.back(), "copy on");
+    EXPECT_EQ(m_view.m_events.back(), "finished");
+    EXPECT_TRUE(m_view.m_bUserStop);  // "EXIT" stopped it while it went
     EXPECT_EQ(held.Questions().size(), 1u);
     EXPECT_NE(held.Questions()[0].text.find("locked"), std::string::npos);
     EXPECT_EQ(held.Questions()[0].buttons, PromptButtons::AbortRetryIgnore);
@@ -313,7 +303,7 @@ TEST_F(MirrorLogicTest, CloseDuringARunStopsWaitsAndEnds) {
     EXPECT_FALSE(m_logic->IsRunOpen());
     EXPECT_TRUE(m_logic->Engine().IsRunFinished());
     const std::vector<std::string> tail(m_view.m_events.end() - 5, m_view.m_events.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"timer off", "wait", "end", "copy on", "end dialog"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"wait", "end", "copy on", "finished", "end dialog"}));
     EXPECT_EQ(std::count(m_view.m_events.begin(), m_view.m_events.end(), "end dialog"), 1);
 }
 
@@ -332,6 +322,56 @@ TEST_F(MirrorLogicTest, UnreadableFolderIsReportedOnceTheRunEnds) {
     ASSERT_EQ(m_view.m_messages.size(), 1u);
     EXPECT_NE(m_view.m_messages[0].find(m_tree.Path("src/closed")), std::string::npos) << m_view.m_messages[0];
     EXPECT_EQ(m_tree.ReadFile("dst/open"), "o");
+}
+
+// A purge that would empty the destination is planned and asked about
+// first: OK lets the run go, Cancel ends it with nothing written.
+TEST_F(MirrorLogicTest, LargePurgeIsAskedAboutFirst) {
+    Make(m_prompt);
+    m_tree.MakeDir("src");
+    for (int i = 0; i < 12; ++i) m_tree.WriteFile("dst/f" + std::to_string(i), "x");
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        m_view.m_questions.clear();
+        m_view.m_bAnswerOk = ok;
+        CopyRequest request = Request("src", "dst");
+        request.m_bDeleteExtra = true;
+        EXPECT_EQ(m_logic->OnCopyClicked(request), ok ? CopyOutcome::Started : CopyOutcome::Declined);
+        ASSERT_EQ(m_view.m_questions.size(), 1u);
+        EXPECT_NE(m_view.m_questions[0].find("12 of the 12 entries"), std::string::npos) << m_view.m_questions[0];
+        EXPECT_NE(m_view.m_questions[0].find(m_tree.Path("dst")), std::string::npos);
+        if (ok) ASSERT_TRUE(TickUntilFinished());
+        EXPECT_EQ(m_tree.Exists("dst/f0"), !ok);
+        EXPECT_TRUE(m_view.m_bCopyEnabled);
+        // A declined run leaves the recent lists alone.
+        EXPECT_EQ(m_store.m_values.empty(), !ok);
+    }
+}
+
+TEST_F(MirrorLogicTest, SmallOrNoDeletionIsNotAskedAbout) {
+    Make(m_prompt);
+    m_tree.WriteFile("src/a", "a");
+    m_tree.WriteFile("dst/a", "a");
+    m_tree.WriteFile("dst/extra", "x");
+    CopyRequest request = Request("src", "dst");
+    request.m_bDeleteExtra = true;
+    ASSERT_EQ(m_logic->OnCopyClicked(request), CopyOutcome::Started);
+    ASSERT_TRUE(TickUntilFinished());
+    EXPECT_TRUE(m_view.m_questions.empty());
+    EXPECT_FALSE(m_tree.Exists("dst/extra"));
+
+    // A preview's plan, then the run as planned: nothing is asked either.
+    for (int i = 0; i < 12; ++i) m_tree.WriteFile("dst/old" + std::to_string(i), "old");
+    std::filesystem::remove(m_tree.Path("src/a"));  // an empty source: a large deletion
+    const std::optional<RunReport> plan = m_logic->PlanRun(request, nullptr);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->m_end, RunEnd::Completed);
+    EXPECT_GE(plan->m_totals.EntriesToDelete(), 12);
+    EXPECT_TRUE(m_tree.Exists("dst/old0"));  // a plan writes nothing
+    ASSERT_EQ(m_logic->StartPlanned(request), CopyOutcome::Started);
+    ASSERT_TRUE(TickUntilFinished());
+    EXPECT_TRUE(m_view.m_questions.empty());
+    EXPECT_FALSE(m_tree.Exists("dst/old0"));
 }
 
 }  // namespace
