@@ -295,5 +295,29 @@ TEST_F(MirrorDialogTest, AboutBoxFromTheSystemMenu) {
     EXPECT_TRUE(m_dialog->Enabled(kIdCopy));
 }
 
+TEST_F(MirrorDialogTest, APurgeThatEmptiesTheDestinationIsAskedAboutFirst) {
+    fs::create_directories(m_tree.Path(L"src"));  // an empty source folder
+    for (int i = 0; i < 12; ++i) m_tree.Write(L"dst\\old" + std::to_wstring(i), "old");
+    SendMessageW(m_dialog->Item(kIdDeleteExtra), BM_SETCHECK, BST_CHECKED, 0);
+    m_dialog->SetText(kIdComboSource, m_tree.Path(L"src"));
+    m_dialog->SetText(kIdComboDest, m_tree.Path(L"dst"));
+    m_dialog->Click(kIdCopy);
+    HWND box = m_dialog->WaitForBox();
+    ASSERT_NE(box, nullptr) << "no question before the purge";
+    EXPECT_NE(CDialogDriver::BoxText(box).find(L"is empty"), std::wstring::npos) << CDialogDriver::BoxText(box);
+    EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr);
+    CDialogDriver::Press(box, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box) && m_dialog->Enabled(kIdCopy); }));
+    EXPECT_TRUE(m_tree.Exists(L"dst\\old0"));  // nothing was written
+    EXPECT_TRUE(m_dialog->ComboItems(kIdComboSource).empty());
+
+    m_dialog->Click(kIdCopy);
+    box = m_dialog->WaitForBox();
+    ASSERT_NE(box, nullptr);
+    CDialogDriver::Press(box, IDOK);
+    ASSERT_TRUE(WaitForEndDisplay());
+    EXPECT_FALSE(m_tree.Exists(L"dst\\old0"));
+}
+
 }  // namespace
 }  // namespace tessik::test
