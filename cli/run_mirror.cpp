@@ -115,10 +115,14 @@ int ReportRun(const RunReport& report, const Options& options, CTerminal& termin
     std::printf("checked %d, to copy %d, copied %d\n", report.m_nChecked, report.m_nToCopy,
                 report.m_nCopied);
     if (options.dryRun) std::fputs(FormatPlanTotals(report, !options.backupDir.empty()).c_str(), stdout);
-    if (options.dryRun && options.deleteExtra && report.m_end == RunEnd::Completed &&
-        IsLargeDeletion(report.m_totals)) {
-        terminal.PrintLines(Prefixed(DeletionCountsText(report.m_totals, DisplayText(options.dest)) +
-                                     " A run would ask first (or need --force)."));
+    if (options.dryRun && options.deleteExtra && report.m_end == RunEnd::Completed) {
+        const std::string counts = DeletionCountsText(report.m_totals, DisplayText(options.dest));
+        if (options.maxDelete && report.m_totals.EntriesToDelete() > *options.maxDelete) {
+            terminal.PrintLines(Prefixed(counts + " A run would be refused: that is more than --max-delete=" +
+                                         std::to_string(*options.maxDelete) + "."));
+        } else if (!options.force && IsLargeDeletion(report.m_totals)) {
+            terminal.PrintLines(Prefixed(counts + " A run would ask first (or need --force)."));
+        }
     }
     std::fflush(stdout);
     return status;

@@ -33,6 +33,8 @@ const GuardCase kGuardCases[] = {
     {"TerminalNoIsRefused", 2, {"--on-error=ask"}, "n\n", 2, false, "nothing was written"},
     {"SkipModeOnTerminalIsRefused", 2, {"--on-error=skip"}, "y\n", 2, false, "Give --force"},
     {"DryRunSaysARunWouldAsk", 2, {"--dry-run"}, nullptr, 0, false, "A run would ask first"},
+    {"DryRunSaysARunWouldBeRefused", 21, {"--dry-run", "--max-delete=3"}, nullptr, 0, false,
+     "A run would be refused: that is more than --max-delete=3"},
 };
 
 class DeletionGuardTest : public ::testing::TestWithParam<GuardCase> {};
