@@ -100,6 +100,13 @@ void SetWriteTime(const std::string& path, std::int64_t seconds, long nanosecond
     if (!::SetFileTime(file.h, creation != 0 ? &made : nullptr, &time, &time)) Fail("SetFileTime", path);
 }
 
+ExclusiveOpen::ExclusiveOpen(const std::string& path)
+    : m_handle(::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
+    if (m_handle == INVALID_HANDLE_VALUE) Fail("CreateFileW", path);
+}
+
+ExclusiveOpen::~ExclusiveOpen() { ::CloseHandle(m_handle); }
+
 bool RunningUnderWine() {
     const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;

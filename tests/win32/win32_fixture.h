@@ -22,6 +22,19 @@ void SetAttributeWord(const std::string& path, std::uint32_t word);
 // 0), seconds since 1970 plus nanoseconds.
 void SetWriteTime(const std::string& path, std::int64_t seconds, long nanoseconds, std::int64_t creation = 0);
 
+// Holds the file open with no sharing at all, as another program may: no
+// one else can open it while the object lives.
+class ExclusiveOpen {
+public:
+    explicit ExclusiveOpen(const std::string& path);
+    ~ExclusiveOpen();
+    ExclusiveOpen(const ExclusiveOpen&) = delete;
+    ExclusiveOpen& operator=(const ExclusiveOpen&) = delete;
+
+private:
+    void* m_handle;
+};
+
 // True under Wine, which fakes some things a real Windows does.
 bool RunningUnderWine();
 

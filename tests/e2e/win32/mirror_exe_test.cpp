@@ -71,6 +71,28 @@ TEST(MirrorExe, SecurityTravelsWithoutAQuestion) {
     EXPECT_EQ(second.out, "checked 1, to copy 0, copied 0\r\n") << second.Describe();
 }
 
+TEST(MirrorExe, QuestionsAreAnsweredFromAPipe) {
+    TempTree tree;
+    tree.WriteFile("src/a-locked", "held");
+    tree.WriteFile("src/b-free", "free");
+    // Held open without sharing: the program cannot read it, asks, and reads
+    // the answers (retry, then ignore) from its standard input.
+    test::ExclusiveOpen hold(tree.Path("src/a-locked"));
+    WinRunOptions options;
+    options.stdinText = "r\ni\n";
+    const auto result = RunMirror({"--on-error=ask", "--jobs=1", tree.Path("src"), tree.Path("dst")}, options);
+    EXPECT_EQ(result.exitCode, 1) << result.Describe();
+    EXPECT_NE(result.err.find("Can't Read Open File " + tree.Path("src/a-locked")), std::string::npos)
+        << result.Describe();
+    // Asked twice: once, and once more after the retry.
+    const std::string question = "[a]bort, [r]etry, [i]gnore?";
+    const auto first = result.err.find(question);
+    ASSERT_NE(first, std::string::npos) << result.Describe();
+    EXPECT_NE(result.err.find(question, first + 1), std::string::npos) << result.Describe();
+    EXPECT_FALSE(tree.Exists("dst/a-locked"));
+    EXPECT_EQ(tree.ReadFile("dst/b-free"), "free");
+}
+
 TEST(MirrorExe, MessagesNameNonAnsiPathsInUtf8) {
     TempTree tree;
     const std::string missing = tree.Path(std::string(kJapanese) + "-missing");
