@@ -319,5 +319,38 @@ TEST_F(MirrorDialogTest, APurgeThatEmptiesTheDestinationIsAskedAboutFirst) {
     EXPECT_FALSE(m_tree.Exists(L"dst\\old0"));
 }
 
+TEST_F(MirrorDialogTest, PickerHasItsTitlesAndPutsTheChoiceBack) {
+    m_tree.Write(L"pick\\a", "a");
+    // Trailing blanks and one separator go before the shell's dialog opens.
+    m_dialog->SetText(kIdComboSource, m_tree.Path(L"pick") + L"\\  ");
+    m_dialog->Click(kIdBrowseSource);
+    HWND picker = m_dialog->WaitForBox();
+    ASSERT_NE(picker, nullptr) << "no folder dialog";
+    EXPECT_EQ(CDialogDriver::WindowText(picker), L"Src Folder Select");
+    EXPECT_NE(CDialogDriver::BoxText(picker).find(L"コピー元フォルダーの選択"), std::wstring::npos)
+        << CDialogDriver::BoxText(picker);
+    // OK: the field takes the chosen folder's path without a trailing
+    // separator. (Wine 8's dialog opens at the desktop whatever folder it is
+    // asked to select, so which folder that is is not checked here.)
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(picker, IDOK)) != FALSE; }, 5s));
+    CDialogDriver::Press(picker, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(picker); }));
+    const std::wstring chosen = m_dialog->Text(kIdComboSource);
+    EXPECT_TRUE(fs::is_directory(chosen)) << chosen;
+    EXPECT_NE(chosen.back(), L'\\') << chosen;
+    EXPECT_NE(chosen, m_tree.Path(L"pick") + L"\\  ");
+    EXPECT_TRUE(m_dialog->ComboItems(kIdComboSource).empty());  // the recent list changes only with a run
+
+    // Cancel keeps the field's text.
+    m_dialog->SetText(kIdComboDest, L"typed");
+    m_dialog->Click(kIdBrowseDest);
+    picker = m_dialog->WaitForBox();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(CDialogDriver::WindowText(picker), L"Dis Folder Select");
+    CDialogDriver::Press(picker, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(picker); }));
+    EXPECT_EQ(m_dialog->Text(kIdComboDest), L"typed");
+}
+
 }  // namespace
 }  // namespace tessik::test
