@@ -1,5 +1,7 @@
 #include "folder_cursor.h"
 
+#include <algorithm>
+
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"
 
@@ -18,20 +20,19 @@ void CFolderCursor::CloseAll() {
 
 bool CFolderCursor::Components(const std::string& path, std::vector<std::string>& names) const {
     names.clear();
-    if (m_strRoot.empty() || path.compare(0, m_strRoot.size(), m_strRoot) != 0) return false;
-    std::size_t pos = m_strRoot.size();
-    if (!IsPathSeparator(m_strRoot.back())) {
-        if (pos < path.size() && !IsPathSeparator(path[pos])) return false;  // "/dst2" is not below "/dst"
+    if (m_strRoot.empty()) return false;
+    // Walked up with the platform's own idea of a path, so that no separator
+    // is spelled here: the jobs' paths are the root joined with names.
+    const std::string root(ParentFolder(JoinPath(m_strRoot, "x")));
+    std::string at = path;
+    while (at != root) {
+        const std::string up(ParentFolder(at));
+        if (up == at || up.size() >= at.size()) return false;  // reached the top: not below the root
+        const std::string name(BaseName(at));
+        if (name != ".") names.push_back(name);  // "root/." names the root
+        at = up;
     }
-    while (pos < path.size()) {
-        while (pos < path.size() && IsPathSeparator(path[pos])) ++pos;
-        std::size_t end = pos;
-        while (end < path.size() && !IsPathSeparator(path[end])) ++end;
-        std::string name = path.substr(pos, end - pos);
-        pos = end;
-        if (name.empty() || name == ".") continue;  // "root/." names the root
-        names.push_back(std::move(name));
-    }
+    std::reverse(names.begin(), names.end());
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "mirror_engine.h"
 #include "temporary_name.h"
 #include "platform/file_ops.h"
+#include "platform/file_ops.h"
 
 namespace tessik {
 namespace {
