@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <functional>
-#include <thread>
 #include <map>
 #include <string>
 
@@ -89,8 +88,9 @@ TEST_P(SwapTest, NothingOutsideTheTreesChanges) {
     const std::string side = c.side == Side::Dest ? "dst" : "src";
     ASSERT_EQ(::rename(tree.Path(side + "/sub").c_str(), tree.Path(side + "/moved").c_str()), 0);
     tree.MakeLink(tree.Path("outside"), side + "/sub");
-    // A fresh worker thread knows none of the handles a job opened before.
-    std::thread([&] { c.job(engine, tree); }).join();
+    // The next run knows none of the handles a job of this one opened.
+    engine.ResetRunState(options);
+    c.job(engine, tree);
 
     EXPECT_EQ(Listing(tree, "outside"), before);
     EXPECT_TRUE(S_ISLNK(test::Lstat(tree.Path(side + "/sub")).st_mode));
