@@ -90,6 +90,29 @@ TEST_F(FolderBoth, TreeMadeReadRenamedAndRemovedThroughHandles) {
     EXPECT_FALSE(m_tree.Exists("root/made"));
 }
 
+TEST_F(FolderBoth, ListingThroughTheHandleSeesEveryEntryOfALargeFolder) {
+    // More names than one read of the folder's entries holds (64 KiB on
+    // Windows, a few hundred names of this length).
+    std::set<std::string> made;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string name = "entry number " + std::to_string(i) + " with a name of some length";
+        m_tree.WriteFile("root/many/" + name, "");
+        made.insert(name);
+    }
+    CFolder many;
+    ASSERT_TRUE(many.OpenChild(m_root, "many"));
+    std::set<std::string> listed;
+    CFileFind find;
+    bool more = find.FindFile(many);
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        EXPECT_TRUE(listed.insert(find.GetFileName()).second) << find.GetFileName();
+    }
+    EXPECT_EQ(find.Error(), 0);
+    EXPECT_EQ(listed, made);
+}
+
 TEST_F(FolderBoth, ReadOnlyFileIsDeletedAndReplacedAsOnPosix) {
     m_tree.WriteFile("root/locked", "old", 0444);
     m_tree.WriteFile("root/locked2", "old", 0444);
