@@ -77,6 +77,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             options.deleteExtra = true;
         } else if (arg == "--security") {
             options.copySecurity = true;
+        } else if (arg == "--wait") {
+            options.wait = true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
         } else if (arg == "--dry-run" || arg == "-n") {
@@ -183,6 +185,8 @@ std::string UsageText() {
            "                    as suit the machine, one for a rotational disk; 1: one at a time\n"
            "  --backup-dir=DIR  move what the run deletes or replaces into DIR, under its\n"
            "                    path in DESTINATION (a taken name gets .~1~, .~2~, ...)\n"
+           "  --wait            when another run is mirroring into DESTINATION, wait for it\n"
+           "                    to end instead of refusing\n"
            "  --quiet           no progress display\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
@@ -211,7 +215,8 @@ std::string UsageText() {
            "Exit status:\n"
            "  0  the run went to its end and nothing was passed over\n"
            "  1  the run went to its end, but an item was passed over or a folder could not be read\n"
-           "  2  bad usage, or folders that cannot be mirrored (nothing was written)\n"
+           "  2  bad usage, folders that cannot be mirrored, or a DESTINATION that another run\n"
+           "     is mirroring into (nothing was written)\n"
            "  3  the run was stopped\n";
 }
 

@@ -21,6 +21,7 @@ struct Options {
     Action action = Action::Run;
     bool deleteExtra = false;
     bool copySecurity = false;
+    bool wait = false;  // wait for another run on the destination to end instead of refusing
     bool quiet = false;
     bool dryRun = false;    // plan only: print what the run would do, write nothing
     bool itemize = false;   // print an action line for everything the run does

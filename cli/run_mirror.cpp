@@ -6,12 +6,14 @@
 #include <optional>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "action_lines.h"
 #include "answer_reader.h"
 #include "deletion_consent.h"
 #include "engine/backup_folder.h"
 #include "engine/deletion_guard.h"
+#include "engine/destination_lock.h"
 #include "engine/folder_check.h"
 #include "engine/mirror_engine.h"
 #include "exit_status.h"
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int kTickMillis = 300;
 constexpr int kSliceMillis = 50;
+constexpr int kLockRetryMillis = 200;
 
 std::string Prefixed(const std::string& text) { return std::string(kProgramName) + ": " + text; }
 
@@ -71,6 +74,23 @@ void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& termi
     engine.JoinThreads();
     terminal.ClearProgress();
     PrintActionLines(lines, terminal);
+}
+
+// Takes the lock on the destination, with --wait until the run that holds it
+// has ended or a stop signal comes. Busy when the lock is another run's (and
+// stays so); Held or NotHeld when this run may go on.
+CDestinationLock::State LockDestination(CDestinationLock& lock, const Options& options,
+                                        CTerminal& terminal) {
+    bool waitTold = false;
+    for (;;) {
+        const CDestinationLock::State state = lock.Take(options.dest);
+        if (state != CDestinationLock::State::Busy || !options.wait || StopSignal() != 0) return state;
+        if (!waitTold) {
+            waitTold = true;
+            terminal.PrintLines(Prefixed("waiting for the other run on " + DisplayText(options.dest) + " to end"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLockRetryMillis));
+    }
 }
 
 int ReportRun(const RunReport& report, const Options& options, CTerminal& terminal) {
@@ -150,6 +170,25 @@ int RunMirror(const Options& options) {
         return refuse("cannot set up the interrupt handling");
     }
 
+    // Held until the run has ended, so that no second run writes into the
+    // same folder meanwhile.
+    CDestinationLock lock;
+    // A dry run writes nothing, not even a missing destination, and takes no lock.
+    switch (options.dryRun ? CDestinationLock::State::NotHeld : LockDestination(lock, options, terminal)) {
+        case CDestinationLock::State::Held:
+            break;
+        case CDestinationLock::State::Busy:
+            if (StopSignal() != 0) {
+                terminal.PrintLines(Prefixed("stopped by signal " + std::to_string(StopSignal()) +
+                                             " while waiting; nothing was written"));
+                return kExitStopped;
+            }
+            return refuse(DisplayText(lock.Message()) + " (--wait waits for it)");
+        case CDestinationLock::State::NotHeld:
+            if (!lock.Message().empty()) terminal.PrintLines(Prefixed(DisplayText(lock.Message())));
+            break;
+    }
+
     ErrorMode mode = options.errorMode;
     if (!options.errorModeGiven) {
         mode = IsTerminal(STDIN_FILENO) ? ErrorMode::Ask : ErrorMode::Skip;
@@ -166,6 +205,7 @@ int RunMirror(const Options& options) {
         run.m_strDest = options.dest;
         run.m_bDeleteExtra = options.deleteExtra;
         run.m_bCopySecurity = options.copySecurity;
+        run.m_bDestMade = lock.MadeFolder();
         run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
         run.m_nJobs = options.jobs;
         run.m_strBackupDir = options.backupDir;

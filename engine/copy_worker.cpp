@@ -35,7 +35,10 @@ int CMirrorEngine::AutomaticWorkerCount(const std::string& dest) {
 
 void CMirrorEngine::StartCopyThread() {
     m_copyDone.Reset();
-    if (!StartThread(m_copyThread, &CMirrorEngine::CopyThreadProc, "copy")) m_copyDone.Set();
+    if (!StartThread(m_copyThread, &CMirrorEngine::CopyThreadProc, "copy")) {
+        m_jobs.Close();  // a scan waiting for room ends: nobody will take a job
+        m_copyDone.Set();
+    }
     PauseAfterStart();
 }
 
@@ -71,6 +74,7 @@ void CMirrorEngine::CopyThreadProc() {
                               [](char e) { return e != 0; });
     m_nCopyEndMicros = SteadyMicros();
     m_bStopped = 1;
+    m_jobs.Close();  // a scan waiting for room in the queue ends now
     m_copyDone.Set();
 }
 

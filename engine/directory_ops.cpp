@@ -92,8 +92,9 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
             if (!now) ThrowLastError();
             if (*now != wanted) {
                 if (!SetFileAttributes(folder, "", wanted)) ThrowLastError();
-                RecordAction(ActionKind::WriteStatus, dest, true, 0);
+                if (!MadeForRun(dest)) RecordAction(ActionKind::WriteStatus, dest, true, 0);
             }
+            if (MadeForRun(dest)) RecordAction(ActionKind::MakeFolder, dest, true, 0);
             return 1;
         }
 

@@ -32,6 +32,14 @@ private:
     bool CompareExchange(T& expected, T desired) noexcept {
         return m_value.compare_exchange_strong(expected, desired);
     }
+    // Raises the value to at least `wanted`, for a value that two threads
+    // push up and neither may lower. Returns the value now held.
+    T RaiseTo(T wanted) noexcept {
+        T current = m_value.load();
+        while (current < wanted && !m_value.compare_exchange_weak(current, wanted)) {
+        }
+        return current < wanted ? wanted : current;
+    }
 
     std::atomic<T> m_value;
 };

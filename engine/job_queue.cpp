@@ -1,21 +1,45 @@
 #include "job_queue.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tessik {
 
-void JobQueue::AppendJob(const CopyJob& job) {
+JobQueue::JobQueue(std::function<bool()> stopped, std::size_t window)
+    : m_fnStopped(std::move(stopped)), m_nWindow(std::max<std::size_t>(window, 1)) {}
+
+bool JobQueue::AppendJob(const CopyJob& job) {
     {
-        std::lock_guard lock(m_jobLock);
+        std::unique_lock lock(m_jobLock);
+        if (m_bClosed) return false;
+        if (m_jobs.size() >= m_nWindow) {
+            // Refilled from half, so the two threads meet once per half
+            // window instead of once per job.
+            const std::size_t lowWater = m_nWindow / 2;
+            ++m_nProducersWaiting;
+            while (m_jobs.size() > lowWater && !m_bClosed && !Stopped())
+                m_roomMade.wait_for(lock, kStopPoll);
+            --m_nProducersWaiting;
+            if (m_bClosed || Stopped()) return false;
+        }
         m_jobs.push_back(job);
+        NoteSize();
     }
     m_appended.notify_one();
+    return true;
 }
 
 bool JobQueue::TakeJob(CopyJob& job) {
-    std::lock_guard lock(m_jobLock);
-    if (m_jobs.empty()) return false;
-    job = std::move(m_jobs.front());
-    m_jobs.pop_front();
-    if (m_jobs.empty()) m_jobs.shrink_to_fit();  // a finished tree gives its memory back
+    bool wakeProducer = false;
+    {
+        std::lock_guard lock(m_jobLock);
+        if (m_jobs.empty()) return false;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        NoteSize();
+        wakeProducer = m_nProducersWaiting > 0 && m_jobs.size() <= m_nWindow / 2;
+    }
+    if (wakeProducer) m_roomMade.notify_all();
     return true;
 }
 
@@ -33,12 +57,41 @@ void JobQueue::WakeWaiters() {
         m_bWoken = true;
     }
     m_appended.notify_all();
+    m_roomMade.notify_all();
+}
+
+void JobQueue::Close() {
+    {
+        std::lock_guard lock(m_jobLock);
+        m_bClosed = true;
+        m_bWoken = true;
+    }
+    m_appended.notify_all();
+    m_roomMade.notify_all();
 }
 
 void JobQueue::Clear() {
     std::lock_guard lock(m_jobLock);
     std::deque<CopyJob>().swap(m_jobs);
     m_bWoken = false;
+    m_bClosed = false;
+    NoteSize();
+}
+
+std::size_t JobQueue::Size() const {
+    std::lock_guard lock(m_jobLock);
+    return m_jobs.size();
+}
+
+void JobQueue::SetWindow(std::size_t window) {
+    std::lock_guard lock(m_jobLock);
+    m_nWindow = std::max<std::size_t>(window, 1);
+    NoteSize();
+}
+
+std::size_t JobQueue::Window() const {
+    std::lock_guard lock(m_jobLock);
+    return m_nWindow;
 }
 
 }  // namespace tessik

@@ -1,10 +1,18 @@
 #pragma once
 // The first-in first-out queue of jobs between the scan thread (producer)
 // and the copy thread (consumer). Thread-safe: any thread may call any member.
+//
+// The queue holds at most a window of jobs, so memory stays the same however
+// large the tree: a producer that finds the window full waits until the
+// consumer has taken it down to half (one wake per half window, not one per
+// job), until the run stops, or until the queue is closed.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -42,21 +50,59 @@ struct CopyJob {
 
 class JobQueue {
 public:
-    void AppendJob(const CopyJob& job);
+    // Some 4,096 jobs of about 160 bytes: well under a megabyte, and far
+    // more than the copy thread can take while the scanner refills it.
+    static constexpr std::size_t kDefaultWindow = 4096;
+
+    // `stopped`, when given, tells whether the run was asked to stop: a
+    // producer waiting for room gives up once it holds, even when nobody wakes
+    // it (a signal handler can only store a flag), within kStopPoll.
+    explicit JobQueue(std::function<bool()> stopped = {}, std::size_t window = kDefaultWindow);
+
+    static constexpr std::chrono::milliseconds kStopPoll{100};
+
+    // Appends a copy of `job`, first waiting while the window is full. False,
+    // with nothing appended, when the run stopped or the queue was closed
+    // before there was room.
+    bool AppendJob(const CopyJob& job);
     // Moves the head job into `job`; false when the queue is empty.
     bool TakeJob(CopyJob& job);
     // Waits until a job is appended or `timeout` has passed, whichever comes
     // first; returns at once when a job is queued.
     void WaitForJob(std::chrono::milliseconds timeout);
-    // Ends every wait at once, so a waiter can see that no job will follow.
+    // Ends every wait for a job at once, so a waiter can see that no job will
+    // follow; a producer waiting for room looks at the stop flag again.
     void WakeWaiters();
+    // The consumer is gone: a producer waiting for room returns false at
+    // once, and so does every later append, until Clear().
+    void Close();
+    // Empties the queue and opens it again.
     void Clear();
+    std::size_t Size() const;
+
+    // The most jobs the queue holds at once, at least 1. Set while no run
+    // uses the queue.
+    void SetWindow(std::size_t window);
+    std::size_t Window() const;
+    // Whether the queue holds a whole window of jobs: the next append waits.
+    // Without a lock; a moment later it may hold otherwise.
+    bool IsFull() const { return m_bFull.load(std::memory_order_relaxed); }
 
 private:
-    std::mutex m_jobLock;             // guards m_jobs
+    bool Stopped() const { return m_fnStopped && m_fnStopped(); }
+
+    const std::function<bool()> m_fnStopped;
+    void NoteSize() { m_bFull.store(m_jobs.size() >= m_nWindow, std::memory_order_relaxed); }
+
+    mutable std::mutex m_jobLock;     // guards every member below but m_bFull
     std::condition_variable m_appended;
-    std::deque<CopyJob> m_jobs;       // guarded by m_jobLock
-    bool m_bWoken = false;            // guarded by m_jobLock
+    std::condition_variable m_roomMade;
+    std::deque<CopyJob> m_jobs;
+    std::size_t m_nWindow;
+    int m_nProducersWaiting = 0;
+    bool m_bWoken = false;
+    bool m_bClosed = false;
+    std::atomic<bool> m_bFull{false};  // written under m_jobLock
 };
 
 }  // namespace tessik

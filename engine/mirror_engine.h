@@ -86,7 +86,8 @@ public:
     void StartScanThread();
     void StartCopyThread();
 
-    void AppendJob(const CopyJob& job) { m_jobs.AppendJob(job); }
+    // Waits while the queue's window is full; false when the run stopped first.
+    bool AppendJob(const CopyJob& job) { return m_jobs.AppendJob(job); }
     bool TakeJob(CopyJob& job) { return m_jobs.TakeJob(job); }
 
     // Scanner (scan thread).
@@ -263,6 +264,37 @@ private:
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
 
+    // The counting pass: a walk of the source tree, started once the job
+    // queue's window has filled, that makes the scan's decisions and only
+    // counts, so that the whole run's totals are known long before its last
+    // job is queued (counting_pass.cpp).
+    struct CountTally {
+        std::int32_t m_nChecked = 0;
+        std::int32_t m_nToCopy = 0;
+        std::int64_t m_nBytes = 0;
+    };
+    // Appends a scan's job: starts the counting pass when the scan is about
+    // to wait for room, then waits; false when the run stopped first.
+    bool QueueJob(const CopyJob& job);
+    // What a scan thread found, added to the scan's own figures; the shown
+    // ones are raised to them.
+    void AddScanned(std::int32_t checked, std::int32_t toCopy, std::int64_t bytes);
+    // Raises the shown counters and totals; never lowers them.
+    void RaiseShownCounts(std::int32_t checked, std::int32_t toCopy, std::int64_t bytes);
+    void StartCountingPass();  // any scan thread; once a run
+    void EndCountingPass();    // the scan thread, once every scan thread is done
+    void CountThreadProc();
+    void CountFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& dest,
+                     CountTally& tally);
+    // The scan's own figures, written by every scan thread.
+    std::atomic<std::int32_t> m_nScanChecked{0};
+    std::atomic<std::int32_t> m_nScanToCopy{0};
+    std::atomic<std::int64_t> m_nScanBytes{0};
+    std::atomic<bool> m_bCountStarted{false};
+    std::thread m_countThread;  // started by the scan thread that found the queue full
+    std::atomic<bool> m_bCountEnd{false};
+    friend struct CMirrorEngineTestAccess;  // the tests set the queue's window
+
     std::string m_strDirText;                      // guarded by m_statusLock
     std::string m_strFileText;                     // guarded by m_statusLock
     ManualResetEvent m_scanDone;
@@ -271,8 +303,12 @@ private:
 
     std::string m_strSource;  // from the run's options; read by the scan thread
     std::string m_strDest;
+    bool m_bDestMade = false;  // from the run's options; read by the engine's threads
+    // The destination folder that the run's lock made empty for it: the run
+    // reports it as made when it gives it the source's attributes.
+    bool MadeForRun(const std::string& dest) const { return m_bDestMade && dest == m_strDest; }
     std::unique_ptr<unsigned char[]> m_pBuffer;  // the 8 MiB copy buffer, allocated once
-    JobQueue m_jobs;
+    JobQueue m_jobs{[this] { return m_bStopped != 0; }};
     int m_nWorkers = 1;
     ScanPool* m_pScanPool = nullptr;  // set while several scan threads list the tree
     std::mutex m_gateLock;  // taken to open a gate and to wait for one

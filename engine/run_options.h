@@ -19,6 +19,10 @@ struct RunOptions {
     std::string m_strDest;         // the destination folder, as the user gave it
     bool m_bDeleteExtra = false;   // purge destination entries the source lacks
     bool m_bCopySecurity = false;  // carry owner, group, access lists and labels
+    // The destination folder was made, empty, for this run (by its lock,
+    // CDestinationLock::MadeFolder()): the run gives it the source's
+    // attributes, as it does any folder it makes itself.
+    bool m_bDestMade = false;
     // The pause after each thread start, which gives the scanner its head
     // start; a front end that draws nothing before the first tick may set 0.
     int m_nStartPauseMillis = kDefaultStartPauseMillis;

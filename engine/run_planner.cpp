@@ -107,8 +107,11 @@ void CMirrorEngine::PlanFolder(const std::string& source, const std::string& des
             // Compared as the routine compares them; with security on, the
             // security copy may already bring the mode.
             const std::optional<FileAttributes> now = GetFileAttributes(dest);
-            if (now && *now != FolderAttributesFor(*sourceAttributes))
+            if (MadeForRun(dest)) {
+                RecordAction(ActionKind::MakeFolder, dest, true, 0);
+            } else if (now && *now != FolderAttributesFor(*sourceAttributes)) {
                 RecordAction(ActionKind::WriteStatus, dest, true, 0);
+            }
             break;
         }
         case FolderStep::ClearAndMake:

@@ -50,6 +50,12 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
         std::lock_guard lock(m_promptLock);
         m_bQuietAfterStop = false;
     }
+    m_bDestMade = options.m_bDestMade;
+    m_nScanChecked = 0;
+    m_nScanToCopy = 0;
+    m_nScanBytes = 0;
+    m_bCountStarted = false;
+    m_bCountEnd = false;
 
     m_nTotalRange = kBarRangeIdle;
     m_nTotalPos = 0;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "mirror_engine.h"
+#include "mirror_rules.h"
 #include "scan_pool.h"
 #include "temporary_name.h"
 #include "up_to_date.h"
@@ -61,7 +62,9 @@ void CMirrorEngine::ScanThreadProc() {
     const bool destIsFolder = destStands && destStatus.IsDirectory();
     auto root = std::make_shared<FolderNode>(m_strSource, m_strDest, sourceIsFolder ? status.m_mtime : 0,
                                              destIsFolder ? destStatus.m_mtime : 0, !destMissing);
-    if (sourceIsFolder && destMissing) {
+    // One that the destination lock made empty for this run is made up like
+    // a missing one.
+    if (sourceIsFolder && (destMissing || m_bDestMade)) {
         root->Hold();
         AppendJob({JobMakeDir, sourceFolder, m_strDest, nullptr, root});
     }
@@ -78,6 +81,12 @@ void CMirrorEngine::ScanThreadProc() {
         if (!destOpen) top.m_dest.Close();
         ScanInParallel(top);
     }
+    EndCountingPass();
+    // The scan's own figures are the run's: the counting pass may have met a
+    // tree that changed since, or files already copied. The scale never shrinks.
+    m_nChecked = m_nScanChecked.load();
+    m_nToCopy = m_nScanToCopy.load();
+    m_nBytesTotal = m_nScanBytes.load();
     // Cleared after the last append and before the end event, so a worker
     // that sees it cleared also sees every job.
     m_bScanning = 0;
@@ -111,7 +120,7 @@ void CMirrorEngine::FinishListing(const FolderRef& folder) {
     // content complete; the times are then written by a worker, which may
     // ask the user, as the scanner never does.
     if (!folder->Release() || folder->TimesMayBeKept()) return;
-    AppendJob({JobFolderTimes, folder->m_strSource, folder->m_strDest, nullptr, folder});
+    QueueJob({JobFolderTimes, folder->m_strSource, folder->m_strDest, nullptr, folder});
 }
 
 int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
@@ -127,7 +136,8 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
         return 0;
     }
     folder->Hold();
-    AppendJob({JobEnterDir, source, dest, nullptr, folder});
+    // A false append means the run stopped while the queue was full.
+    if (!QueueJob({JobEnterDir, source, dest, nullptr, folder})) return 1;
 
     while (m_bStopped == 0 && more) {
         more = find.FindNextFile();
@@ -156,10 +166,14 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
             const bool stands = destThere && destStatus.IsDirectory();
             auto subfolder =
                 std::make_shared<FolderNode>(s, d, find.GetLastWriteTime(), stands ? destStatus.m_mtime : 0, stands);
-            if (!stands) {
+            // A folder that stands already is synced when its attributes (or,
+            // with the security option, its owner or group) are not the ones
+            // the source gives it.
+            if (!stands || FolderAttributesFor(find.GetAttributes()) != destStatus.Attributes() ||
+                (m_bCopySecurity != 0 && !SameOwnerAndGroup(sourceFolder, name, *destFolder, name))) {
                 folder->Hold();
                 subfolder->Hold();
-                AppendJob({JobMakeDir, s, d, folder, subfolder});
+                if (!QueueJob({JobMakeDir, s, d, folder, subfolder})) return 1;
             }
             if (name.compare(0, sizeof kDvdPrefix - 1, kDvdPrefix) == 0) {
                 FinishListing(subfolder);
@@ -186,24 +200,27 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
             continue;
         }
 
-        ++m_nChecked;
         const TimeValue sourceTime = find.GetLastWriteTime();
         const std::uint64_t length = find.GetLength();
-        if (destThere && IsUpToDate(kind, length, sourceTime, destStatus)) continue;
+        if (destThere && IsUpToDate(kind, length, sourceTime, destStatus)) {
+            AddScanned(1, 0, 0);
+            // The data is there, but a chmod changes neither size nor time:
+            // a file whose attributes (or, with the security option, owner or
+            // group) differ is queued too, and the copy writes those alone.
+            // It is not counted as one to copy: no byte of it is copied.
+            if (find.GetAttributes() != destStatus.Attributes() ||
+                (m_bCopySecurity != 0 && !SameOwnerAndGroup(sourceFolder, name, *destFolder, name))) {
+                folder->Hold();
+                if (!QueueJob({JobCopyFile, s, d, folder, nullptr})) return 1;
+            }
+            continue;
+        }
 
         folder->Hold();
-        AppendJob({JobCopyFile, s, d, folder, nullptr});
-        // A link's target text is not counted: no bytes of it pass the copy loop.
-        if (kind == EntryKind::File) {
-            const std::int64_t total = m_nBytesTotal += static_cast<std::int64_t>(length);
-            // Scan threads side by side: the scale only ever grows.
-            std::int64_t scale = m_nScale;
-            std::int64_t wanted = scale;
-            while (total / wanted >= kScaleLimit) wanted *= 2;
-            while (wanted > scale && !m_nScale.CompareExchange(scale, wanted)) {
-            }
-        }
-        ++m_nToCopy;
+        if (!QueueJob({JobCopyFile, s, d, folder, nullptr})) return 1;
+        // A link's target text is not counted: no bytes of it pass the copy
+        // loop. Scan threads side by side: the shown figures only ever grow.
+        AddScanned(1, 1, kind == EntryKind::File ? static_cast<std::int64_t>(length) : 0);
     }
 
     if (m_bStopped != 0) return 1;

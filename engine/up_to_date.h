@@ -3,8 +3,10 @@
 // decides with it whether to queue a file, and the file copy asks again when
 // the job comes, since the trees may have changed in between.
 #include <cstdint>
+#include <string>
 
 #include "platform/file_status.h"
+#include "platform/folder.h"
 
 namespace tessik {
 
@@ -14,5 +16,13 @@ inline bool IsUpToDate(EntryKind sourceKind, std::uint64_t sourceSize, TimeValue
                        const FileStatus& dest) {
     return dest.m_kind == sourceKind && dest.m_size == sourceSize && dest.m_mtime >= sourceTime;
 }
+
+// Whether the destination entry `destName` of `destFolder` has the owner and
+// group of the source entry `sourceName` of `sourceFolder` (folder.h; links
+// are not followed). A part the source will not give counts as equal, since
+// the security copy leaves it out too; a part of the destination that cannot
+// be read counts as unequal.
+bool SameOwnerAndGroup(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
+                       const std::string& destName);
 
 }  // namespace tessik

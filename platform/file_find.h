@@ -52,6 +52,8 @@ public:
     std::string GetFilePath() const;
     std::uint64_t GetLength() const;
     TimeValue GetLastWriteTime() const;
+    // The attributes as the status query reports them (FileStatus::Attributes()).
+    FileAttributes GetAttributes() const;
 
 private:
     struct Impl;

@@ -72,11 +72,19 @@ CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletio
         if (IsLargeDeletion(plan.m_totals) && !m_view.AskOkCancel(m_fnDeletionQuestion(plan.m_totals, request)))
             return CopyOutcome::Declined;
     }
+    // Held until the run has finished, so that no second run, of a window
+    // or of tessik-mirror, writes into the same folder meanwhile.
+    if (m_destLock.Take(request.m_strDest) == CDestinationLock::State::Busy) {
+        m_view.ShowMessage(m_destLock.Message());
+        return CopyOutcome::Refused;
+    }
+    RunOptions run = *options;
+    run.m_bDestMade = m_destLock.MadeFolder();
     m_view.ShowProgress(StartView(request.m_strDest));
 
     m_bUserStop = false;
     m_bRunOpen = true;
-    m_engine.StartRun(*options);  // resets the run state, then starts both threads
+    m_engine.StartRun(run);  // resets the run state, then starts both threads
     SaveRecentPaths(request.m_strSource, request.m_strDest);
     m_view.StartProgressTimer();
     m_view.SetCopyEnabled(false);
@@ -163,6 +171,7 @@ void CMirrorLogic::FinishRun(bool report) {
     if (!m_bRunOpen) return;
     m_view.StopProgressTimer();
     m_engine.JoinThreads();
+    m_destLock.Release();
     m_bRunOpen = false;
     const RunReport result = m_engine.Report();
     m_view.ShowEnd(FinishedView(result));

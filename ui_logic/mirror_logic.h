@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/destination_lock.h"
 #include "engine/mirror_engine.h"
 #include "mirror_view.h"
 #include "recent_list.h"
@@ -118,6 +119,7 @@ private:
     IRecentStore& m_store;
     SamePathFn m_fnSamePath;
     CMirrorEngine m_engine;
+    CDestinationLock m_destLock;  // held from the start of a run until it is finished
     bool m_bRunOpen = false;  // a run was started and no tick has finished it yet
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
     // StopAndWait runs the window's event loop: a command that arrives

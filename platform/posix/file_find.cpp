@@ -190,4 +190,10 @@ TimeValue CFileFind::GetLastWriteTime() const {
     return st != nullptr ? static_cast<TimeValue>(st->st_mtim.tv_sec) : 0;
 }
 
+FileAttributes CFileFind::GetAttributes() const {
+    const struct stat* st = m_impl->Status();
+    if (st == nullptr) return {};
+    return {posix::AttributeWord(st->st_mode, m_impl->current.name) & 0x7F, posix::TravellingMode(st->st_mode)};
+}
+
 }  // namespace tessik

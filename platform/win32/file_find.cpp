@@ -176,4 +176,7 @@ std::uint64_t CFileFind::GetLength() const {
 
 TimeValue CFileFind::GetLastWriteTime() const { return TimeFromTicks(Ticks(m_impl->current.ftLastWriteTime)); }
 
+// Windows keeps no permission bits: the word alone, as the status query gives it.
+FileAttributes CFileFind::GetAttributes() const { return {AttributeWord(m_impl->Facts()) & kAttrStatusMask, 0}; }
+
 }  // namespace tessik

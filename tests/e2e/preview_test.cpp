@@ -132,10 +132,10 @@ TEST_F(PreviewTest, PreviewListsWhatTheRunThenDoesAndWritesNothing) {
                              "skip fifo", "skip unreadable/", "mkdir unreadable/", "delete was-file",
                              "mkdir was-file/", "copy was-file/inside", "delete was-dir/old",
                              "delete was-dir/", "copy was-dir", "mkdir deep/", "mkdir deep/er/",
-                             "copy deep/er/file", "delete gone.txt", "delete gone-dir/sub/b",
+                             "copy deep/er/file", "attrs mode.txt", "delete gone.txt", "delete gone-dir/sub/b",
                              "delete gone-dir/sub/link", "delete gone-dir/sub/", "delete gone-dir/"})
         EXPECT_TRUE(Contains(planned, line)) << line << "\n" << preview.Describe();
-    for (const char* path : {"same.txt", "mode.txt", "noquery/kept-a", "noquery/kept-b", ".tessik~"}) {
+    for (const char* path : {"same.txt", "noquery/kept-a", "noquery/kept-b", ".tessik~"}) {
         for (const std::string& line : planned)
             EXPECT_EQ(line.find(path), std::string::npos) << line;
     }

@@ -1,6 +1,9 @@
 // The job queue and the end events, shared between threads.
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,22 +37,104 @@ TEST(JobQueueTest, ClearDropsEveryJob) {
 }
 
 TEST(JobQueueTest, ProducerAndConsumerOnTwoThreadsLoseNothing) {
-    JobQueue queue;
-    constexpr int kJobs = 20000;
-    std::thread producer([&] {
-        for (int i = 0; i < kJobs; ++i) queue.AppendJob({JobCopyFile, std::to_string(i), {}});
-    });
-    int expected = 0;
-    CopyJob job;
-    while (expected < kJobs) {
-        if (!queue.TakeJob(job)) {
-            queue.WaitForJob(10ms);
-            continue;
+    // A window of one makes the two threads meet at every job; the default
+    // one is met only now and then.
+    for (const std::size_t window : {std::size_t{1}, std::size_t{2}, std::size_t{7}, JobQueue::kDefaultWindow}) {
+        SCOPED_TRACE(window);
+        JobQueue queue({}, window);
+        constexpr int kJobs = 20000;
+        std::thread producer([&] {
+            for (int i = 0; i < kJobs; ++i) ASSERT_TRUE(queue.AppendJob({JobCopyFile, std::to_string(i), {}}));
+        });
+        int expected = 0;
+        CopyJob job;
+        while (expected < kJobs) {
+            if (!queue.TakeJob(job)) {
+                queue.WaitForJob(10ms);
+                continue;
+            }
+            EXPECT_LE(queue.Size(), window);
+            ASSERT_EQ(job.m_strSource, std::to_string(expected));
+            ++expected;
         }
-        ASSERT_EQ(job.m_strSource, std::to_string(expected));
-        ++expected;
+        producer.join();
     }
-    producer.join();
+}
+
+// A producer blocked on a full window, run on its own thread. Each test ends
+// the wait one way; should the wait never end, the test fails instead of
+// hanging, and the queue is closed so the thread can be joined.
+class BlockedProducer {
+public:
+    BlockedProducer(JobQueue& queue, CopyJob job) : m_queue(queue) {
+        m_thread = std::thread([this, job] { m_result.set_value(m_queue.AppendJob(job)); });
+        m_future = m_result.get_future();
+    }
+    ~BlockedProducer() {
+        m_queue.Close();
+        m_thread.join();
+    }
+    bool Returned(std::chrono::milliseconds within) { return m_future.wait_for(within) == std::future_status::ready; }
+    bool Result() { return m_future.get(); }
+
+private:
+    JobQueue& m_queue;
+    std::promise<bool> m_result;
+    std::future<bool> m_future;
+    std::thread m_thread;
+};
+
+TEST(JobQueueTest, ProducerWaitsAtTheWindowUntilHalfOfItIsTaken) {
+    JobQueue queue({}, 4);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(queue.AppendJob({JobCopyFile, std::to_string(i), {}}));
+    EXPECT_FALSE(queue.IsFull());
+    ASSERT_TRUE(queue.AppendJob({JobCopyFile, "3", {}}));
+    EXPECT_TRUE(queue.IsFull());
+
+    BlockedProducer producer(queue, {JobCopyFile, "4", {}});
+    EXPECT_FALSE(producer.Returned(50ms));
+    EXPECT_EQ(queue.Size(), 4u);
+
+    CopyJob job;
+    ASSERT_TRUE(queue.TakeJob(job));
+    EXPECT_FALSE(producer.Returned(50ms));  // three left: above half the window
+    ASSERT_TRUE(queue.TakeJob(job));
+    ASSERT_TRUE(producer.Returned(60s));
+    EXPECT_TRUE(producer.Result());
+
+    std::vector<std::string> rest;
+    while (queue.TakeJob(job)) rest.push_back(job.m_strSource);
+    EXPECT_EQ(rest, (std::vector<std::string>{"2", "3", "4"}));
+}
+
+TEST(JobQueueTest, StopFlagEndsAWaitForRoomEvenUnwoken) {
+    std::atomic<bool> stopped{false};
+    JobQueue queue([&] { return stopped.load(); }, 1);
+    ASSERT_TRUE(queue.AppendJob({}));
+    BlockedProducer producer(queue, {});
+    EXPECT_FALSE(producer.Returned(50ms));
+    stopped = true;  // as a signal handler does: the flag alone, no wake
+    ASSERT_TRUE(producer.Returned(60s));
+    EXPECT_FALSE(producer.Result());
+    EXPECT_EQ(queue.Size(), 1u);
+}
+
+TEST(JobQueueTest, CloseEndsAWaitForRoomAndRefusesUntilCleared) {
+    JobQueue queue({}, 1);
+    ASSERT_TRUE(queue.AppendJob({}));
+    {
+        BlockedProducer producer(queue, {});
+        queue.WakeWaiters();  // a wake alone is no room: the producer keeps waiting
+        EXPECT_FALSE(producer.Returned(50ms));
+        queue.Close();
+        ASSERT_TRUE(producer.Returned(60s));
+        EXPECT_FALSE(producer.Result());
+    }
+    CopyJob job;
+    ASSERT_TRUE(queue.TakeJob(job));
+    EXPECT_FALSE(queue.AppendJob({}));
+    queue.Clear();
+    EXPECT_TRUE(queue.AppendJob({}));
 }
 
 TEST(JobQueueTest, WaitReturnsOnAppend) {

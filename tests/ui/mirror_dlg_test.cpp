@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/folder_lock.h"
 #include "ui/about_box.h"
 #include "ui/mirror_dlg.h"
 #include "ui_test_main.h"
@@ -287,6 +288,20 @@ private slots:
             QCOMPARE(combo->currentText(), filled.isEmpty() ? QStringLiteral("/before") : Path(filled));
         }
         QVERIFY(!m_dialog->IsRunOpen());  // a drop only fills the field
+    void destinationAnotherRunHoldsIsRefusedWithAMessageBox() {
+        WriteFile(Path("src/a"), "a");
+        QVERIFY(QDir().mkpath(Path("dst")));
+        CFolderLock other;  // a run of tessik-mirror or of another window
+        QCOMPARE(other.TryLock(QFile::encodeName(Path("dst")).toStdString()), FolderLockResult::Locked);
+        Source()->setEditText(Path("src"));
+        Dest()->setEditText(Path("dst"));
+        CopyButton()->click();
+        QCOMPARE(m_asked.size(), std::size_t(1));
+        QCOMPARE(m_asked[0].buttons, PromptButtons::Ok);
+        QVERIFY2(m_asked[0].text.startsWith(QStringLiteral("Another run is mirroring into ")), qPrintable(m_asked[0].text));
+        QVERIFY(!m_dialog->IsRunOpen());
+        QVERIFY(CopyButton()->isEnabled());
+        QVERIFY(!QFileInfo::exists(Path("dst/a")));
     }
 
     void runMirrorsTheTreeAndEndsWithBothBarsFull() {

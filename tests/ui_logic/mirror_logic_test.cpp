@@ -16,6 +16,7 @@
 
 #include "engine/support/scripted_prompt.h"
 #include "engine/support/temp_tree.h"
+#include "platform/folder_lock.h"
 #include "support/permission_override.h"
 #include "ui_logic/control_ids.h"
 #include "ui_logic/mirror_logic.h"
@@ -187,6 +188,26 @@ TEST_F(MirrorLogicTest, OverlappingFoldersAreRefusedWithAMessage) {
         EXPECT_TRUE(m_view.m_events.empty());
         EXPECT_FALSE(m_logic->IsRunOpen());
     }
+}
+
+TEST_F(MirrorLogicTest, DestinationAnotherRunHoldsIsRefusedUntilItLetsGo) {
+    Make(m_prompt);
+    m_tree.WriteFile("src/a", "a");
+    m_tree.MakeDir("dst");
+    CFolderLock other;  // the lock of a run of tessik-mirror or of another window
+    ASSERT_EQ(other.TryLock(m_tree.Path("dst")), FolderLockResult::Locked);
+    EXPECT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Refused);
+    ASSERT_EQ(m_view.m_messages.size(), 1u);
+    EXPECT_NE(m_view.m_messages[0].find("Another run is mirroring into " + m_tree.Path("dst")), std::string::npos);
+    EXPECT_FALSE(m_logic->IsRunOpen());
+    EXPECT_FALSE(m_tree.Exists("dst/a"));
+
+    other.Unlock();
+    ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
+    EXPECT_EQ(other.TryLock(m_tree.Path("dst")), FolderLockResult::Busy);  // the run holds it now
+    ASSERT_TRUE(TickUntilFinished());
+    EXPECT_EQ(m_tree.ReadFile("dst/a"), "a");
+    EXPECT_EQ(other.TryLock(m_tree.Path("dst")), FolderLockResult::Locked);  // and let go at its end
 }
 
 TEST_F(MirrorLogicTest, WholeRunEndsWithFullBarsAndCopyEnabled) {

@@ -1,0 +1,35 @@
+#include "destination_lock.h"
+
+#include "platform/file_exception.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+
+CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
+    m_strMessage.clear();
+    FolderLockResult result = m_lock.TryLock(dest);
+    if (result == FolderLockResult::Failed && LastFailure() == FailureKind::NotFound) {
+        if (!CreateDirectory(dest)) {
+            // Made meanwhile by someone else, or not to be made at all (the
+            // run then says why when it tries).
+            if (LastFailure() != FailureKind::Exists) return State::NotHeld;
+        } else {
+            m_bMadeFolder = true;
+        }
+        result = m_lock.TryLock(dest);
+    }
+    switch (result) {
+        case FolderLockResult::Locked:
+            return State::Held;
+        case FolderLockResult::Busy:
+            m_strMessage = "Another run is mirroring into " + dest + " now; try again once it has ended.";
+            return State::Busy;
+        case FolderLockResult::Failed:
+            break;
+    }
+    m_strMessage = "The destination folder " + dest + " cannot be locked against a second run at the same time: " +
+                   SystemErrorText(LastSystemError());
+    return State::NotHeld;
+}
+
+}  // namespace tessik

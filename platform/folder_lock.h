@@ -1,0 +1,42 @@
+#pragma once
+// An advisory lock on a folder, held while a run writes into it, so that a
+// second run on the same folder can tell and keep out. The lock belongs to
+// the object that took it: a second object on the same folder finds it taken,
+// in this process as in any other, and it goes when the object is unlocked or
+// destroyed, or its process ends. Not thread-safe; one thread uses an object.
+//
+// POSIX: flock on the folder itself, which stays as it is. Windows: a lock
+// file in the folder opened without sharing, hidden and system (so that
+// neither the scan nor the purge takes it for a user's entry), deleted when
+// it is closed.
+#include <memory>
+#include <string>
+
+namespace tessik {
+
+enum class FolderLockResult {
+    Locked,  // this object holds the lock now
+    Busy,    // another holder has it
+    Failed,  // the folder cannot be opened or locked; LastSystemError() tells why
+};
+
+class CFolderLock {
+public:
+    CFolderLock();
+    ~CFolderLock();
+    CFolderLock(const CFolderLock&) = delete;
+    CFolderLock& operator=(const CFolderLock&) = delete;
+
+    // Takes the lock on the folder at `path` without waiting; a link at the
+    // path is followed, so two names of one folder share its lock. A lock
+    // held already is released first. Never raises.
+    FolderLockResult TryLock(const std::string& path);
+    void Unlock();
+    bool IsLocked() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace tessik

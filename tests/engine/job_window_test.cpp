@@ -1,0 +1,188 @@
+// Runs through a job queue whose window is far smaller than the tree: the
+// mirror is still exact, the counters know the whole run while the scan
+// waits for room, and a scan that waits for room always ends.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/mirror_engine.h"
+#include "support/engine_access.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
+
+namespace tessik {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+bool WaitForRun(CMirrorEngine& engine) {
+    for (int i = 0; i < 6000 && !engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
+    if (!engine.IsRunFinished()) return false;
+    engine.JoinThreads();
+    return true;
+}
+
+// Polls `done` for up to a minute: a figure that never comes fails the test
+// instead of stalling it.
+template <typename Done>
+bool Eventually(Done done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return done();
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every way in which `dest` differs from `source`: names, kinds, bytes,
+// link targets and the permission bits of files.
+std::vector<std::string> Differences(const fs::path& source, const fs::path& dest) {
+    std::vector<std::string> found;
+    auto walk = [](const fs::path& root) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(root)) names.push_back(e.path().lexically_relative(root));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> inSource = walk(source);
+    if (inSource != walk(dest)) found.push_back("the trees hold different names");
+    for (const std::string& rel : inSource) {
+        const fs::path s = source / rel;
+        const fs::path d = dest / rel;
+        const fs::file_status ss = fs::symlink_status(s);
+        const fs::file_status ds = fs::symlink_status(d);
+        if (ss.type() != ds.type()) {
+            found.push_back(rel + ": another kind");
+        } else if (fs::is_symlink(ss)) {
+            if (fs::read_symlink(s) != fs::read_symlink(d)) found.push_back(rel + ": another target");
+        } else if (fs::is_regular_file(ss)) {
+            if (ReadWhole(s) != ReadWhole(d)) found.push_back(rel + ": other bytes");
+            if (test::ModeOf(s) != test::ModeOf(d)) found.push_back(rel + ": other permission bits");
+        }
+    }
+    return found;
+}
+
+class JobWindowTest : public ::testing::Test {
+protected:
+    JobWindowTest() : m_engine(m_prompt) {
+        m_options.m_strSource = m_tree.Path("src");
+        m_options.m_strDest = m_tree.Path("dst");
+        m_options.m_nStartPauseMillis = 0;
+    }
+
+    JobQueue& Jobs() { return CMirrorEngineTestAccess::Jobs(m_engine); }
+
+    // `folders` folders of `files` files each, some of them a level deeper,
+    // with a link and an empty folder among them. Returns the files' bytes.
+    std::int64_t MakeTree(int folders, int files) {
+        std::int64_t bytes = 0;
+        for (int d = 0; d < folders; ++d) {
+            const std::string dir = "src/d" + std::to_string(d) + (d % 3 == 0 ? "/deeper" : "");
+            for (int f = 0; f < files; ++f) {
+                const std::string content(static_cast<std::size_t>(f + d), 'x');
+                m_tree.WriteFile(dir + "/f" + std::to_string(f), content, f % 2 == 0 ? 0644 : 0600);
+                bytes += static_cast<std::int64_t>(content.size());
+            }
+        }
+        m_tree.MakeLink("d0/deeper/f0", "src/link");
+        m_tree.MakeDir("src/empty");
+        return bytes;
+    }
+
+    test::TempTree m_tree;
+    RunOptions m_options;
+    test::ScriptedPrompt m_prompt;
+    CMirrorEngine m_engine;
+};
+
+TEST_F(JobWindowTest, TreeFarLargerThanTheWindowMirrorsExactly) {
+    constexpr int kFolders = 30;
+    constexpr int kFiles = 12;
+    MakeTree(kFolders, kFiles);
+    constexpr int kFilesAndLink = kFolders * kFiles + 1;
+
+    for (const std::size_t window : {std::size_t{1}, std::size_t{5}}) {
+        SCOPED_TRACE(window);
+        test::RemoveTreeForce(m_tree.Path("dst"));
+        m_tree.MakeDir("dst");
+        m_tree.WriteFile("dst/extra/gone", "not in the source");
+        Jobs().SetWindow(window);
+        m_options.m_bDeleteExtra = true;
+
+        m_engine.StartRun(m_options);
+        ASSERT_TRUE(WaitForRun(m_engine));
+        EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
+        EXPECT_TRUE(m_prompt.Questions().empty());
+        EXPECT_EQ(Differences(m_tree.Path("src"), m_tree.Path("dst")), std::vector<std::string>{});
+        EXPECT_EQ(m_engine.m_nChecked.load(), kFilesAndLink);
+        EXPECT_EQ(m_engine.m_nToCopy.load(), kFilesAndLink);
+        EXPECT_EQ(m_engine.m_nCopied.load(), kFilesAndLink);
+
+        m_engine.StartRun(m_options);
+        ASSERT_TRUE(WaitForRun(m_engine));
+        EXPECT_EQ(m_engine.m_nChecked.load(), kFilesAndLink);
+        EXPECT_EQ(m_engine.m_nToCopy.load(), 0);
+    }
+}
+
+TEST_F(JobWindowTest, CountersKnowTheWholeRunWhileTheScanWaitsForRoom) {
+    const std::int64_t bytes = MakeTree(20, 25);
+    Jobs().SetWindow(4);
+    m_engine.ResetRunState(m_options);
+    // No copy thread: the scan fills the window and then waits, and the
+    // counting pass must find the rest of the tree on its own.
+    m_engine.StartScanThread();
+    const bool counted = Eventually([&] {
+        return m_engine.m_nChecked.load() == 20 * 25 + 1 && m_engine.m_nToCopy.load() == 20 * 25 + 1 &&
+               m_engine.m_nBytesTotal.load() == bytes;
+    });
+    EXPECT_TRUE(counted) << m_engine.m_nChecked.load() << " checked, " << m_engine.m_nToCopy.load()
+                         << " to copy, " << m_engine.m_nBytesTotal.load() << " bytes";
+    EXPECT_LE(Jobs().Size(), 4u);
+    EXPECT_FALSE(m_engine.IsRunFinished());
+
+    // A stop ends the scan that waits for room, though nobody takes a job.
+    m_engine.RequestStop();
+    EXPECT_TRUE(m_engine.WaitForRunEnd(60s));
+    EXPECT_EQ(m_engine.m_bScanning.load(), 0);
+    m_engine.JoinThreads();
+}
+
+TEST_F(JobWindowTest, ScanWaitingForRoomEndsWhenTheCopyThreadGivesUp) {
+    MakeTree(10, 10);
+    test::ScriptedPrompt abort({PromptAnswer::Abort}, PromptAnswer::Abort);
+    CMirrorEngine engine(abort);
+    JobQueue& jobs = CMirrorEngineTestAccess::Jobs(engine);
+    jobs.SetWindow(2);
+    engine.ResetRunState(m_options);
+    // The first job fails, the user answers Abort and the copy thread ends
+    // while the scan waits for room behind it.
+    engine.AppendJob({JobCopyFile, m_tree.Path("no-such-file"), m_tree.Path("dst/x")});
+    engine.StartScanThread();
+    ASSERT_TRUE(Eventually([&] { return jobs.IsFull(); }));
+    engine.StartCopyThread();
+    ASSERT_TRUE(WaitForRun(engine));
+    ASSERT_FALSE(abort.Questions().empty());
+    EXPECT_EQ(engine.Report().m_end, RunEnd::Stopped);
+    EXPECT_EQ(engine.m_bScanning.load(), 0);
+}
+
+}  // namespace
+}  // namespace tessik
