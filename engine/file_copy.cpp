@@ -157,8 +157,10 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             // With the data there already, the scan queued the file for its
             // security information or its attributes, and only those are
             // written (the security copy does nothing without its option).
-            if ((step == FileStep::UpToDate || step == FileStep::WriteStatus) && CopySecurity(source, dest) == 0)
-                ThrowLastError();
+            if (step == FileStep::UpToDate || step == FileStep::WriteStatus) {
+                if (const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, destName); code != 0)
+                    ThrowOsError(code);
+            }
             if (step == FileStep::UpToDate) return 1;
             if (step == FileStep::WriteStatus) {
                 if (destStatus.IsReadOnly()) {
