@@ -288,6 +288,8 @@ private slots:
             QCOMPARE(combo->currentText(), filled.isEmpty() ? QStringLiteral("/before") : Path(filled));
         }
         QVERIFY(!m_dialog->IsRunOpen());  // a drop only fills the field
+    }
+
     void destinationAnotherRunHoldsIsRefusedWithAMessageBox() {
         WriteFile(Path("src/a"), "a");
         QVERIFY(QDir().mkpath(Path("dst")));
