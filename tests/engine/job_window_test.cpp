@@ -118,8 +118,11 @@ TEST_F(JobWindowTest, TreeFarLargerThanTheWindowMirrorsExactly) {
     MakeTree(kFolders, kFiles);
     constexpr int kFilesAndLink = kFolders * kFiles + 1;
 
-    for (const std::size_t window : {std::size_t{1}, std::size_t{5}}) {
-        SCOPED_TRACE(window);
+    // One worker, and four workers with four scan threads appending side by side.
+    const std::pair<std::size_t, int> rows[] = {{1, 1}, {5, 1}, {1, 4}, {5, 4}};
+    for (const auto [window, workers] : rows) {
+        SCOPED_TRACE("window " + std::to_string(window) + ", workers " + std::to_string(workers));
+        m_options.m_nJobs = workers;
         test::RemoveTreeForce(m_tree.Path("dst"));
         m_tree.MakeDir("dst");
         m_tree.WriteFile("dst/extra/gone", "not in the source");
