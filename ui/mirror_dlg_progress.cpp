@@ -99,6 +99,8 @@ void CMirrorDlg::SetPhrases() {
     ReportPhrases& phrases = m_logic.m_phrases;
     phrases.m_strUnreadable = tr("These folders could not be read; their contents were not mirrored:").toStdString();
     phrases.m_strSpecial = tr("These FIFOs, sockets and devices were passed over; they are not copied:").toStdString();
+    phrases.m_strPassedOver =
+        tr("These entries were passed over at a question; they were left as they are:").toStdString();
     phrases.m_fnMore = [this](std::size_t count) {
         return tr("\n… and %n more", nullptr, static_cast<int>(count)).toStdString();
     };

@@ -27,6 +27,7 @@ std::string RunReportText(const RunReport& report, const ReportPhrases& phrases)
     std::string text;
     AppendSection(text, phrases.m_strUnreadable, unreadable, phrases);
     AppendSection(text, phrases.m_strSpecial, report.m_specialFiles, phrases);
+    AppendSection(text, phrases.m_strPassedOver, report.m_passedOverItems, phrases);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the window tells at the end of a run: the folders that could not be
-// read, with the system's reason, and the entries passed over unopened.
+// read, with the system's reason, the entries passed over unopened, and the
+// entries the user passed over at a question.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@ namespace tessik {
 struct ReportPhrases {
     std::string m_strUnreadable = "These folders could not be read; their contents were not mirrored:";
     std::string m_strSpecial = "These FIFOs, sockets and devices were passed over; they are not copied:";
+    std::string m_strPassedOver = "These entries were passed over at a question; they were left as they are:";
     // The line after a list cut short, given how many entries it leaves out.
     std::function<std::string(std::size_t)> m_fnMore = [](std::size_t count) {
         return "\n\u2026 and " + std::to_string(count) + " more";

@@ -13,6 +13,10 @@
         <source>These FIFOs, sockets and devices were passed over; they are not copied:</source>
         <translation>次の FIFO、ソケット、デバイスは飛ばしました。コピーされていません:</translation>
     </message>
+    <message>
+        <source>These entries were passed over at a question; they were left as they are:</source>
+        <translation>次の項目は問い合わせで飛ばしました。そのままになっています:</translation>
+    </message>
     <message numerus="yes">
         <source>
 … and %n more</source>

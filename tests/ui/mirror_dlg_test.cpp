@@ -359,7 +359,8 @@ private slots:
         REFUSED_FIXTURE(f);
         WriteFile(f.m_strSource + QStringLiteral("/a"), "a");
         QString elapsed, checked, dirText, dirTip;
-        m_answer = [&](const QString&, PromptButtons) {
+        m_answer = [&](const QString&, PromptButtons buttons) {
+            if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;  // the end-of-run report
             QTest::qWait(700);  // two ticks or more
             elapsed = Edit(kIdEditElapsed)->text();
             checked = Edit(kIdEditChecked)->text();
@@ -371,7 +372,7 @@ private slots:
         Dest()->setEditText(f.m_strDest);
         CopyButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
-        QCOMPARE(m_asked.size(), std::size_t(1));
+        ExpectQuestionAndReport(f, true);
         QVERIFY(elapsed.contains(u':'));
         QCOMPARE(checked, QStringLiteral("2"));
         // The folder's path is far wider than the label: shortened in the
@@ -385,7 +386,8 @@ private slots:
     void promptWhileTheRunFinishesIsAnswered() {
         REFUSED_FIXTURE(f);
         bool stoppedWhileAsked = false;
-        m_answer = [&](const QString&, PromptButtons) {
+        m_answer = [&](const QString&, PromptButtons buttons) {
+            if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;  // the end-of-run report
             // "EXIT" while the copy thread waits for this answer: the ticks
             // that follow find the stop flag set and must not wait for the
             // thread, or this answer would never get back to it.
@@ -398,7 +400,7 @@ private slots:
         Dest()->setEditText(f.m_strDest);
         CopyButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
-        QCOMPARE(m_asked.size(), std::size_t(1));
+        ExpectQuestionAndReport(f, true);
         QCOMPARE(m_asked[0].buttons, PromptButtons::OkCancel);
         QCOMPARE(m_asked[0].text, f.m_strDestFile + QStringLiteral(" ") + f.m_strReason);
         QCOMPARE(ReadFile(f.m_strDestFile), QByteArray("older"));
@@ -423,7 +425,8 @@ private slots:
         QFETCH(QString, start);
         REFUSED_FIXTURE(f);
         QString lineDuringRun = QStringLiteral("unset");
-        m_answer = [&](const QString&, PromptButtons) {
+        m_answer = [&](const QString&, PromptButtons buttons) {
+            if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;  // the end-of-run report
             lineDuringRun = m_dialog->RunEndText();
             if (pressExit) QTest::mouseClick(ExitButton(), Qt::LeftButton);
             return cancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
@@ -432,7 +435,7 @@ private slots:
         Dest()->setEditText(f.m_strDest);
         CopyButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
-        QCOMPARE(m_asked.size(), std::size_t(1));
+        ExpectQuestionAndReport(f, !cancel);
         QVERIFY(lineDuringRun.isEmpty());
         const QString line = m_dialog->RunEndText();
         QVERIFY2(line.startsWith(start), qPrintable(line));
@@ -447,7 +450,8 @@ private slots:
         // "EXIT" then closes the window as it should.
         REFUSED_FIXTURE(f);
         bool visibleAfterExit = false, openAfterExit = false;
-        m_answer = [&](const QString&, PromptButtons) {
+        m_answer = [&](const QString&, PromptButtons buttons) {
+            if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;  // the end-of-run report
             QTest::mouseClick(ExitButton(), Qt::LeftButton);
             visibleAfterExit = m_dialog->isVisible();
             openAfterExit = m_dialog->IsRunOpen();
@@ -457,7 +461,7 @@ private slots:
         Dest()->setEditText(f.m_strDest);
         CopyButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
-        QCOMPARE(m_asked.size(), std::size_t(1));
+        ExpectQuestionAndReport(f, true);
         QVERIFY(visibleAfterExit);
         QVERIFY(openAfterExit);
         QVERIFY(m_dialog->isVisible());
@@ -556,6 +560,15 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_tree;
     std::unique_ptr<CMirrorDlg> m_dialog;
+    // The one question about the refused file and, when the user passed the
+    // file over, the end-of-run report that names it.
+    void ExpectQuestionAndReport(const CRefusedFixture& f, bool passedOver) {
+        QCOMPARE(m_asked.size(), std::size_t(passedOver ? 2 : 1));
+        if (!passedOver) return;
+        QCOMPARE(m_asked[1].buttons, PromptButtons::Ok);
+        QVERIFY2(m_asked[1].text.contains(QStringLiteral("\n") + f.m_strDestFile), qPrintable(m_asked[1].text));
+    }
+
     std::vector<CAsked> m_asked;
     std::function<PromptAnswer(const QString&, PromptButtons)> m_answer;
 };

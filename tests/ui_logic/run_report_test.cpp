@@ -15,9 +15,11 @@ TEST(RunReport, NamesEachEntryWithTheSystemsReason) {
     RunReport report;
     report.m_unreadableDirs = {{"/src/locked", EACCES}, {"/src/odd", -1}};
     report.m_specialFiles = {"/src/fifo"};
+    report.m_passedOverItems = {"/dst/immutable"};
     const ReportPhrases p;
     EXPECT_EQ(RunReportText(report), p.m_strUnreadable + "\n/src/locked (" + SystemErrorText(EACCES) + ")" +
-                                         "\n/src/odd (-1)" + "\n\n" + p.m_strSpecial + "\n/src/fifo");
+                                         "\n/src/odd (-1)" + "\n\n" + p.m_strSpecial + "\n/src/fifo" + "\n\n" +
+                                         p.m_strPassedOver + "\n/dst/immutable");
 }
 
 TEST(RunReport, LongListsSayHowManyMore) {
