@@ -1,7 +1,11 @@
 // Moving what a run deletes or replaces into the backup folder: a rename on
 // the same volume; across volumes a copy of the whole entry first and the
 // deletion only once the copy is complete, so nothing is ever lost between
-// the two.
+// the two. Both sides are reached through folder handles, the entry through
+// the handle of its destination folder and its place through the backup
+// folder's, opened one component at a time, so a folder swapped for a link
+// on either side never redirects the move.
+#include <optional>
 #include <vector>
 
 #include "backup_folder.h"
@@ -27,6 +31,78 @@ std::vector<std::string> Components(std::string relative) {
     return parts;
 }
 
+// Opens the backup folder as the root the moves go into. Inside the
+// destination it is reached from the destination's root one component at a
+// time, never through a link; outside, by the user's path. A missing backup
+// folder is made when `make` is set. False when it cannot be opened, the
+// reason in LastSystemError().
+bool OpenBackupRoot(CFolder& root, const std::string& backupDir, const std::string& dest,
+                    const std::vector<std::string>& belowDest, bool make) {
+    if (belowDest.empty()) {
+        if (root.OpenRoot(backupDir)) return true;
+        if (!make || LastFailure() != FailureKind::NotFound) return false;
+        if (!CreateDirectory(backupDir) && LastFailure() != FailureKind::Exists) return false;
+        return root.OpenRoot(backupDir);
+    }
+    if (!root.OpenRoot(dest)) return false;
+    for (std::size_t i = 0; i < belowDest.size(); ++i) {
+        if (root.OpenChild(root, belowDest[i])) continue;
+        const bool last = i + 1 == belowDest.size();
+        if (!make || !last || LastFailure() != FailureKind::NotFound) return false;
+        if (!CreateDirectory(root, belowDest[i]) && LastFailure() != FailureKind::Exists) return false;
+        if (!root.OpenChild(root, belowDest[i])) return false;
+    }
+    return true;
+}
+
+// The free place in the backup folder, open in `folder`, for an entry at
+// `parts` below the destination; returns its path below the backup folder.
+// Each folder on the way is the backup folder's own where it has one; a name
+// that anything else holds (a file, a link) takes the first free number, and
+// so does a last name that anything holds. With `make` the folders on the
+// way are made as they are needed, private to their owner, `folder` is left
+// on the one that is to hold the entry, and a failure raises CFileException.
+// Without, nothing is written, and a folder that is not there (or cannot be
+// read) leaves every name below it free.
+std::string FindBackupPlace(CFolder& folder, const std::vector<std::string>& parts, bool make) {
+    bool open = folder.IsOpen();
+    std::string built;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        std::string name = parts[i];
+        int number = 0;
+        // Bounded, as another worker may take and free names meanwhile.
+        for (int attempt = 0; open; ++attempt) {
+            if (attempt == 1000) ThrowOsError(SystemCodeFor(FailureKind::Other));
+            if (last) {
+                FileStatus status;
+                if (GetFileStatus(folder, name, status)) {
+                    name = NumberedName(parts[i], ++number);
+                    continue;
+                }
+                if (!IsAbsence(LastFailure()) && make) ThrowLastError();
+                break;
+            }
+            if (folder.OpenChild(folder, name)) break;
+            const FailureKind failure = LastFailure();
+            if (failure == FailureKind::FoundLink || failure == FailureKind::NotFolder) {
+                name = NumberedName(parts[i], ++number);
+                continue;
+            }
+            if (!make) {
+                open = false;
+                break;
+            }
+            if (failure != FailureKind::NotFound) ThrowLastError();
+            // Made, then opened on the next round; a name someone took
+            // meanwhile is looked at again.
+            if (!CreateDirectory(folder, name) && LastFailure() != FailureKind::Exists) ThrowLastError();
+        }
+        built = built.empty() ? name : JoinPath(built, name);
+    }
+    return built;
+}
+
 }  // namespace
 
 bool CMirrorEngine::HoldsBackupFolder(const std::string& destPath) const {
@@ -37,62 +113,49 @@ bool CMirrorEngine::HoldsBackupFolder(const std::string& destPath) const {
     return inside.size() > head.size() && inside.compare(0, head.size(), head) == 0;
 }
 
+std::vector<std::string> CMirrorEngine::BackupFolderBelowDest() const {
+    return m_strBackupInDest.empty() ? std::vector<std::string>() : Components(RelativeToDest(m_strBackupInDest));
+}
+
 std::string CMirrorEngine::BackupNameFor(const std::string& relative) const {
-    // Each folder on the way is the backup folder's own where it has one; a
-    // name that something else holds takes the first free number.
-    const std::vector<std::string> parts = Components(relative);
-    std::string built;
-    std::string path = m_strBackupDir;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
-        std::string name = parts[i];
-        for (int number = 1;; ++number) {
-            FileStatus status;
-            if (!GetFileStatus(JoinPath(path, name), status)) break;
-            if (!last && status.IsDirectory()) break;
-            name = NumberedName(parts[i], number);
-        }
-        path = JoinPath(path, name);
-        built = built.empty() ? name : JoinPath(built, name);
+    CFolder folder;
+    (void)OpenBackupRoot(folder, m_strBackupDir, m_strDest, BackupFolderBelowDest(), false);
+    return FindBackupPlace(folder, Components(relative), false);
+}
+
+CMirrorEngine::Deletion CMirrorEngine::DiscardEntryAt(const CFolder& folder, const std::string& name) {
+    if (HoldsBackupFolder(folder.PathOf(name))) {
+        Ask("Can't Delete File " + folder.PathOf(name) + " It holds the backup folder.", PromptButtons::Ok);
+        return Deletion::Stop;
     }
-    return built;
+    if (m_strBackupDir.empty()) return DeleteTreeAt(folder, name, Recording::On);
+    return MoveToBackup(folder, name) == 0 ? Deletion::Stop : Deletion::Deleted;
 }
 
-int CMirrorEngine::DiscardEntry(const std::string& path) {
-    if (HoldsBackupFolder(path)) {
-        Ask("Can't Delete File " + path + " It holds the backup folder.", PromptButtons::Ok);
-        return 0;
-    }
-    return m_strBackupDir.empty() ? DeleteTree(path) : MoveToBackup(path);
+int CMirrorEngine::DiscardOldCopy(const CFolder& folder, const std::string& name) {
+    if (m_strBackupDir.empty()) return DeleteTreeAt(folder, name, Recording::Off) == Deletion::Stop ? 0 : 1;
+    return MoveToBackup(folder, name);
 }
 
-int CMirrorEngine::DiscardOldCopy(const std::string& path) {
-    return m_strBackupDir.empty() ? DeleteTree(path, Recording::Off) : MoveToBackup(path);
-}
-
-int CMirrorEngine::MoveToBackup(const std::string& dest) {
+int CMirrorEngine::MoveToBackup(const CFolder& folder, const std::string& entry) {
+    const std::string dest = folder.PathOf(entry);
     try {
         FileStatus status;
-        if (!GetFileStatus(dest, status)) {
+        if (!GetFileStatus(folder, entry, status)) {
             if (IsAbsence(LastFailure())) return 1;
             ThrowLastError();
         }
+        const std::vector<std::string> parts = Components(RelativeToDest(dest));
+        if (parts.empty()) ThrowOsError(SystemCodeFor(FailureKind::Other));
         std::string name;
         // Another worker may take the free name first: the move never
         // replaces, so it fails, and the next free name is tried.
         for (int attempt = 0;; ++attempt) {
-            name = BackupNameFor(RelativeToDest(dest));
-            // The backup folder and the folders on the way are made as they
-            // are needed, private to their owner.
-            const std::vector<std::string> parts = Components(name);
-            if (parts.empty()) ThrowOsError(SystemCodeFor(FailureKind::Other));
-            std::string folder = m_strBackupDir;
-            for (const std::string& part : parts) {
-                if (!CreateDirectory(folder) && LastFailure() != FailureKind::Exists) ThrowLastError();
-                folder = JoinPath(folder, part);
-            }
-            const std::string target = JoinPath(m_strBackupDir, name);
-            const MoveResult moved = MovePath(dest, target);
+            CFolder holder;
+            if (!OpenBackupRoot(holder, m_strBackupDir, m_strDest, BackupFolderBelowDest(), true)) ThrowLastError();
+            name = FindBackupPlace(holder, parts, true);
+            const std::string last(BaseName(name));
+            const MoveResult moved = MoveEntry(folder, entry, holder, last);
             if (moved == MoveResult::Moved) break;
             if (moved == MoveResult::Failed) {
                 if (LastFailure() == FailureKind::Exists && attempt < 100) continue;
@@ -100,32 +163,35 @@ int CMirrorEngine::MoveToBackup(const std::string& dest) {
             }
             bool made = false;
             try {
-                CopyTreeTo(dest, target, made);
+                CopyTreeTo(folder, entry, holder, last, made);
             } catch (const CFileException& e) {
                 // The part copied goes, never anything that stood there before.
-                if (made) DeleteTree(target, Recording::Off);
+                if (made) DeleteTreeAt(holder, last, Recording::Off);
                 if (!made && e.Kind() == FailureKind::Exists && attempt < 100) continue;
                 throw;
             }
-            if (DeleteTree(dest, Recording::Off) == 0) return 0;  // the user was told
+            if (DeleteTreeAt(folder, entry, Recording::Off) == Deletion::Stop) return 0;  // the user was told
             break;
         }
         RecordAction(ActionKind::Backup, dest, status.IsDirectory(), status.m_size, name);
         return 1;
     } catch (const CFileException& e) {
-        Ask("Can't Move " + dest + " To The Backup Folder " + SystemErrorText(e.m_lOsError),
-            PromptButtons::Ok);
+        Ask("Can't Move " + dest + " To The Backup Folder " + SystemErrorText(e.m_lOsError), PromptButtons::Ok);
         return 0;
     }
 }
 
-void CMirrorEngine::CopyTreeTo(const std::string& from, const std::string& to, bool& made) {
+void CMirrorEngine::CopyTreeTo(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
+                               const std::string& toName, bool& made) {
     FileStatus status;
-    if (!GetFileStatus(from, status)) ThrowLastError();
+    if (!GetFileStatus(fromFolder, fromName, status)) ThrowLastError();
     switch (status.m_kind) {
         case EntryKind::Directory: {
-            if (!CreateDirectory(to)) ThrowLastError();
+            CFolder from;
+            if (!from.OpenChild(fromFolder, fromName) || !CreateDirectory(toFolder, toName)) ThrowLastError();
             made = true;
+            CFolder to;
+            if (!to.OpenChild(toFolder, toName)) ThrowLastError();
             CFileFind find;
             bool more = find.FindFile(from);
             if (!more && find.Error() != 0) ThrowOsError(find.Error());
@@ -133,25 +199,22 @@ void CMirrorEngine::CopyTreeTo(const std::string& from, const std::string& to, b
                 more = find.FindNextFile();
                 if (find.IsDots()) continue;
                 bool inner = false;
-                CopyTreeTo(find.GetFilePath(), JoinPath(to, find.GetFileName()), inner);
+                CopyTreeTo(from, find.GetFileName(), to, find.GetFileName(), inner);
             }
             if (find.Error() != 0) ThrowOsError(find.Error());
             break;
         }
         case EntryKind::Link: {
-            const std::optional<std::string> target = ReadLink(from);
-            if (!target || !CreateLink(*target, to)) ThrowLastError();
+            const std::optional<std::string> target = ReadLink(fromFolder, fromName);
+            if (!target || !CreateLink(*target, toFolder, toName)) ThrowLastError();
             made = true;
             break;
         }
         case EntryKind::File: {
             CFile in;
             CFile out;
-            CFolder parent;
             // Made new, so a name someone took meanwhile is never emptied.
-            if (!in.OpenRead(from) || !parent.OpenRoot(std::string(ParentFolder(to))) ||
-                !out.CreateNew(parent, std::string(BaseName(to))))
-                ThrowLastError();
+            if (!in.OpenRead(fromFolder, fromName) || !out.CreateNew(toFolder, toName)) ThrowLastError();
             made = true;
             std::uint64_t done = 0;
             while (std::size_t count = in.CopyChunkTo(out, m_pBuffer.get(), kBufferSize)) done += count;
@@ -163,7 +226,7 @@ void CMirrorEngine::CopyTreeTo(const std::string& from, const std::string& to, b
         case EntryKind::Special: ThrowOsError(SystemCodeFor(FailureKind::Unsupported));
     }
     // Times and permission bits last, a folder's after everything in it.
-    SetFileStatus(to, status);
+    SetFileStatus(toFolder, toName, status);
 }
 
 }  // namespace tessik

@@ -282,14 +282,6 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
     return 1;
 }
 
-CMirrorEngine::Deletion CMirrorEngine::DiscardEntryAt(const CFolder& folder, const std::string& name) {
-    // The backup folder's moves go by path, as their target lies outside
-    // the folder held here.
-    const std::string path = folder.PathOf(name);
-    if (!m_strBackupDir.empty() || HoldsBackupFolder(path)) return DiscardEntry(path) == 0 ? Deletion::Stop : Deletion::Deleted;
-    return DeleteTreeAt(folder, name, Recording::On);
-}
-
 int CMirrorEngine::RemoveLeftovers(const CFolder& folder) {
     CFileFind find;
     bool more = find.FindFile(folder);

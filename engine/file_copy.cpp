@@ -244,7 +244,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                 return deletion == Deletion::Stop ? 0 : 1;
             }
         }
-        if (step == FileStep::Replace && !m_strBackupDir.empty() && DiscardOldCopy(dest) == 0) {
+        if (step == FileStep::Replace && !m_strBackupDir.empty() && DiscardOldCopy(*destFolder, destName) == 0) {
             // The older copy goes into the backup folder first; one that
             // cannot has been put to the user, and stays.
             removeTemporary();

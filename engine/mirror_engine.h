@@ -114,17 +114,15 @@ public:
     // Whether DeleteTree records each entry it deletes as an action.
     enum class Recording { On, Off };
     int DeleteTree(const std::string& path, Recording recording = Recording::On);
-    // An entry that the run deletes (a purge candidate, something in the way
-    // of a file or folder) goes with its tree, each entry recorded, or into
-    // the backup folder when the run has one. One that holds the backup
-    // folder never goes. Nonzero goes on; zero ends the run, the user told.
-    int DiscardEntry(const std::string& path);
-    // The older copy that a new copy replaces goes (into the backup folder
-    // when the run has one); the update is recorded by the copy, not here.
-    int DiscardOldCopy(const std::string& path);
-    // Moves the entry at `dest` into the backup folder under its path
-    // relative to the destination (a taken name numbered); as DiscardEntry.
-    int MoveToBackup(const std::string& dest);
+    // The older copy that a new copy replaces, the entry `name` of `folder`,
+    // goes (into the backup folder when the run has one); the update is
+    // recorded by the copy, not here. Nonzero goes on; zero ends the run,
+    // the user told.
+    int DiscardOldCopy(const CFolder& folder, const std::string& name);
+    // Moves the entry `name` of the destination folder `folder` into the
+    // backup folder under its path relative to the destination (a taken name
+    // numbered), handle to handle; as DiscardOldCopy.
+    int MoveToBackup(const CFolder& folder, const std::string& name);
     // Whether `destPath` is the backup folder or a folder that holds it.
     bool HoldsBackupFolder(const std::string& destPath) const;
     // Whether `destPath` is the backup folder itself; the scan never mirrors into it.
@@ -180,7 +178,10 @@ private:
     enum class Deletion { Deleted, PassedOver, Stop };
     // DeleteTree of the entry `name` of `folder`, through handles alone.
     Deletion DeleteTreeAt(const CFolder& folder, const std::string& name, Recording recording);
-    // DiscardEntry and DiscardOldCopy of the entry `name` of `folder`.
+    // An entry that the run deletes (a purge candidate, something in the way
+    // of a file or folder), the entry `name` of `folder`, goes with its tree,
+    // each entry recorded, or into the backup folder when the run has one.
+    // One that holds the backup folder never goes (Stop, the user told).
     Deletion DiscardEntryAt(const CFolder& folder, const std::string& name);
     // CopySecurity between two entries reached through handles ("" for the
     // folder itself); 0 on success, otherwise the system's code of the
@@ -259,8 +260,12 @@ private:
     // The free path in the backup folder for an entry at `relative`; reads only.
     std::string BackupNameFor(const std::string& relative) const;
     // Copies a whole entry for a move across volumes, never over a taken
-    // name; `made` tells whether `to` was made. Raises CFileException.
-    void CopyTreeTo(const std::string& from, const std::string& to, bool& made);
+    // name; `made` tells whether `toName` was made. Raises CFileException.
+    void CopyTreeTo(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
+                    const std::string& toName, bool& made);
+    // The names from the destination down to the backup folder when it lies
+    // inside the destination, else none.
+    std::vector<std::string> BackupFolderBelowDest() const;
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
 

@@ -4,6 +4,8 @@
 // volumes, where the caller copies and then deletes.
 #include <string>
 
+#include "folder.h"
+
 namespace tessik {
 
 enum class MoveResult {
@@ -16,5 +18,12 @@ enum class MoveResult {
 // tree) to `to`, which must not exist: a taken `to` fails with Exists and is
 // never replaced.
 MoveResult MovePath(const std::string& from, const std::string& to);
+
+// The same move between two folder handles (folder.h): the entry `fromName`
+// of `fromFolder` becomes the entry `toName` of `toFolder`, neither name
+// looked up by a path, a link at `fromName` moved as the link itself. A
+// taken `toName` fails with Exists and is never replaced.
+MoveResult MoveEntry(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
+                     const std::string& toName);
 
 }  // namespace tessik

@@ -61,7 +61,7 @@ HANDLE OpenRelative(const CFolder& folder, const std::string& name, DWORD access
     return handle;
 }
 
-bool RenameRelative(HANDLE handle, const CFolder& folder, const std::string& name) {
+bool RenameRelative(HANDLE handle, const CFolder& folder, const std::string& name, bool replace) {
     if (!IsSingleComponent(name)) {
         ::SetLastError(ERROR_INVALID_NAME);
         return false;
@@ -70,7 +70,7 @@ bool RenameRelative(HANDLE handle, const CFolder& folder, const std::string& nam
     const std::size_t bytes = wide.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(sizeof(RenameInformation) + bytes);
     auto* info = reinterpret_cast<RenameInformation*>(buffer.data());
-    info->replaceIfExists = TRUE;
+    info->replaceIfExists = replace ? TRUE : FALSE;
     info->rootDirectory = FolderHandle(folder);
     info->fileNameLength = static_cast<ULONG>(bytes);
     std::memcpy(info->fileName, wide.data(), bytes);

@@ -21,9 +21,11 @@ inline HANDLE FolderHandle(const CFolder& folder) { return reinterpret_cast<HAND
 HANDLE OpenRelative(const CFolder& folder, const std::string& name, DWORD access, DWORD disposition,
                     DWORD options, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 
-// Renames the entry behind `handle` to `name` in `folder`, replacing what
-// stands there. False on failure, the reason in GetLastError().
-bool RenameRelative(HANDLE handle, const CFolder& folder, const std::string& name);
+// Renames the entry behind `handle` to `name` in `folder`, which may be
+// another folder of the same volume, replacing what stands there when
+// `replace` is set; otherwise a taken name fails with ERROR_ALREADY_EXISTS.
+// False on failure, the reason in GetLastError().
+bool RenameRelative(HANDLE handle, const CFolder& folder, const std::string& name, bool replace = true);
 
 // Marks the entry behind `handle` (opened with DELETE) for deletion at its
 // close. False on failure, the reason in GetLastError().

@@ -1,7 +1,8 @@
-// A folder of the destination or of the source replaced by a link to a
-// folder outside the trees, between the jobs of a run: nothing outside is
-// read, written or deleted. Each row swaps a folder, then runs one job of
-// the kind named, through the engine's routines with the run's roots set.
+// A folder of the destination, of the source or of the backup folder
+// replaced by a link to a folder outside the trees, between the jobs of a
+// run: nothing outside is read, written or deleted. Each row swaps a folder,
+// then runs one job of the kind named, through the engine's routines with
+// the run's roots set.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ std::map<std::string, std::string> Listing(const TempTree& tree, const std::stri
     return out;
 }
 
-enum class Side { Dest, Source };
+enum class Side { Dest, Source, Backup };
 
 struct Case {
     const char* what;
@@ -53,6 +54,15 @@ struct Case {
     std::function<int(CMirrorEngine&, const TempTree&)> job;
     // Whether the job must say so.
     bool asks;
+    // Whether the run has the backup folder "bak".
+    bool backup = false;
+    // Whether the folder is swapped while the handles the first job opened
+    // on it are still held, so the job goes on in the folder they hold.
+    bool handlesKept = false;
+    // Where the entry the job moves into the backup folder must stand, and
+    // what it holds.
+    const char* backedUp = nullptr;
+    const char* backedUpText = nullptr;
 };
 
 class SwapTest : public ::testing::TestWithParam<Case> {};
@@ -67,11 +77,16 @@ TEST_P(SwapTest, NothingOutsideTheTreesChanges) {
     tree.WriteFile("dst/sub/extra", "purged");
     tree.MakeDir("dst/sub/inner");
     tree.SetTimes("dst/sub/a", 1000);
+    tree.WriteFile("src/sub/c", "new c");
+    tree.WriteFile("dst/sub/c", "old c");
+    tree.SetTimes("dst/sub/c", 1000);
+    tree.MakeDir("bak/sub");
     // The folder a link points to: the attacker's choice, holding names the
     // run would write, purge or read.
     tree.WriteFile("outside/a", "outside a", 0600);
     tree.WriteFile("outside/b", "outside b", 0600);
     tree.WriteFile("outside/extra", "outside extra");
+    tree.WriteFile("outside/c", "outside c");
     tree.MakeDir("outside/inner");
     const auto before = Listing(tree, "outside");
 
@@ -81,21 +96,24 @@ TEST_P(SwapTest, NothingOutsideTheTreesChanges) {
     options.m_strSource = tree.Path("src");
     options.m_strDest = tree.Path("dst");
     options.m_bDeleteExtra = true;
+    if (c.backup) options.m_strBackupDir = tree.Path("bak");
     engine.ResetRunState(options);
     // A first job opens the handles of the folder, as a run would have.
     ASSERT_EQ(engine.CopyOneFile(tree.Path("src/sub/a"), tree.Path("dst/sub/a")), 1);
 
-    const std::string side = c.side == Side::Dest ? "dst" : "src";
+    const std::string side = c.side == Side::Dest ? "dst" : c.side == Side::Source ? "src" : "bak";
     ASSERT_EQ(::rename(tree.Path(side + "/sub").c_str(), tree.Path(side + "/moved").c_str()), 0);
     tree.MakeLink(tree.Path("outside"), side + "/sub");
     // The next run knows none of the handles a job of this one opened.
-    engine.ResetRunState(options);
+    if (!c.handlesKept) engine.ResetRunState(options);
     c.job(engine, tree);
 
     EXPECT_EQ(Listing(tree, "outside"), before);
     EXPECT_TRUE(S_ISLNK(test::Lstat(tree.Path(side + "/sub")).st_mode));
-    for (const auto& [path, what] : Listing(tree, "dst"))
-        EXPECT_EQ(what.find("outside"), std::string::npos) << path << " holds what the link points to";
+    for (const char* inside : {"dst", "bak"})
+        for (const auto& [path, what] : Listing(tree, inside))
+            EXPECT_EQ(what.find("outside"), std::string::npos) << path << " holds what the link points to";
+    if (c.backedUp != nullptr) EXPECT_EQ(tree.ReadFile(c.backedUp), c.backedUpText);
     if (c.asks) {
         ASSERT_FALSE(prompt.Questions().empty());
         EXPECT_NE(prompt.Questions().back().text.find(SystemErrorText(SystemCodeFor(FailureKind::FoundLink))),
@@ -128,7 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
              true},
         Case{"purge against it", Side::Source,
              [](CMirrorEngine& e, const TempTree& t) { return e.PurgeExtraneous(t.Path("src/sub"), t.Path("dst/moved")); },
-             false}),
+             false},
+        // The handle held on the folder and the path through the link part
+        // here: the move into the backup folder must go by the handle.
+        Case{"purge into the backup folder out of a folder swapped while its handle is held", Side::Dest,
+             [](CMirrorEngine& e, const TempTree& t) { return e.PurgeExtraneous(t.Path("src/sub"), t.Path("dst/sub")); },
+             false, true, true, "bak/sub/extra", "purged"},
+        Case{"update with the backup folder in a folder swapped while its handle is held", Side::Dest,
+             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/c"), t.Path("dst/sub/c")); },
+             false, true, true, "bak/sub/c", "old c"},
+        Case{"purge into a backup folder whose sub-folder was swapped for a link", Side::Backup,
+             [](CMirrorEngine& e, const TempTree& t) { return e.PurgeExtraneous(t.Path("src/sub"), t.Path("dst/sub")); },
+             false, true, false, "bak/sub.~1~/extra", "purged"},
+        Case{"update into a backup folder whose sub-folder was swapped for a link", Side::Backup,
+             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/c"), t.Path("dst/sub/c")); },
+             false, true, false, "bak/sub.~1~/c", "old c"}),
     [](const auto& info) {
         std::string name;
         for (const char* p = info.param.what; *p != 0; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -1,0 +1,74 @@
+// Moving an entry between two folder handles, on both systems: the entry
+// goes over with everything in it, and a taken name fails with Exists and
+// is never replaced, whatever stands there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/support/temp_tree.h"
+#include "platform/file_exception.h"
+#include "platform/file_move.h"
+#include "platform/folder.h"
+#include "platform/common/platform_facts.h"
+
+namespace tessik {
+namespace {
+
+class MoveBoth : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_tree.WriteFile("from/file", "file");
+        m_tree.WriteFile("from/dir/inner", "inner");
+        m_tree.WriteFile("to/taken-file", "taken");
+        m_tree.WriteFile("to/taken-dir/kept", "kept");
+        m_tree.MakeDir("to/taken-empty");
+        ASSERT_TRUE(m_from.OpenRoot(m_tree.Path("from")));
+        ASSERT_TRUE(m_to.OpenRoot(m_tree.Path("to")));
+    }
+    test::TempTree m_tree;
+    CFolder m_from;
+    CFolder m_to;
+};
+
+TEST_F(MoveBoth, EntriesGoOverWithWhatTheyHold) {
+    EXPECT_EQ(MoveEntry(m_from, "file", m_to, "file.~1~"), MoveResult::Moved) << SystemErrorText(LastSystemError());
+    EXPECT_EQ(m_tree.ReadFile("to/file.~1~"), "file");
+    EXPECT_FALSE(m_tree.Exists("from/file"));
+    EXPECT_EQ(MoveEntry(m_from, "dir", m_to, "dir"), MoveResult::Moved) << SystemErrorText(LastSystemError());
+    EXPECT_EQ(m_tree.ReadFile("to/dir/inner"), "inner");
+    EXPECT_FALSE(m_tree.Exists("from/dir"));
+}
+
+TEST_F(MoveBoth, ATakenNameIsNeverReplaced) {
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"file", "taken-file"}, {"file", "taken-dir"}, {"file", "taken-empty"},
+        {"dir", "taken-file"},  {"dir", "taken-dir"},  {"dir", "taken-empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " onto " + c.to);
+        EXPECT_EQ(MoveEntry(m_from, c.from, m_to, c.to), MoveResult::Failed);
+        EXPECT_EQ(LastFailure(), FailureKind::Exists) << SystemErrorText(LastSystemError());
+    }
+    EXPECT_EQ(m_tree.ReadFile("from/file"), "file");
+    EXPECT_EQ(m_tree.ReadFile("from/dir/inner"), "inner");
+    EXPECT_EQ(m_tree.ReadFile("to/taken-file"), "taken");
+    EXPECT_EQ(m_tree.ReadFile("to/taken-dir/kept"), "kept");
+    EXPECT_TRUE(m_tree.Exists("to/taken-empty"));
+}
+
+TEST_F(MoveBoth, NamesThatAreNoSingleEntryAreRefused) {
+    for (const char* name : {"", ".", "..", "dir/inner"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(MoveEntry(m_from, name, m_to, "new"), MoveResult::Failed);
+        EXPECT_EQ(MoveEntry(m_from, "file", m_to, name), MoveResult::Failed);
+    }
+    EXPECT_EQ(m_tree.ReadFile("from/file"), "file");
+    EXPECT_FALSE(m_tree.Exists("to/new"));
+}
+
+}  // namespace
+}  // namespace tessik
