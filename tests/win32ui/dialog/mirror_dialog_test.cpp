@@ -97,6 +97,16 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !m_dialog->Enabled(kIdCopy); })) << "the run did not start";
     }
     // The end display: both bars full, both texts empty, "COPY" enabled.
+    // The end-of-run report that names the file the user passed over at
+    // `question`: shown once the run has ended, answered here.
+    void AnswerTheReportNaming(HWND question, const wchar_t* name) {
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }));
+        HWND report = m_dialog->WaitForBox();
+        ASSERT_NE(report, nullptr) << "no end-of-run report";
+        EXPECT_NE(CDialogDriver::BoxText(report).find(name), std::wstring::npos) << CDialogDriver::BoxText(report);
+        CDialogDriver::Press(report, IDOK);
+    }
+
     bool WaitForEndDisplay() {
         return WaitFor([&] {
             return m_dialog->Enabled(kIdCopy) && m_dialog->Bar(kIdProgressTotal) == std::pair{32, 32} &&
@@ -208,6 +218,7 @@ TEST_F(MirrorDialogTest, APromptOfTheCopyThreadIsAnswered) {
     for (int id : {IDABORT, IDRETRY, IDIGNORE}) EXPECT_NE(GetDlgItem(box, id), nullptr) << id;
     EXPECT_FALSE(IsWindowEnabled(m_dialog->Dialog()));  // the prompt is modal to the dialog
     CDialogDriver::Press(box, IDIGNORE);
+    AnswerTheReportNaming(box, L"locked.bin");
     ASSERT_TRUE(WaitForEndDisplay());
     EXPECT_EQ(m_tree.Read(L"dst\\free.txt"), "free");
     EXPECT_FALSE(m_tree.Exists(L"dst\\locked.bin"));
@@ -226,6 +237,7 @@ TEST_F(MirrorDialogTest, ExitDuringARunStopsItAndASecondExitCloses) {
     std::this_thread::sleep_for(700ms);  // two ticks: the finishing tick must not end the dialog or block
     EXPECT_TRUE(IsWindow(box)) << "the prompt was taken away";
     CDialogDriver::Press(box, IDIGNORE);
+    AnswerTheReportNaming(box, L"locked.bin");
     ASSERT_TRUE(WaitForEndDisplay());
     EXPECT_FALSE(m_dialog->Ended());
     m_dialog->Click(kIdExit);
