@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "dialog_builder.h"
+#include "ui_logic/control_ids.h"
 
 namespace tessik {
 
@@ -18,7 +19,5 @@ public:
 private:
     CBuiltDialog m_built;
 };
-
-inline constexpr int kIddAboutBox = 100;
 
 }  // namespace tessik

@@ -15,6 +15,7 @@
 #include "gui_prompt.h"
 #include "message_box.h"
 #include "recent_paths.h"
+#include "ui_logic/control_ids.h"
 #include "ui_logic/mirror_logic.h"
 
 class QCheckBox;
@@ -26,28 +27,8 @@ class QPushButton;
 
 namespace tessik {
 
-inline constexpr int kIddMirrorDialog = 102;
-inline constexpr int kIdCopy = 1;
-inline constexpr int kIdExit = 2;
-inline constexpr int kIdComboSource = 1000;
-inline constexpr int kIdProgressTotal = 1001;
-inline constexpr int kIdProgressFile = 1002;
-inline constexpr int kIdComboDest = 1003;
-inline constexpr int kIdBrowseSource = 1004;
-inline constexpr int kIdBrowseDest = 1005;
-inline constexpr int kIdDeleteExtra = 1006;
-inline constexpr int kIdTextDir = 1007;
-inline constexpr int kIdTextFile = 1008;
-inline constexpr int kIdCopySecurity = 1009;
-inline constexpr int kIdEditChecked = 1010;
-inline constexpr int kIdEditToCopy = 1011;
-inline constexpr int kIdEditCopied = 1012;
-inline constexpr int kIdEditElapsed = 1013;
-inline constexpr int kIdEditRemain = 1014;
-inline constexpr int kIdEditSpeed = 1015;
-inline constexpr int kIdmAboutBox = 0x0010;
+// The preview entry of the context menu, beside the About entry.
 inline constexpr int kIdmPreview = 0x0020;
-inline constexpr int kProgressTimerMillis = 300;
 
 // What the window decides (the steps of "COPY", "EXIT" and the close box,
 // the tick, the recent lists, the deletion guard, the report) is the shared

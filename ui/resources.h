@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include "ui_logic/control_ids.h"
+
 namespace tessik {
 
 // Registers the compiled-in resources once; safe to call any number of times.
@@ -15,8 +17,5 @@ QString LoadResString(int id);
 QIcon AppIcon();
 // Icon resource 128 at 32 x 32 pixels, the standard icon size.
 QPixmap AppIconPixmap();
-
-inline constexpr int kIdsAboutBox = 101;
-inline constexpr int kIdrMainFrame = 128;
 
 }  // namespace tessik

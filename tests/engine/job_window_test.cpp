@@ -120,7 +120,7 @@ TEST_F(JobWindowTest, TreeFarLargerThanTheWindowMirrorsExactly) {
 
     // One worker, and four workers with four scan threads appending side by side.
     const std::pair<std::size_t, int> rows[] = {{1, 1}, {5, 1}, {1, 4}, {5, 4}};
-    for (const auto [window, workers] : rows) {
+    for (const auto& [window, workers] : rows) {
         SCOPED_TRACE("window " + std::to_string(window) + ", workers " + std::to_string(workers));
         m_options.m_nJobs = workers;
         test::RemoveTreeForce(m_tree.Path("dst"));

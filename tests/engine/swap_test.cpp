@@ -113,7 +113,9 @@ TEST_P(SwapTest, NothingOutsideTheTreesChanges) {
     for (const char* inside : {"dst", "bak"})
         for (const auto& [path, what] : Listing(tree, inside))
             EXPECT_EQ(what.find("outside"), std::string::npos) << path << " holds what the link points to";
-    if (c.backedUp != nullptr) EXPECT_EQ(tree.ReadFile(c.backedUp), c.backedUpText);
+    if (c.backedUp != nullptr) {
+        EXPECT_EQ(tree.ReadFile(c.backedUp), c.backedUpText);
+    }
     if (c.asks) {
         ASSERT_FALSE(prompt.Questions().empty());
         EXPECT_NE(prompt.Questions().back().text.find(SystemErrorText(SystemCodeFor(FailureKind::FoundLink))),
@@ -126,44 +128,44 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, SwapTest,
     ::testing::Values(
         Case{"copy into a destination folder swapped for a link", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/b"), t.Path("dst/sub/b")); },
+             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/b"), tree.Path("dst/sub/b")); },
              true},
         Case{"update through it", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/a"), t.Path("dst/sub/a")); },
+             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/a"), tree.Path("dst/sub/a")); },
              true},
         Case{"purge of it", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& t) { return e.PurgeExtraneous(t.Path("src/sub"), t.Path("dst/sub")); },
+             [](CMirrorEngine& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/sub")); },
              true},
         Case{"folder made in it", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& t) {
-                 return e.SyncDirectory(t.Path("src/sub/inner"), t.Path("dst/sub/inner"));
+             [](CMirrorEngine& e, const TempTree& tree) {
+                 return e.SyncDirectory(tree.Path("src/sub/inner"), tree.Path("dst/sub/inner"));
              },
              true},
         Case{"tree deleted through it", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& t) { return e.DeleteTree(t.Path("dst/sub/inner")); }, false},
+             [](CMirrorEngine& e, const TempTree& tree) { return e.DeleteTree(tree.Path("dst/sub/inner")); }, false},
         Case{"copy out of a source folder swapped for a link", Side::Source,
-             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/b"), t.Path("dst/sub/b")); },
+             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/b"), tree.Path("dst/sub/b")); },
              true},
         Case{"purge against it", Side::Source,
-             [](CMirrorEngine& e, const TempTree& t) { return e.PurgeExtraneous(t.Path("src/sub"), t.Path("dst/moved")); },
+             [](CMirrorEngine& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/moved")); },
              false},
         // The handle held on the folder and the path through the link part
         // here: the move into the backup folder must go by the handle.
         Case{"purge into the backup folder out of a folder swapped while its handle is held", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& t) { return e.PurgeExtraneous(t.Path("src/sub"), t.Path("dst/sub")); },
+             [](CMirrorEngine& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/sub")); },
              false, true, true, "bak/sub/extra", "purged"},
         Case{"update with the backup folder in a folder swapped while its handle is held", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/c"), t.Path("dst/sub/c")); },
+             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/c"), tree.Path("dst/sub/c")); },
              false, true, true, "bak/sub/c", "old c"},
         Case{"purge into a backup folder whose sub-folder was swapped for a link", Side::Backup,
-             [](CMirrorEngine& e, const TempTree& t) { return e.PurgeExtraneous(t.Path("src/sub"), t.Path("dst/sub")); },
+             [](CMirrorEngine& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/sub")); },
              false, true, false, "bak/sub.~1~/extra", "purged"},
         Case{"update into a backup folder whose sub-folder was swapped for a link", Side::Backup,
-             [](CMirrorEngine& e, const TempTree& t) { return e.CopyOneFile(t.Path("src/sub/c"), t.Path("dst/sub/c")); },
+             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/c"), tree.Path("dst/sub/c")); },
              false, true, false, "bak/sub.~1~/c", "old c"}),
-    [](const auto& info) {
+    [](const auto& row) {
         std::string name;
-        for (const char* p = info.param.what; *p != 0; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = row.param.what; *p != 0; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 
