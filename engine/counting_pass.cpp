@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "mirror_engine.h"
-#include "temporary_name.h"
 #include "up_to_date.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
@@ -75,11 +74,8 @@ void CMirrorEngine::CountFolder(const CFolder& sourceFolder, const CFolder* dest
     bool more = find.FindFile(sourceFolder);
     while (more && m_bStopped == 0 && !m_bCountEnd) {
         more = find.FindNextFile();
-        if (find.IsDots()) continue;
-        if (find.MatchesMask(kAttrTemporary)) continue;
         const std::string name = find.GetFileName();
-        if (m_bReservedNames && IsReservedName(name)) continue;
-        if (IsTemporaryName(name)) continue;
+        if (IsNeverScanned(find, name)) continue;
         const EntryKind kind = find.Kind();
         if (kind == EntryKind::Special) continue;
         const std::string d = JoinPath(dest, name);

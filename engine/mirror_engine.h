@@ -37,6 +37,8 @@
 
 namespace tessik {
 
+class CFileFind;
+
 class CMirrorEngine {
 public:
     static constexpr std::size_t kBufferSize = 0x800000;  // 8 MiB, one chunk
@@ -257,6 +259,11 @@ private:
     void ScanInParallel(ScanTask& top);
     int ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
                    const std::string& dest, const FolderRef& folder);
+    // Whether the scan passes the listing's current entry by without a word:
+    // "." and "..", a temporary entry, a reserved device name where the
+    // platform has them, what an interrupted run left. The counting pass
+    // asks the same.
+    bool IsNeverScanned(const CFileFind& find, const std::string& name) const;
     // The free path in the backup folder for an entry at `relative`; reads only.
     std::string BackupNameFor(const std::string& relative) const;
     // Copies a whole entry for a move across volumes, never over a taken

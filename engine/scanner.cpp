@@ -123,6 +123,12 @@ void CMirrorEngine::FinishListing(const FolderRef& folder) {
     QueueJob({JobFolderTimes, folder->m_strSource, folder->m_strDest, nullptr, folder});
 }
 
+bool CMirrorEngine::IsNeverScanned(const CFileFind& find, const std::string& name) const {
+    // What an interrupted run left is never a user's entry.
+    return find.IsDots() || find.MatchesMask(kAttrTemporary) || (m_bReservedNames && IsReservedName(name) != 0) ||
+           IsTemporaryName(name);
+}
+
 int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
                               const std::string& dest, const FolderRef& folder) {
     CFileFind find;
@@ -141,12 +147,8 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
 
     while (m_bStopped == 0 && more) {
         more = find.FindNextFile();
-        if (find.IsDots()) continue;
-        if (find.MatchesMask(kAttrTemporary)) continue;
         const std::string name = find.GetFileName();
-        if (m_bReservedNames && IsReservedName(name)) continue;
-        // What an interrupted run left is never a user's entry.
-        if (IsTemporaryName(name)) continue;
+        if (IsNeverScanned(find, name)) continue;
 
         const EntryKind kind = find.Kind();
         const std::string s = JoinPath(source, name);
