@@ -104,7 +104,7 @@ TEST_P(BackupDirTest, KeepsWhatTheRunDeletesOrReplaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, BackupDirTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OtherVolume" : "SameVolume"; });
+                         [](const auto& row) { return row.param ? "OtherVolume" : "SameVolume"; });
 
 TEST(BackupDirPlace, InsideTheSourceIsRefused) {
     TempTree tree;

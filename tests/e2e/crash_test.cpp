@@ -143,7 +143,7 @@ TEST_P(CrashTest, KilledRunLeavesOldOrNewCopiesAndTheNextRunMendsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CrashTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Update" : "FirstMirror"; });
+                         [](const auto& row) { return row.param ? "Update" : "FirstMirror"; });
 
 }  // namespace
 }  // namespace tessik::e2e

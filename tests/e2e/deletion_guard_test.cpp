@@ -78,7 +78,7 @@ TEST_P(DeletionGuardTest, Decides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeletionGuardTest, ::testing::ValuesIn(kGuardCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace tessik::e2e

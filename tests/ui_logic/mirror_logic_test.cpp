@@ -361,7 +361,9 @@ TEST_F(MirrorLogicTest, LargePurgeIsAskedAboutFirst) {
         ASSERT_EQ(m_view.m_questions.size(), 1u);
         EXPECT_NE(m_view.m_questions[0].find("12 of the 12 entries"), std::string::npos) << m_view.m_questions[0];
         EXPECT_NE(m_view.m_questions[0].find(m_tree.Path("dst")), std::string::npos);
-        if (ok) ASSERT_TRUE(TickUntilFinished());
+        if (ok) {
+            ASSERT_TRUE(TickUntilFinished());
+        }
         EXPECT_EQ(m_tree.Exists("dst/f0"), !ok);
         EXPECT_TRUE(m_view.m_bCopyEnabled);
         // A declined run leaves the recent lists alone.
