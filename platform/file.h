@@ -53,6 +53,10 @@ public:
     void Close();
 
 private:
+    // Reads until `count` bytes or the end of this file into `buffer` and
+    // writes what it read to `dest`; the way every system copies where its
+    // kernel cannot. Raises CFileException.
+    std::size_t CopyThroughBuffer(CFile& dest, void* buffer, std::size_t count);
     // Closes what is open and forgets the last file's state.
     void Reset();
     // Keeps `fd` (the result of an open, -1 on failure) when it is a regular

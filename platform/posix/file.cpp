@@ -240,17 +240,7 @@ std::size_t CFile::CopyData(CFile& dest, void* buffer, std::size_t count) {
         if (total > 0) return total;
     }
     if (total > 0) return total;
-
-    while (total < count) {
-        const std::size_t n = Read(static_cast<char*>(buffer) + total, count - total);
-        if (n == 0) {
-            m_bAtEnd = true;
-            break;
-        }
-        total += n;
-    }
-    dest.Write(buffer, total);
-    return total;
+    return CopyThroughBuffer(dest, buffer, count);
 }
 
 void CFile::Close() {

@@ -176,17 +176,7 @@ void CFile::Write(const void* buffer, std::size_t count) {
 
 std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
     if (m_bAtEnd) return 0;
-    std::size_t total = 0;
-    while (total < count) {
-        const std::size_t n = Read(static_cast<char*>(buffer) + total, count - total);
-        if (n == 0) {
-            m_bAtEnd = true;
-            break;
-        }
-        total += n;
-    }
-    dest.Write(buffer, total);
-    return total;
+    return CopyThroughBuffer(dest, buffer, count);
 }
 
 void CFile::Close() {
