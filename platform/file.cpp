@@ -3,6 +3,15 @@
 
 namespace tessik {
 
+std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
+    if (m_bAtEnd) return 0;
+    if (m_bHoles) {
+        const std::size_t skipped = SkipHole(dest, count);
+        if (skipped > 0 || m_bAtEnd) return skipped;
+    }
+    return CopyData(dest, buffer, count);
+}
+
 std::size_t CFile::CopyThroughBuffer(CFile& dest, void* buffer, std::size_t count) {
     std::size_t total = 0;
     while (total < count) {

@@ -47,7 +47,9 @@ public:
     // where it cannot; returns the bytes copied, 0 at end of file. Raises
     // CFileException for a failed read or write. A file with holes keeps
     // them: a chunk is then either data or up to `count` bytes of hole,
-    // which `dest` gets as a hole too (it must have been empty at open).
+    // which `dest` gets as a hole too (it must have been empty at open), its
+    // bytes counted as copied. Where the system cannot tell the holes, or
+    // `dest` cannot keep them, the rest is copied byte for byte.
     std::size_t CopyChunkTo(CFile& dest, void* buffer, std::size_t count);
     // Raises CFileException when the close fails.
     void Close();
@@ -68,12 +70,20 @@ private:
     bool m_bKernelCopied = false;  // set once the kernel has copied a byte of this file
     std::uint64_t m_nOpenLength = 0;
     bool m_bAtEnd = false;  // a chunk copy met the end of this file: the next one brings nothing
-    bool m_bHoles = false;  // fewer blocks than bytes at open: copied region by region
+    // The file may have holes: copied region by region. Set at open where
+    // the file takes fewer blocks than its length (POSIX) or is marked sparse
+    // (Windows).
+    bool m_bHoles = false;
+    bool m_bMarkedSparse = false;  // Windows: this destination was marked sparse, so it may keep a hole
 
-    // The sparse copy's step: skips a hole (returns its bytes, at most
-    // `count`), or narrows `count` to the data region that begins here
-    // (returns 0). Clears m_bHoles where the system cannot tell.
+    // The sparse copy's step, on both systems: skips a hole (returns its
+    // bytes, at most `count`) on this file and on `dest`, which then has at
+    // least the length up to the hole's end; or narrows `count` to the data
+    // region that begins here (returns 0), or sets m_bAtEnd. Clears m_bHoles
+    // where the system cannot tell the regions or `dest` cannot keep a hole,
+    // both files left where they were.
     std::size_t SkipHole(CFile& dest, std::size_t& count);
+    // Copies up to `count` bytes of data, as CopyChunkTo does.
     std::size_t CopyData(CFile& dest, void* buffer, std::size_t count);
 };
 

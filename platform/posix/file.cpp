@@ -63,6 +63,7 @@ void CFile::Reset() {
     m_bKernelCopied = false;
     m_bAtEnd = false;
     m_bHoles = false;
+    m_bMarkedSparse = false;
     m_nOpenLength = 0;
 }
 
@@ -159,15 +160,6 @@ void CFile::Write(const void* buffer, std::size_t count) {
         bytes += n;
         count -= static_cast<std::size_t>(n);
     }
-}
-
-std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
-    if (m_bAtEnd) return 0;
-    if (m_bHoles) {
-        const std::size_t skipped = SkipHole(dest, count);
-        if (skipped > 0 || m_bAtEnd) return skipped;
-    }
-    return CopyData(dest, buffer, count);
 }
 
 std::size_t CFile::SkipHole(CFile& dest, std::size_t& count) {

@@ -6,11 +6,14 @@
 #include <io.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/file_exception.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/nt_api.h"
 #include "platform/win32/win32_entry.h"
+// After windows.h, whose types it uses.
+#include <winioctl.h>
 
 namespace tessik {
 
@@ -21,10 +24,12 @@ namespace {
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 // Keeps only a plain file open: never a folder, a device, or a link or
-// junction (opened as itself, it has no data to copy).
-bool KeepPlainFileOnly(HANDLE handle, std::uint64_t& length) {
+// junction (opened as itself, it has no data to copy). `sparse` tells
+// whether the file is marked sparse.
+bool KeepPlainFileOnly(HANDLE handle, std::uint64_t& length, bool& sparse) {
     EntryFacts facts;
     if (!FactsOfHandle(handle, facts)) return false;
+    sparse = (facts.attributes & FILE_ATTRIBUTE_SPARSE_FILE) != 0;
     if (KindOf(facts) != EntryKind::File || ::GetFileType(handle) != FILE_TYPE_DISK) {
         ::SetLastError(ERROR_INVALID_FUNCTION);
         return false;
@@ -51,41 +56,76 @@ void CloseDescriptorKeepingError(int fd) {
     ::SetLastError(saved);
 }
 
+void SetPosition(HANDLE handle, std::int64_t at) {
+    LARGE_INTEGER to{};
+    to.QuadPart = at;
+    if (!::SetFilePointerEx(handle, to, nullptr, FILE_BEGIN)) ThrowLastError();
+}
+
+// The first allocated range of `length` bytes from `at`, as the file system
+// tells it: nullopt when it cannot, a range of length 0 when all of them
+// are a hole.
+std::optional<FILE_ALLOCATED_RANGE_BUFFER> FirstAllocatedRange(HANDLE handle, std::int64_t at, std::int64_t length) {
+    FILE_ALLOCATED_RANGE_BUFFER asked{};
+    asked.FileOffset.QuadPart = at;
+    asked.Length.QuadPart = length;
+    FILE_ALLOCATED_RANGE_BUFFER first{};
+    DWORD got = 0;
+    // A step needs only the first range: ERROR_MORE_DATA says that others follow.
+    const bool ok = ::DeviceIoControl(handle, FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked, &first,
+                                      sizeof first, &got, nullptr) != 0;
+    if (ok && got == 0) {
+        first.FileOffset.QuadPart = at + length;
+        first.Length.QuadPart = 0;
+        return first;
+    }
+    if ((ok || ::GetLastError() == ERROR_MORE_DATA) && got >= sizeof first) return first;
+    return std::nullopt;
+}
+
 }  // namespace
 
 CFile::~CFile() {
     if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
 }
 
-bool CFile::OpenRead(const std::string& path) {
+void CFile::Reset() {
     if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
     m_fd = -1;
     m_bAtEnd = false;
+    m_bHoles = false;
+    m_bMarkedSparse = false;
+    m_nOpenLength = 0;
+}
+
+bool CFile::OpenRead(const std::string& path) {
+    Reset();
     const HANDLE handle = OpenEntry(SystemPath(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
     if (handle == INVALID_HANDLE_VALUE) return false;
     std::uint64_t length = 0;
-    if (!KeepPlainFileOnly(handle, length)) {
+    bool sparse = false;
+    if (!KeepPlainFileOnly(handle, length, sparse)) {
         CloseKeepingError(handle);
         return false;
     }
     m_fd = AdoptHandle(handle);
     m_nOpenLength = length;
+    m_bHoles = sparse;
     return m_fd >= 0;
 }
 
 bool CFile::OpenCreate(const std::string& path) {
-    if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
-    m_fd = -1;
-    m_bAtEnd = false;
+    Reset();
     // Opened as itself and only then emptied: a link or junction at the
     // path is refused, never written through.
     const HANDLE handle =
         OpenEntry(SystemPath(path), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) return false;
     std::uint64_t length = 0;
+    bool sparse = false;
     FILE_END_OF_FILE_INFO end{};
-    if (!KeepPlainFileOnly(handle, length) ||
+    if (!KeepPlainFileOnly(handle, length, sparse) ||
         (length != 0 && !::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end))) {
         CloseKeepingError(handle);
         return false;
@@ -96,9 +136,7 @@ bool CFile::OpenCreate(const std::string& path) {
 }
 
 bool CFile::OpenRead(const CFolder& folder, const std::string& name) {
-    if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
-    m_fd = -1;
-    m_bAtEnd = false;
+    Reset();
     const HANDLE handle = OpenRelative(folder, name, FILE_GENERIC_READ, FILE_OPEN,
                                        FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -121,19 +159,19 @@ bool CFile::OpenRead(const CFolder& folder, const std::string& name) {
         return false;
     }
     std::uint64_t length = 0;
-    if (!KeepPlainFileOnly(handle, length)) {
+    bool sparse = false;
+    if (!KeepPlainFileOnly(handle, length, sparse)) {
         CloseKeepingError(handle);
         return false;
     }
     m_fd = AdoptHandle(handle);
     m_nOpenLength = length;
+    m_bHoles = sparse;
     return m_fd >= 0;
 }
 
 bool CFile::CreateNew(const CFolder& folder, const std::string& name) {
-    if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
-    m_fd = -1;
-    m_bAtEnd = false;
+    Reset();
     if (name.empty()) {
         ::SetLastError(ERROR_INVALID_NAME);
         return false;
@@ -174,8 +212,52 @@ void CFile::Write(const void* buffer, std::size_t count) {
     }
 }
 
-std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
-    if (m_bAtEnd) return 0;
+std::size_t CFile::SkipHole(CFile& dest, std::size_t& count) {
+    const HANDLE handle = HandleOf(m_fd);
+    LARGE_INTEGER here{};
+    LARGE_INTEGER size{};
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT) || !::GetFileSizeEx(handle, &size))
+        ThrowLastError();
+    const std::int64_t pos = here.QuadPart;
+    if (pos >= size.QuadPart) {
+        m_bAtEnd = true;
+        return 0;
+    }
+    const std::int64_t span = std::min<std::int64_t>(size.QuadPart - pos, static_cast<std::int64_t>(count));
+    const auto range = FirstAllocatedRange(handle, pos, span);
+    const std::int64_t start = range ? range->FileOffset.QuadPart : 0;
+    const std::int64_t end = range ? start + range->Length.QuadPart : 0;
+    if (!range || (start <= pos && end <= pos)) {
+        // The file system cannot tell (or tells nonsense): a plain copy from
+        // where we are.
+        m_bHoles = false;
+        return 0;
+    }
+    if (start <= pos) {
+        count = static_cast<std::size_t>(std::min(end - pos, span));
+        return 0;
+    }
+    const std::int64_t step = std::min(start - pos, span);
+    const HANDLE out = HandleOf(dest.m_fd);
+    if (!dest.m_bMarkedSparse) {
+        // Without the mark, the skipped range would take the disk all the
+        // same, as zeros; a destination that refuses it gets them written.
+        DWORD unused = 0;
+        if (!::DeviceIoControl(out, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr)) {
+            m_bHoles = false;
+            return 0;
+        }
+        dest.m_bMarkedSparse = true;
+    }
+    // Both files move past the hole; the destination's length covers it,
+    // so a file that ends in a hole has its whole length.
+    SetPosition(handle, pos + step);
+    SetPosition(out, pos + step);
+    if (!::SetEndOfFile(out)) ThrowLastError();
+    return static_cast<std::size_t>(step);
+}
+
+std::size_t CFile::CopyData(CFile& dest, void* buffer, std::size_t count) {
     return CopyThroughBuffer(dest, buffer, count);
 }
 

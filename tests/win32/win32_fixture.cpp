@@ -56,6 +56,26 @@ std::string ReadWholeFile(const std::string& path) {
     return content;
 }
 
+void WriteAt(const std::string& path, std::uint64_t offset, const std::string& data) {
+    Handle file(::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (file.h == INVALID_HANDLE_VALUE) Fail("CreateFileW", path);
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD written = 0;
+    if (!::SetFilePointerEx(file.h, at, nullptr, FILE_BEGIN) ||
+        !::WriteFile(file.h, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||
+        written != data.size())
+        Fail("WriteFile", path);
+}
+
+std::uint64_t AllocatedBytes(const std::string& path) {
+    DWORD high = 0;
+    ::SetLastError(NO_ERROR);
+    const DWORD low = ::GetCompressedFileSizeW(Wide(path).c_str(), &high);
+    if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) Fail("GetCompressedFileSizeW", path);
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
 void RemoveWholeTree(const std::string& path) {
     const std::wstring wide = Wide(path);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());

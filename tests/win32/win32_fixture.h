@@ -14,6 +14,11 @@ std::wstring Wide(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
 std::string ReadWholeFile(const std::string& path);
 void RemoveWholeTree(const std::string& path);
+// Writes `data` into the existing file at `offset`, the rest left as it is.
+void WriteAt(const std::string& path, std::uint64_t offset, const std::string& data);
+// The bytes the file takes on its disk: a sparse file's allocated ones
+// (GetCompressedFileSizeW).
+std::uint64_t AllocatedBytes(const std::string& path);
 
 // The attribute word as GetFileAttributesW gives it; throws when there is none.
 std::uint32_t AttributeWordOf(const std::string& path);
