@@ -1,5 +1,6 @@
 #include "win32/win32_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -69,11 +70,22 @@ void WriteAt(const std::string& path, std::uint64_t offset, const std::string& d
 }
 
 std::uint64_t AllocatedBytes(const std::string& path) {
+    // GetCompressedFileSizeW is Windows' measure of a sparse file (a plain
+    // one's allocation size is its length rounded up). Wine answers it with
+    // the length and gives its Unix file's blocks as the allocation size
+    // instead. The smaller of the two is the answer on both.
     DWORD high = 0;
     ::SetLastError(NO_ERROR);
     const DWORD low = ::GetCompressedFileSizeW(Wide(path).c_str(), &high);
     if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) Fail("GetCompressedFileSizeW", path);
-    return (static_cast<std::uint64_t>(high) << 32) | low;
+    const std::uint64_t compressed = (static_cast<std::uint64_t>(high) << 32) | low;
+    Handle file(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+    if (file.h == INVALID_HANDLE_VALUE) Fail("CreateFileW", path);
+    FILE_STANDARD_INFO info{};
+    if (!::GetFileInformationByHandleEx(file.h, FileStandardInfo, &info, sizeof info))
+        Fail("GetFileInformationByHandleEx", path);
+    return std::min(compressed, static_cast<std::uint64_t>(info.AllocationSize.QuadPart));
 }
 
 void RemoveWholeTree(const std::string& path) {

@@ -16,8 +16,7 @@ std::string ReadWholeFile(const std::string& path);
 void RemoveWholeTree(const std::string& path);
 // Writes `data` into the existing file at `offset`, the rest left as it is.
 void WriteAt(const std::string& path, std::uint64_t offset, const std::string& data);
-// The bytes the file takes on its disk: a sparse file's allocated ones
-// (GetCompressedFileSizeW).
+// The bytes the file takes on its disk, a sparse file's allocated ones.
 std::uint64_t AllocatedBytes(const std::string& path);
 
 // The attribute word as GetFileAttributesW gives it; throws when there is none.
