@@ -61,8 +61,8 @@ private:
     std::size_t CopyThroughBuffer(CFile& dest, void* buffer, std::size_t count);
     // Closes what is open and forgets the last file's state.
     void Reset();
-    // Keeps `fd` (the result of an open, -1 on failure) when it is a regular
-    // file; closes it otherwise. False on failure, the reason in errno.
+    // POSIX: keeps `fd` (the result of an open, -1 on failure) when it is a
+    // regular file; closes it otherwise. False on failure, the reason in errno.
     bool AdoptForReading(int fd);
 
     int m_fd = -1;
@@ -81,9 +81,10 @@ private:
     // least the length up to the hole's end; or narrows `count` to the data
     // region that begins here (returns 0), or sets m_bAtEnd. Clears m_bHoles
     // where the system cannot tell the regions or `dest` cannot keep a hole,
-    // both files left where they were.
+    // both files left where they were. Raises CFileException when a file
+    // cannot be moved or `dest` lengthened.
     std::size_t SkipHole(CFile& dest, std::size_t& count);
-    // Copies up to `count` bytes of data, as CopyChunkTo does.
+    // Copies up to `count` bytes of data, as CopyChunkTo does; raises as it.
     std::size_t CopyData(CFile& dest, void* buffer, std::size_t count);
 };
 
