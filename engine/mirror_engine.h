@@ -45,9 +45,12 @@ public:
     static constexpr std::int64_t kScaleLimit = 0x7FFFFFF;
     // The most copy workers a run asked for gets.
     static constexpr int kMaxWorkers = 64;
-    // The most an automatic choice takes: beyond it small files gain
-    // nothing on the disks measured (see bench/).
-    static constexpr int kAutoWorkerLimit = 8;
+    // The most an automatic choice takes. On the virtual disk measured
+    // (15 processors), a first mirror of small files still gained from 8
+    // to 12 workers (about an eighth) and little beyond, while a run with
+    // nothing to do got slower past 10; each worker also keeps its own
+    // buffer of kBufferSize for copies the kernel cannot make.
+    static constexpr int kAutoWorkerLimit = 12;
 
     explicit CMirrorEngine(IPrompt& prompt);
     // Asks a running run to stop and waits for both threads.
