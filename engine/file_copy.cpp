@@ -213,7 +213,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                 const std::size_t count = sourceFile.CopyChunkTo(destFile, buffer, want);
                 // Counted chunk by chunk, so a large file in progress already
                 // gives the speed and the remaining time.
-                CountChunkTime(SteadyMicros() - chunkStart);
+                CountChunkTime(SteadyMicros() - chunkStart, count);
                 if (count == 0) break;
                 // The bar shows the bytes done before this chunk.
                 if (shown) m_nFilePos = static_cast<std::int32_t>(copied / divisor);

@@ -42,6 +42,8 @@ class CFileFind;
 class CMirrorEngine {
 public:
     static constexpr std::size_t kBufferSize = 0x800000;  // 8 MiB, one chunk
+    // Chunks from this size on tell the rate at which bytes are copied.
+    static constexpr std::size_t kRateChunk = 0x100000;
     static constexpr std::int64_t kScaleLimit = 0x7FFFFFF;
     // The most copy workers a run asked for gets.
     static constexpr int kMaxWorkers = 64;
@@ -161,10 +163,11 @@ public:
     EngineValue<std::int64_t> m_nBytesCopied{0};
     EngineValue<std::int64_t> m_nScale{1};
     // The copy timing (progress_snapshot.h), in steady-clock microseconds:
-    // time in the chunk loops and in jobs, summed over the workers; the wall
-    // time prompts were open; when the first job was taken and when the
-    // workers ended (0 while not yet).
+    // time in the large chunks (and the bytes they moved) and in jobs, summed
+    // over the workers; the wall time prompts were open; when the first job
+    // was taken and when the workers ended (0 while not yet).
     EngineValue<std::int64_t> m_nCopyMicros{0};
+    EngineValue<std::int64_t> m_nCopyMicrosBytes{0};
     EngineValue<std::int64_t> m_nJobMicros{0};
     EngineValue<std::int64_t> m_nPromptMicros{0};
     EngineValue<std::int64_t> m_nCopyStartMicros{0};
@@ -215,8 +218,9 @@ private:
     PromptAnswer Ask(const std::string& text, PromptButtons buttons);
     // The timing values of the run so far.
     CopyTiming Timing() const;
-    // Adds the chunk loop's `micros` to the run's and the thread's tally.
-    void CountChunkTime(std::int64_t micros);
+    // Adds the time of one chunk that moved `bytes` to the run's and the
+    // thread's tally.
+    void CountChunkTime(std::int64_t micros, std::uint64_t bytes);
     void SetDirText(const std::string& text);
     void SetFileText(const std::string& text);
     void RecordUnreadableDir(const std::string& path, int error);

@@ -26,14 +26,14 @@ std::uint32_t CopySpeed(std::int64_t bytesCopied, const CopyTiming& timing) {
 std::int64_t RemainingMillis(const ProgressReading& r) {
     const CopyTiming& t = r.m_timing;
     if (t.m_nWallMicros <= 0 || t.m_nJobMicros <= 0) return -1;
-    const double bytesDone = static_cast<double>(std::max<std::int64_t>(r.m_nBytesCopied, 0));
+    const double bytesDone = static_cast<double>(std::max<std::int64_t>(t.m_nChunkBytes, 0));
     const double bytesLeft = static_cast<double>(std::max<std::int64_t>(r.m_nBytesTotal - r.m_nBytesCopied, 0));
     const double filesDone = static_cast<double>(std::max(t.m_nFilesDone, 0));
     const double filesLeft = static_cast<double>(std::max(r.m_nToCopy - t.m_nFilesDone, 0));
     double byteWork = static_cast<double>(std::clamp(t.m_nChunkMicros, std::int64_t{0}, t.m_nJobMicros));
     double fileWork = static_cast<double>(t.m_nJobMicros) - byteWork;
-    // Until a byte has been copied there is no byte rate: the chunk loops'
-    // time so far (reads of empty files) counts as file work.
+    // Until a large chunk has been copied there is no byte rate: the time
+    // of what chunks there were counts as file work.
     if (bytesDone == 0) {
         fileWork += byteWork;
         byteWork = 0;

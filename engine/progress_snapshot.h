@@ -30,11 +30,14 @@ struct CopyTiming {
     std::int64_t m_nWallMicros = 0;
     // Time spent inside jobs, summed over the workers, less prompt waits.
     std::int64_t m_nJobMicros = 0;
-    // The part of m_nJobMicros spent in the chunk loops moving bytes; the
-    // rest goes to opening, creating, status writing and folder work.
+    // The part of m_nJobMicros spent moving bytes in chunks large enough to
+    // tell the byte rate, and the bytes those chunks moved; the rest goes to
+    // opening, creating, status writing, folder work and the small chunks
+    // of small files, all of which is reckoned per file.
     std::int64_t m_nChunkMicros = 0;
     // File jobs finished, whatever their outcome.
     std::int32_t m_nFilesDone = 0;
+    std::int64_t m_nChunkBytes = 0;
 };
 
 // What one tick reads of the run state, before any display computation. The

@@ -11,6 +11,7 @@
 
 #include "engine/mirror_engine.h"
 #include "engine/progress_snapshot.h"
+#include "support/engine_access.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -29,8 +30,9 @@ static_assert(std::is_convertible_v<const EngineValue<std::int32_t>&, std::int32
 
 constexpr std::int64_t kSecond = 1000000;  // the timing counts microseconds
 
-// A timing where all the work so far went into the chunk loops of one worker.
-CopyTiming BytesOnly(std::int64_t micros) { return {micros, micros, micros, 0}; }
+// A timing where all the work so far went into large chunks of one worker,
+// which moved `bytes`.
+CopyTiming BytesOnly(std::int64_t micros, std::int64_t bytes) { return {micros, micros, micros, 0, bytes}; }
 
 TEST(ProgressSnapshotTest, ComposesBarsAndTextsFromAReading) {
     struct Case {
@@ -43,15 +45,15 @@ TEST(ProgressSnapshotTest, ComposesBarsAndTextsFromAReading) {
         const char *elapsed, *remain, *speedText;
     };
     const Case kCases[] = {
-        {"mid-run", 100 * kMiB, 40 * kMiB, 4, 20000, 500, 1000, 1061, BytesOnly(20 * kSecond),
+        {"mid-run", 100 * kMiB, 40 * kMiB, 4, 20000, 500, 1000, 1061, BytesOnly(20 * kSecond, 40 * kMiB),
          {25 * kMiB, 10 * kMiB}, {20000, 500}, "1:01", "0:30", "2.000M"},
         {"nothing measured yet: no remaining time or speed", 5000, 0, 1, 32, 0, 1000, 1005, {},
          {5000, 0}, {32, 0}, "0:05", "", ""},
         {"nothing to copy yet", 0, 0, 1, 32, 0, 1000, 1000, {}, {0, 0}, {32, 0}, "0:00", "", ""},
-        {"a file grew: bar full, nothing left", 1000, 3000, 1, 10, 12, 1000, 1000, BytesOnly(3 * kSecond),
+        {"a file grew: bar full, nothing left", 1000, 3000, 1, 10, 12, 1000, 1000, BytesOnly(3 * kSecond, 3000),
          {1000, 1000}, {10, 10}, "0:00", "0:00", "1000"},
         {"a copy far past the total is not wrapped", 10, std::int64_t{1} << 40, 1, 0, -5, 1000, 1000,
-         BytesOnly(1 << 20), {10, 10}, {0, 0}, "0:00", "0:00", "4095.1023M"},  // speed capped at 32 bits
+         BytesOnly(1 << 20, std::int64_t{1} << 40), {10, 10}, {0, 0}, "0:00", "0:00", "4095.1023M"},  // speed capped at 32 bits
         {"a scale of 0 counts as 1", 300, 100, 0, 0, 0, 1000, 1000, {}, {300, 100}, {0, 0}, "0:00", "", ""},
         {"clock set back", 0, 0, 1, 0, 0, 1000, 940, {}, {0, 0}, {0, 0}, "-1:00", "", ""},
     };
@@ -76,7 +78,7 @@ TEST(ProgressSnapshotTest, ComposesBarsAndTextsFromAReading) {
 }
 
 // The speed is the bytes over the wall time of copying, and the time left
-// extrapolates the chunk loops' share by the bytes left and the rest of the
+// extrapolates the large chunks' share by the bytes left and the rest of the
 // work by the files left. The speed used to count only the chunk loops, and
 // the time left only the bytes: on small files it read "0:00" a third of the
 // way through.
@@ -89,17 +91,17 @@ TEST(ProgressSnapshotTest, RemainingTimeFromFilesAndBytesLeft) {
         const char *remain, *speed;
     };
     const Case kCases[] = {
-        // A fifth of 50,000 small files in 10 s, of which 1.5 s in the
-        // chunk loops: 40 s left, not the 6 s the bytes alone would say.
-        {"small files", 400'000'000, 80'000'000, 50000, {10 * kSecond, 10 * kSecond, kSecond * 3 / 2, 10000},
-         "0:40", "7.644M"},
+        // A fifth of 50,000 small files in 10 s, none of them a large
+        // chunk: 40 s left, not the 6 s the bytes alone would say.
+        {"small files", 400'000'000, 80'000'000, 50000, {10 * kSecond, 10 * kSecond, 0, 10000, 0}, "0:40",
+         "7.644M"},
         {"four workers share the wall time", 500 * kMiB, 100 * kMiB, 5000,
-         {10 * kSecond, 40 * kSecond, 20 * kSecond, 1000}, "0:40", "10.000M"},
-        {"the first large file in progress: bytes alone", 2048 * kMiB, 512 * kMiB, 4, BytesOnly(2 * kSecond),
-         "0:06", "256.000M"},
-        {"empty files: no byte rate, files alone", 0, 0, 20, {kSecond, kSecond, kSecond / 5, 10}, "0:01", "0"},
-        {"all done", 5000, 5000, 10, {kSecond, kSecond, kSecond / 2, 10}, "0:00", "4.904K"},
-        {"a part second left shows as a second", 1000, 999, 1, BytesOnly(kSecond), "0:01", "999"},
+         {10 * kSecond, 40 * kSecond, 20 * kSecond, 1000, 100 * kMiB}, "0:40", "10.000M"},
+        {"the first large file in progress: bytes alone", 2048 * kMiB, 512 * kMiB, 4,
+         BytesOnly(2 * kSecond, 512 * kMiB), "0:06", "256.000M"},
+        {"empty files: no byte rate, files alone", 0, 0, 20, {kSecond, kSecond, kSecond / 5, 10, 0}, "0:01", "0"},
+        {"all done", 5000, 5000, 10, {kSecond, kSecond, kSecond / 2, 10, 5000}, "0:00", "4.904K"},
+        {"a part second left shows as a second", 1000, 999, 1, BytesOnly(kSecond, 999), "0:01", "999"},
         {"prompt waits take the wall time to 0: not measured", 1000, 10, 2, {0, kSecond, kSecond, 0}, "", ""},
     };
     for (const Case& c : kCases) {
@@ -132,6 +134,47 @@ TEST(ProgressSnapshotTest, CarriesCountersTextsAndFlagsAsRead) {
     EXPECT_EQ(s.m_strFileText, "/dst/sub/f");
     EXPECT_TRUE(s.m_bScanning);
     EXPECT_FALSE(s.m_bStopped);
+}
+
+// Only large chunks tell the byte rate: a small file's copy costs its call
+// more than its bytes, and reckoning the bytes of large files yet to come at
+// that cost per byte said twice the time left on a tree of small files
+// followed by large ones. Small chunks count as their files' work.
+TEST(ProgressSnapshotTest, OnlyLargeChunksTellTheByteRate) {
+    struct Case {
+        const char* name;
+        std::int64_t largeFile;  // 0: none
+    };
+    constexpr std::int64_t kRate = static_cast<std::int64_t>(CMirrorEngine::kRateChunk);
+    for (const Case& c : {Case{"small files only", 0}, Case{"one file of 3 MiB", 3 * kMiB},
+                          Case{"one file a byte below the rate chunk", kRate - 1}}) {
+        SCOPED_TRACE(c.name);
+        test::TempTree tree;
+        for (int i = 0; i < 20; ++i) tree.WriteFile("src/f" + std::to_string(i), std::string(4000, 'x'));
+        if (c.largeFile > 0) tree.WriteFile("src/large", std::string(static_cast<std::size_t>(c.largeFile), 'y'));
+        tree.MakeDir("dst");
+        test::ScriptedPrompt prompt;
+        CMirrorEngine engine(prompt);
+        RunOptions options;
+        options.m_strSource = tree.Path("src");
+        options.m_strDest = tree.Path("dst");
+        options.m_nStartPauseMillis = 0;
+        engine.StartRun(options);
+        for (int i = 0; i < 600 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {
+        }
+        ASSERT_TRUE(engine.IsRunFinished());
+        engine.JoinThreads();
+        ASSERT_EQ(engine.Report().m_nCopied, c.largeFile > 0 ? 21 : 20);
+
+        const CopyTiming t = CMirrorEngineTestAccess::Timing(engine);
+        const std::int64_t rateBytes = c.largeFile >= kRate ? c.largeFile : 0;
+        EXPECT_EQ(t.m_nChunkBytes, rateBytes);
+        if (rateBytes == 0) {
+            EXPECT_EQ(t.m_nChunkMicros, 0);
+        }
+        EXPECT_LE(t.m_nChunkMicros, t.m_nJobMicros);
+        EXPECT_EQ(t.m_nFilesDone, c.largeFile > 0 ? 21 : 20);
+    }
 }
 
 TEST(ProgressSnapshotTest, EngineSnapshotAndReportOfARun) {

@@ -33,14 +33,14 @@ TEST(ProgressView, RunningTick) {
         const char* remain;
         const char* speed;
     };
-    // `micros` of copying, all of it in the chunk loops of one worker.
+    // `micros` of copying, all of it in large chunks of one worker.
     auto reading = [](std::int64_t total, std::int64_t copied, std::int64_t scale, std::int64_t micros,
                       std::int32_t fileRange, std::int32_t filePos) {
         ProgressReading r;
         r.m_nBytesTotal = total;
         r.m_nBytesCopied = copied;
         r.m_nScale = scale;
-        r.m_timing = {micros, micros, micros, 0};
+        r.m_timing = {micros, micros, micros, 0, copied};
         r.m_nFileRange = fileRange;
         r.m_nFilePos = filePos;
         r.m_tStart = 1000;

@@ -12,6 +12,7 @@ struct CMirrorEngineTestAccess {
     static void SetScanning(CMirrorEngine& engine, bool scanning) { engine.m_bScanning = scanning ? 1 : 0; }
     static void SetBytesCopied(CMirrorEngine& engine, std::int64_t bytes) { engine.m_nBytesCopied = bytes; }
     static void SetFilePos(CMirrorEngine& engine, std::int32_t pos) { engine.m_nFilePos = pos; }
+    static CopyTiming Timing(const CMirrorEngine& engine) { return engine.Timing(); }
     // The queue, to give it a small window and look at what it holds.
     static JobQueue& Jobs(CMirrorEngine& engine) { return engine.m_jobs; }
 };
