@@ -136,6 +136,22 @@ TEST(ProgressSnapshotTest, CarriesCountersTextsAndFlagsAsRead) {
     EXPECT_FALSE(s.m_bStopped);
 }
 
+// Mirrors the tree's src onto its dst and waits for the end, a minute at
+// most; false when the run did not end by then.
+bool MirrorSrcToDst(CMirrorEngine& engine, const test::TempTree& tree) {
+    RunOptions options;
+    options.m_strSource = tree.Path("src");
+    options.m_strDest = tree.Path("dst");
+    options.m_nStartPauseMillis = 0;
+    engine.StartRun(options);
+    for (int i = 0; i < 600 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {
+    }
+    const bool finished = engine.IsRunFinished();
+    if (!finished) engine.RequestStop();
+    engine.JoinThreads();
+    return finished;
+}
+
 // Only large chunks tell the byte rate: a small file's copy costs its call
 // more than its bytes, and reckoning the bytes of large files yet to come at
 // that cost per byte said twice the time left on a tree of small files
@@ -155,15 +171,7 @@ TEST(ProgressSnapshotTest, OnlyLargeChunksTellTheByteRate) {
         tree.MakeDir("dst");
         test::ScriptedPrompt prompt;
         CMirrorEngine engine(prompt);
-        RunOptions options;
-        options.m_strSource = tree.Path("src");
-        options.m_strDest = tree.Path("dst");
-        options.m_nStartPauseMillis = 0;
-        engine.StartRun(options);
-        for (int i = 0; i < 600 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {
-        }
-        ASSERT_TRUE(engine.IsRunFinished());
-        engine.JoinThreads();
+        ASSERT_TRUE(MirrorSrcToDst(engine, tree));
         ASSERT_EQ(engine.Report().m_nCopied, c.largeFile > 0 ? 21 : 20);
 
         const CopyTiming t = CMirrorEngineTestAccess::Timing(engine);
@@ -189,15 +197,7 @@ TEST(ProgressSnapshotTest, EngineSnapshotAndReportOfARun) {
     EXPECT_TRUE(engine.IsStopped());
     EXPECT_TRUE(engine.IsRunFinished());
 
-    RunOptions options;
-    options.m_strSource = tree.Path("src");
-    options.m_strDest = tree.Path("dst");
-    options.m_nStartPauseMillis = 0;
-    engine.StartRun(options);
-    for (int i = 0; i < 600 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {
-    }
-    ASSERT_TRUE(engine.IsRunFinished());
-    engine.JoinThreads();
+    ASSERT_TRUE(MirrorSrcToDst(engine, tree));
 
     const ProgressSnapshot s = engine.Progress();
     EXPECT_TRUE(s.m_bStopped);
