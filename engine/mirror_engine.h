@@ -167,7 +167,7 @@ public:
     // over the workers; the wall time prompts were open; when the first job
     // was taken and when the workers ended (0 while not yet).
     EngineValue<std::int64_t> m_nCopyMicros{0};
-    EngineValue<std::int64_t> m_nCopyMicrosBytes{0};
+    EngineValue<std::int64_t> m_nCopyTimedBytes{0};
     EngineValue<std::int64_t> m_nJobMicros{0};
     EngineValue<std::int64_t> m_nPromptMicros{0};
     EngineValue<std::int64_t> m_nCopyStartMicros{0};

@@ -71,7 +71,7 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     m_nBytesCopied = 0;
     m_nScale = 1;
     m_nCopyMicros = 0;
-    m_nCopyMicrosBytes = 0;
+    m_nCopyTimedBytes = 0;
     m_nJobMicros = 0;
     m_nPromptMicros = 0;
     m_nCopyStartMicros = 0;
@@ -238,7 +238,7 @@ CopyTiming CMirrorEngine::Timing() const {
     t.m_nWallMicros = std::max<std::int64_t>((end != 0 ? end : SteadyMicros()) - start - m_nPromptMicros, 0);
     t.m_nJobMicros = m_nJobMicros;
     t.m_nChunkMicros = m_nCopyMicros;
-    t.m_nChunkBytes = m_nCopyMicrosBytes;
+    t.m_nChunkBytes = m_nCopyTimedBytes;
     t.m_nFilesDone = m_nFilesDone;
     return t;
 }
@@ -249,7 +249,7 @@ void CMirrorEngine::CountChunkTime(std::int64_t micros, std::uint64_t bytes) {
     // reckoned at the small files' cost per byte.
     if (bytes >= kRateChunk) {
         m_nCopyMicros += micros;
-        m_nCopyMicrosBytes += static_cast<std::int64_t>(bytes);
+        m_nCopyTimedBytes += static_cast<std::int64_t>(bytes);
     }
     m_nJobMicros += micros;
     ThisThreadTally().m_nChunkMicros += micros;
