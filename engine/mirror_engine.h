@@ -47,12 +47,13 @@ public:
     static constexpr std::int64_t kScaleLimit = 0x7FFFFFF;
     // The most copy workers a run asked for gets.
     static constexpr int kMaxWorkers = 64;
-    // The most an automatic choice takes. On the virtual disk measured
-    // (15 processors), a first mirror of small files still gained from 8
-    // to 12 workers (about an eighth) and little beyond, while a run with
-    // nothing to do got slower past 10; each worker also keeps its own
-    // buffer of kBufferSize for copies the kernel cannot make.
-    static constexpr int kAutoWorkerLimit = 12;
+    // The most an automatic choice takes. Measured with 15 processors: a
+    // first mirror of 50,000 small files gained about an eighth from 8 to
+    // 12 workers, but one of a million tiny files on a loop-mounted disk
+    // took a third longer with 12 than with 8, and a run with nothing to do
+    // got slower past 10. Each worker also keeps its own buffer of
+    // kBufferSize for copies the kernel cannot make.
+    static constexpr int kAutoWorkerLimit = 8;
 
     explicit CMirrorEngine(IPrompt& prompt);
     // Asks a running run to stop and waits for both threads.
