@@ -10,6 +10,7 @@
 
 #include "backup_folder.h"
 #include "mirror_engine.h"
+#include "worker_tally.h"
 #include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
@@ -169,6 +170,9 @@ int CMirrorEngine::MoveToBackup(const CFolder& folder, const std::string& entry)
                 if (made) DeleteTreeAt(holder, last, Recording::Off);
                 if (!made && e.Kind() == FailureKind::Exists && attempt < 100) continue;
                 throw;
+            } catch (const ChangedWhileCopied&) {
+                if (made) DeleteTreeAt(holder, last, Recording::Off);
+                throw;
             }
             if (DeleteTreeAt(folder, entry, Recording::Off) == Deletion::Stop) return 0;  // the user was told
             break;
@@ -177,6 +181,12 @@ int CMirrorEngine::MoveToBackup(const CFolder& folder, const std::string& entry)
         return 1;
     } catch (const CFileException& e) {
         Ask("Can't Move " + dest + " To The Backup Folder " + SystemErrorText(e.m_lOsError), PromptButtons::Ok);
+        return 0;
+    } catch (const ChangedWhileCopied& changed) {
+        // The original stays where it was: the copy did not hold all of it.
+        const std::string what = changed.m_strPath == dest ? std::string("It") : changed.m_strPath;
+        Ask("Can't Move " + dest + " To The Backup Folder " + what + " changed size while it was copied.",
+            PromptButtons::Ok);
         return 0;
     }
 }
@@ -216,9 +226,13 @@ void CMirrorEngine::CopyTreeTo(const CFolder& fromFolder, const std::string& fro
             // Made new, so a name someone took meanwhile is never emptied.
             if (!in.OpenRead(fromFolder, fromName) || !out.CreateNew(toFolder, toName)) ThrowLastError();
             made = true;
+            // Through this worker's own buffer where the kernel cannot copy
+            // between the two volumes; the whole length read at open must
+            // arrive before the original may go.
+            const CopyBuffer buffer(kBufferSize);
             std::uint64_t done = 0;
-            while (std::size_t count = in.CopyChunkTo(out, m_pBuffer.get(), kBufferSize)) done += count;
-            if (done != in.GetLength().value_or(done)) ThrowOsError(SystemCodeFor(FailureKind::Other));
+            while (std::size_t count = in.CopyChunkTo(out, buffer.Bytes(), kBufferSize)) done += count;
+            if (!in.GetLength() || done != *in.GetLength()) throw ChangedWhileCopied{fromFolder.PathOf(fromName)};
             in.Close();
             out.Close();
             break;

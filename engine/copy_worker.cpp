@@ -88,10 +88,11 @@ int CMirrorEngine::RunCopyQueue() {
 int CMirrorEngine::WorkerLoop(int worker, bool& exhausted) {
     WorkerTally& tally = ThisThreadTally();
     tally.m_nWorker = worker;
-    // Each worker but the first has its own buffer; the first uses the
-    // engine's. Only a copy the kernel cannot do touches its pages.
-    std::unique_ptr<unsigned char[]> own;
-    if (worker > 0) own.reset(new unsigned char[kBufferSize]);
+    // Every worker has a buffer of its own, for its file copies and for the
+    // moves into a backup folder on another volume alike: two workers never
+    // copy through one buffer. Only a copy the kernel cannot do touches its
+    // pages.
+    const std::unique_ptr<unsigned char[]> own(new unsigned char[kBufferSize]);
     tally.m_pBuffer = own.get();
 
     exhausted = false;

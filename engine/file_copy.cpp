@@ -64,7 +64,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             if (shown) shownBy = -1;
         }
     } release{m_nFileShownBy, shown};
-    unsigned char* const buffer = tally.m_pBuffer != nullptr ? tally.m_pBuffer : m_pBuffer.get();
+    const CopyBuffer buffer(kBufferSize);
     if (shown) SetFileText(dest);
     if (InPassedOverFolder(source, dest)) return 1;  // that folder's question was asked already
     CFolderCursor& sourceCursor = SourceCursor();
@@ -210,7 +210,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             while (m_bStopped == 0 && copied < length) {
                 const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, length - copied));
                 const std::int64_t chunkStart = SteadyMicros();
-                const std::size_t count = sourceFile.CopyChunkTo(destFile, buffer, want);
+                const std::size_t count = sourceFile.CopyChunkTo(destFile, buffer.Bytes(), want);
                 // Counted chunk by chunk, so a large file in progress already
                 // gives the speed and the remaining time.
                 CountChunkTime(SteadyMicros() - chunkStart, count);

@@ -274,8 +274,14 @@ private:
     bool IsNeverScanned(const CFileFind& find, const std::string& name) const;
     // The free path in the backup folder for an entry at `relative`; reads only.
     std::string BackupNameFor(const std::string& relative) const;
+    // A file of an entry moved across volumes whose copy did not come out
+    // at the length the file had when it was opened: it changed meanwhile.
+    struct ChangedWhileCopied {
+        std::string m_strPath;  // the file's path at the destination
+    };
     // Copies a whole entry for a move across volumes, never over a taken
-    // name; `made` tells whether `toName` was made. Raises CFileException.
+    // name; `made` tells whether `toName` was made. Raises CFileException,
+    // or ChangedWhileCopied for a file that did not copy whole.
     void CopyTreeTo(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
                     const std::string& toName, bool& made);
     // The names from the destination down to the backup folder when it lies
@@ -327,7 +333,6 @@ private:
     // The destination folder that the run's lock made empty for it: the run
     // reports it as made when it gives it the source's attributes.
     bool MadeForRun(const std::string& dest) const { return m_bDestMade && dest == m_strDest; }
-    std::unique_ptr<unsigned char[]> m_pBuffer;  // the 8 MiB copy buffer, allocated once
     JobQueue m_jobs{[this] { return m_bStopped != 0; }};
     int m_nWorkers = 1;
     ScanPool* m_pScanPool = nullptr;  // set while several scan threads list the tree

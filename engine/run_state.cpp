@@ -10,12 +10,11 @@
 namespace tessik {
 
 CMirrorEngine::CMirrorEngine(IPrompt& prompt)
-    : m_pBuffer(new unsigned char[kBufferSize]),
-      m_prompt(prompt),
+    : m_prompt(prompt),
       m_bReservedNames(PlatformReservesDeviceNames()) {}
 
 CMirrorEngine::~CMirrorEngine() {
-    // The threads use the run state, the buffer and the events until they
+    // The threads use the run state and the events until they
     // end, so nothing of it may go before both are joined.
     m_bStopped = 1;
     JoinThreads();
