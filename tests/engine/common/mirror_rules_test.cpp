@@ -1,0 +1,133 @@
+// The run's decisions on their own: what a file job, a folder job and a
+// purge do with what the status queries found.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/mirror_rules.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+namespace {
+
+FileStatus Status(EntryKind kind, std::uint64_t size, TimeValue mtime, std::uint32_t mode = 0644) {
+    FileStatus status;
+    status.m_kind = kind;
+    status.m_size = size;
+    status.m_mtime = mtime;
+    status.m_mode = mode;
+    if (kind == EntryKind::Directory) status.m_attribute = kAttrDirectory;
+    if (kind == EntryKind::File) status.m_attribute = kAttrArchive;
+    return status;
+}
+
+DestLook Found(const FileStatus& status) { return {true, status}; }
+const DestLook kNothing{};
+
+TEST(MirrorRules, FileStep) {
+    const FileStatus file = Status(EntryKind::File, 100, 5000);
+    const FileStatus link = Status(EntryKind::Link, 12, 5000);
+    FileStatus readOnlyFile = file;
+    readOnlyFile.m_attribute |= kAttrReadOnly;
+    readOnlyFile.m_mode = 0444;
+    struct Case {
+        const char* what;
+        FileStatus source;
+        DestLook dest;
+        FileStep step;
+    };
+    const Case cases[] = {
+        {"nothing at the destination", file, kNothing, FileStep::Create},
+        {"same size and time", file, Found(file), FileStep::UpToDate},
+        {"the copy newer", file, Found(Status(EntryKind::File, 100, 6000)), FileStep::UpToDate},
+        {"the copy older", file, Found(Status(EntryKind::File, 100, 4999)), FileStep::Replace},
+        {"another size, newer", file, Found(Status(EntryKind::File, 101, 6000)), FileStep::Replace},
+        {"up to date, other permission bits", file, Found(Status(EntryKind::File, 100, 5000, 0600)),
+         FileStep::WriteStatus},
+        {"up to date, read-only at the source", readOnlyFile, Found(file), FileStep::WriteStatus},
+        {"a link where a file goes", file, Found(Status(EntryKind::Link, 100, 5000)), FileStep::Replace},
+        {"a file where a link goes", link, Found(Status(EntryKind::File, 12, 5000)), FileStep::Replace},
+        {"the link up to date", link, Found(link), FileStep::UpToDate},
+        {"a folder in the way", file, Found(Status(EntryKind::Directory, 4096, 9000)), FileStep::ClearAndCreate},
+        {"a FIFO in the way", file, Found(Status(EntryKind::Special, 0, 9000)), FileStep::ClearAndCreate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecideFileStep(c.source, c.dest), c.step);
+    }
+}
+
+TEST(MirrorRules, FolderStep) {
+    struct Case {
+        const char* what;
+        DestLook dest;
+        FolderStep step;
+    };
+    const Case cases[] = {
+        {"nothing there", kNothing, FolderStep::Make},
+        {"a folder there", Found(Status(EntryKind::Directory, 0, 1)), FolderStep::Keep},
+        {"a file there", Found(Status(EntryKind::File, 3, 1)), FolderStep::ClearAndMake},
+        {"a link there", Found(Status(EntryKind::Link, 3, 1)), FolderStep::ClearAndMake},
+        {"a FIFO there", Found(Status(EntryKind::Special, 0, 1)), FolderStep::ClearAndMake},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecideFolderStep(c.dest), c.step);
+    }
+}
+
+// Only a destination entry whose source counterpart is provably absent
+// goes: a lookup that fails for any other reason keeps it.
+TEST(MirrorRules, PurgeStep) {
+    struct Case {
+        const char* what;
+        bool system;
+        bool backup;
+        bool sourceFound;
+        FailureKind failure;
+        PurgeStep step;
+    };
+    const Case cases[] = {
+        {"the source has no such entry", false, false, false, FailureKind::NotFound, PurgeStep::Delete},
+        {"the source has it", false, false, true, FailureKind::None, PurgeStep::Keep},
+        {"the source may not be looked at", false, false, false, FailureKind::NoPermission, PurgeStep::Keep},
+        {"an I/O error at the source", false, false, false, FailureKind::Other, PurgeStep::Keep},
+        {"a name the source cannot take", false, false, false, FailureKind::NameTooLong, PurgeStep::Keep},
+        {"a link on the way at the source", false, false, false, FailureKind::FoundLink, PurgeStep::Keep},
+        {"a source folder become a file", false, false, false, FailureKind::NotFolder, PurgeStep::Keep},
+        {"the system's own entry", true, false, false, FailureKind::NotFound, PurgeStep::Keep},
+        {"the backup folder", false, true, false, FailureKind::NotFound, PurgeStep::Keep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecidePurgeStep(c.system, c.backup, c.sourceFound, c.failure), c.step);
+    }
+}
+
+// The attribute word a destination folder gets; its permission bits are
+// the source's with the owner's write permission given back where the
+// system has them.
+TEST(MirrorRules, FolderAttributesAreNeverReadOnly) {
+    struct Case {
+        const char* what;
+        FileAttributes source;
+        std::uint32_t word;
+    };
+    const Case cases[] = {
+        {"a plain folder", {kAttrDirectory, 0755}, kAttrDirectory},
+        {"a private folder", {kAttrDirectory, 0700}, kAttrDirectory},
+        {"read-only", {kAttrDirectory | kAttrReadOnly, 0555}, kAttrDirectory},
+        {"hidden and system", {kAttrDirectory | kAttrHidden | kAttrSystem, 0755},
+         kAttrDirectory | kAttrHidden | kAttrSystem},
+        {"compressed and offline", {kAttrDirectory | kAttrCompressed | kAttrOffline, 0755}, kAttrDirectory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileAttributes wanted = FolderAttributesFor(c.source);
+        EXPECT_EQ(wanted.word, c.word);
+        EXPECT_EQ(wanted.mode, ClearReadOnly(c.source).mode);
+    }
+}
+
+}  // namespace
+}  // namespace tessik

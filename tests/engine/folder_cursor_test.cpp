@@ -1,0 +1,111 @@
+// The cursor on its own: a worker's chain of folder handles from a tree's
+// root down to the folder of its last job, and what it does when the tree
+// changes under the handles it holds.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/folder_cursor.h"
+#include "platform/file_exception.h"
+#include "platform/file_ops.h"
+#include "support/temp_tree.h"
+
+namespace tessik {
+namespace {
+
+using test::TempTree;
+
+class FolderCursorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_tree.MakeDir("root/a/b");
+        m_cursor.SetRoot(m_tree.Path("root"));
+    }
+    TempTree m_tree;
+    CFolderCursor m_cursor;
+};
+
+TEST_F(FolderCursorTest, OpensTheFolderOfAPathBelowTheRoot) {
+    const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b"));
+    ASSERT_NE(folder, nullptr);
+    ASSERT_TRUE(CreateDirectory(*folder, "made"));
+    EXPECT_TRUE(m_tree.Exists("root/a/b/made"));
+    std::string name;
+    const CFolder* parent = m_cursor.OpenParent(m_tree.Path("root/a/b/file"), name);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(name, "file");
+    EXPECT_EQ(parent->Path(), folder->Path());
+}
+
+// A held folder removed (and made again under its name) never takes the
+// next entries: they would be lost with the removed folder.
+TEST_F(FolderCursorTest, AHeldFolderRemovedIsOpenedAgain) {
+    struct Case {
+        const char* what;
+        const char* removed;  // the folder removed and made again, below the root
+    };
+    const Case cases[] = {
+        {"the deepest folder held", "a/b"},
+        {"a folder above it", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(m_cursor.Open(m_tree.Path("root/a/b")), nullptr);
+        test::RemoveTreeForce(m_tree.Path("root/" + std::string(c.removed)));
+        m_tree.MakeDir("root/a/b");
+        const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b"));
+        ASSERT_NE(folder, nullptr);
+        ASSERT_TRUE(CreateDirectory(*folder, "after")) << SystemErrorText(LastSystemError());
+        EXPECT_TRUE(m_tree.Exists("root/a/b/after"));
+        test::RemoveTreeForce(m_tree.Path("root/a/b/after"));
+    }
+}
+
+// A link swapped in for a folder below the root is refused, and named.
+TEST_F(FolderCursorTest, ALinkInPlaceOfAFolderIsRefused) {
+    m_tree.MakeDir("outside");
+    ASSERT_NE(m_cursor.Open(m_tree.Path("root/a")), nullptr);
+    test::RemoveTreeForce(m_tree.Path("root/a"));
+    m_tree.MakeLink(m_tree.Path("outside"), "root/a");
+    std::string failed;
+    EXPECT_EQ(m_cursor.Open(m_tree.Path("root/a/b"), &failed), nullptr);
+    EXPECT_EQ(LastFailure(), FailureKind::FoundLink);
+    EXPECT_EQ(failed, m_tree.Path("root/a"));
+    EXPECT_FALSE(m_tree.Exists("outside/b"));
+}
+
+// A path that is not below the root is the user's own: it is opened as a
+// root of its own, links in it followed.
+TEST_F(FolderCursorTest, APathOutsideTheRootIsOpenedAsItsOwnRoot) {
+    m_tree.MakeDir("elsewhere/inner");
+    m_tree.MakeLink(m_tree.Path("elsewhere"), "link");
+    const CFolder* folder = m_cursor.Open(m_tree.Path("link/inner"));
+    ASSERT_NE(folder, nullptr);
+    ASSERT_TRUE(CreateDirectory(*folder, "made"));
+    EXPECT_TRUE(m_tree.Exists("elsewhere/inner/made"));
+    // The chain below the root is kept meanwhile.
+    const CFolder* below = m_cursor.Open(m_tree.Path("root/a/b"));
+    ASSERT_NE(below, nullptr);
+    std::string failed;
+    EXPECT_EQ(m_cursor.Open(m_tree.Path("nowhere"), &failed), nullptr);
+    EXPECT_EQ(failed, m_tree.Path("nowhere"));
+}
+
+// After CloseBelow, a folder replaced below the kept level is opened anew.
+TEST_F(FolderCursorTest, CloseBelowLetsAReplacedFolderBeOpenedAnew) {
+    ASSERT_NE(m_cursor.Open(m_tree.Path("root/a/b")), nullptr);
+    m_cursor.CloseBelow(m_tree.Path("root/a"));
+    ASSERT_EQ(::rename(m_tree.Path("root/a/b").c_str(), m_tree.Path("root/moved").c_str()), 0);
+    m_tree.MakeDir("root/a/b");
+    const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b"));
+    ASSERT_NE(folder, nullptr);
+    ASSERT_TRUE(CreateDirectory(*folder, "new"));
+    EXPECT_TRUE(m_tree.Exists("root/a/b/new"));
+    EXPECT_FALSE(m_tree.Exists("root/moved/new"));
+}
+
+}  // namespace
+}  // namespace tessik
