@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,13 +103,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Bytes that differ from file to file and from chunk to chunk, so a chunk
+// Bytes that differ from file to file and from place to place, so a chunk
 // copied into the wrong file shows.
 std::string Content(int file, int version, std::size_t size) {
-    std::mt19937_64 rng(static_cast<std::uint64_t>(file) * 7919 + static_cast<std::uint64_t>(version));
+    const std::uint64_t seed = (static_cast<std::uint64_t>(file) << 32) | static_cast<std::uint32_t>(version);
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; i += 8) {
-        const std::uint64_t word = rng();
+        const std::uint64_t word = (seed + i) * 0x9E3779B97F4A7C15u;
         std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(8, size - i));
     }
     return bytes;
