@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,15 @@ QWidget* MakeCombo(const CControlTemplate&, QWidget* parent) {
     // box itself never adds, removes or sorts items.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setDuplicatesEnabled(true);
+    // The field holds exactly what the user typed or chose: a recent folder
+    // that extends the typed text is offered in a list, never filled in, as
+    // an inline completion would turn "/data/bk" into "/data/bk-old" and a
+    // run with the delete box ticked would purge the wrong folder. Folder
+    // names differ by case on Linux, so the offer does too.
+    if (QCompleter* completer = combo->completer()) {
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+    }
     return combo;
 }
 

@@ -2,7 +2,9 @@
 // "COPY" with an empty field or overlapping folders, a whole run, "EXIT"
 // during a run, a prompt while the run is finishing, closing during a run,
 // and the About box.
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -288,6 +290,55 @@ private slots:
             QCOMPARE(combo->currentText(), filled.isEmpty() ? QStringLiteral("/before") : Path(filled));
         }
         QVERIFY(!m_dialog->IsRunOpen());  // a drop only fills the field
+    }
+
+    // A recent folder that extends the typed text is offered in a list the
+    // user may choose from; it never fills itself in. With the delete box
+    // ticked, a field that turned "bk" into "bk-old" would purge the wrong
+    // folder.
+    void typedFolderStaysBesideARecentFolderThatExtendsIt_data() {
+        QTest::addColumn<QString>("leave");  // how the user goes on after typing
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("click on COPY") << "click";
+    }
+    void typedFolderStaysBesideARecentFolderThatExtendsIt() {
+        QFETCH(QString, leave);
+        WriteFile(Path("src/a"), "a");
+        WriteFile(Path("srcE/e"), "e");
+        WriteFile(Path("bk-old/keep"), "kept");
+        QSettings store;
+        store.setValue(QStringLiteral("SrcMRU/0"), Path("srcE"));
+        store.setValue(QStringLiteral("DisMRU/0"), Path("bk-old"));
+        store.sync();
+        m_dialog.reset(new CMirrorDlg);  // loads the lists just stored
+        m_dialog->SetStartPauseMillis(0);
+        m_dialog->SetMessageBoxFn([this](QWidget*, const QString& text, PromptButtons buttons) {
+            m_asked.push_back({text, buttons});
+            return PromptAnswer::Ok;
+        });
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        Check(kIdDeleteExtra)->setChecked(true);
+        for (QComboBox* combo : {Source(), Dest()}) {
+            combo->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(combo->lineEdit()->hasFocus());
+            QTest::keyClicks(combo->lineEdit(), combo == Source() ? Path("src") : Path("bk"));
+            QTest::qWait(50);  // a completion would come now
+            QCOMPARE(combo->currentText(), combo == Source() ? Path("src") : Path("bk"));
+            QVERIFY(!combo->lineEdit()->hasSelectedText());
+            QVERIFY(combo->completer()->popup()->isVisible());  // offered, to choose from
+            if (combo == Source() || leave == QLatin1String("tab")) QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+        }
+        if (leave == QLatin1String("enter"))
+            QTest::keyClick(Dest()->lineEdit(), Qt::Key_Return);
+        else
+            QTest::mouseClick(CopyButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QVERIFY(m_asked.empty());
+        QCOMPARE(ReadFile(Path("bk/a")), QByteArray("a"));
+        QCOMPARE(ReadFile(Path("bk-old/keep")), QByteArray("kept"));
+        QVERIFY(!QFileInfo::exists(Path("bk/e")));
     }
 
     void destinationAnotherRunHoldsIsRefusedWithAMessageBox() {
