@@ -8,12 +8,18 @@
 #include "exit_status.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "run_mirror.h"
+#include "stop_signal.h"
 #include "terminal.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
     using namespace tessik::cli;
+    // A stop that comes before its handler stands is held back until it does,
+    // never the end of the program with nothing said.
+    HoldStopSignals();
+    tessik::RaiseOpenFileLimit();  // a deep tree needs folder handles at every level
     std::vector<std::string> args = tessik::console::Arguments(argc, argv);
     ParseResult parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
@@ -30,6 +36,8 @@ int main(int argc, char** argv) {
             return kExitDone;
         case Action::Run: break;
     }
+    // Set up before the folder checks: RunMirror finds it in place.
+    InstallStopSignals();
     try {
         return RunMirror(parsed.options);
     } catch (const std::exception& e) {

@@ -59,6 +59,7 @@ void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& termi
                 stopTold = true;
                 terminal.PrintLines(Prefixed("stopping; a file cut short is removed "
                                              "(interrupt again to quit at once)"));
+                NoteStopShown();
             }
         }
         auto now = std::chrono::steady_clock::now();

@@ -4,7 +4,11 @@
 
 namespace tessik::cli {
 
+void HoldStopSignals() { console::HoldStopRequests(); }
+
 bool InstallStopSignals() { return console::InstallStopHandlers(); }
+
+void NoteStopShown() { console::NoteStopShown(); }
 
 int StopSignal() { return console::StopRequest(); }
 

@@ -28,12 +28,27 @@ int Columns(int stream);
 // by its output. Thread-safe as the system's writes are.
 bool Write(int stream, std::string_view text);
 
-// Installs what turns a stop request into a flag: interrupt, termination and
-// hang-up on POSIX (SIGPIPE is ignored there, so a closed output is a failed
-// write); Ctrl-C, Ctrl-Break and the console's closing on Windows. A second
-// request of the same kind ends the program at once. Call once, before any
-// thread. False when the wake-up of a waiting read cannot be set up.
+// Holds back stop requests until InstallStopHandlers has set up what takes
+// them, so that one that comes in the program's first moments stops the run
+// in order instead of ending the program on the spot. Call first in main,
+// before any thread. On POSIX it blocks interrupt, termination and hang-up;
+// on Windows it installs the console handler at once.
+void HoldStopRequests();
+
+// Installs what turns a stop request into a flag, and lets the requests held
+// back since HoldStopRequests through: interrupt, termination and hang-up on
+// POSIX (SIGPIPE is ignored there, so a closed output is a failed write; a
+// signal the program was started with ignored, as nohup does, stays
+// ignored); Ctrl-C, Ctrl-Break and the console's closing on Windows.
+// Requests that follow the first are part of the same stop (a closing
+// terminal sends its hang-up twice), except an interrupt from the keyboard
+// once NoteStopShown has been called: that ends the program at once. Call
+// before any thread; a second call only tells the first one's result. False
+// when the wake-up of a waiting read cannot be set up.
 bool InstallStopHandlers();
+// The user has been told that the run is stopping and that a further
+// interrupt quits at once. Any thread; lock-free.
+void NoteStopShown();
 // The first stop request as a signal number (Ctrl-C is SIGINT's 2, Ctrl-Break
 // 21, a closing console 15), 0 while none came. Lock-free.
 int StopRequest();

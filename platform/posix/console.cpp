@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -15,30 +16,42 @@ namespace tessik::console {
 namespace {
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal is noted from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads whether the stop was shown");
 
 std::atomic<int> g_signal{0};
+std::atomic<bool> g_stopShown{false};
 int g_wakePipe[2] = {-1, -1};
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t StopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signo : kStopSignals) sigaddset(&set, signo);
+    return set;
+}
 
 // Only async-signal-safe calls in here.
 void OnStopSignal(int signo) {
     const int savedErrno = errno;
     int expected = 0;
-    if (!g_signal.compare_exchange_strong(expected, signo)) {
-        // The user insists: end now, as the signal would have without us.
+    if (g_signal.compare_exchange_strong(expected, signo)) {
+        if (g_wakePipe[1] >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] ssize_t n = write(g_wakePipe[1], &byte, 1);
+        }
+    } else if (signo == SIGINT && g_stopShown.load()) {
+        // The user was told that the run is stopping and interrupts again:
+        // end now, as the signal would have without us. The signal is
+        // blocked while its handler runs, so it lands once this returns.
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         sigaction(signo, &dfl, nullptr);
         raise(signo);
-        errno = savedErrno;
-        return;
     }
-    if (g_wakePipe[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] ssize_t n = write(g_wakePipe[1], &byte, 1);
-    }
+    // Any other request while a stop is under way is part of it: a closing
+    // terminal hangs up twice, a service manager may repeat its SIGTERM.
     errno = savedErrno;
 }
 
@@ -67,23 +80,42 @@ bool Write(int stream, std::string_view text) {
     return true;
 }
 
+void HoldStopRequests() {
+    const sigset_t set = StopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 bool InstallStopHandlers() {
+    static int installed = -1;  // the first call's result; the main thread alone calls this
+    if (installed >= 0) return installed != 0;
     bool ok = pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) == 0;
     if (!ok) g_wakePipe[0] = g_wakePipe[1] = -1;
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signo : kStopSignals) sigaddset(&action.sa_mask, signo);
+    action.sa_mask = StopSignalSet();
     action.sa_flags = SA_RESTART;
-    for (int signo : kStopSignals) sigaction(signo, &action, nullptr);
+    for (int signo : kStopSignals) {
+        // A hang-up ignored by nohup (or an interrupt by a shell for a
+        // background job) is the user's choice to keep the program running.
+        struct sigaction before {};
+        if (sigaction(signo, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signo, &action, nullptr);
+    }
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+
+    // What came while they were held arrives now, at the handler.
+    const sigset_t set = StopSignalSet();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    installed = ok ? 1 : 0;
     return ok;
 }
+
+void NoteStopShown() { g_stopShown = true; }
 
 int StopRequest() { return g_signal.load(); }
 

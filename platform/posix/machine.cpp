@@ -1,8 +1,9 @@
 // The machine's processors and disks on Linux: the affinity mask, and the
-// block device's "rotational" flag in sysfs.
+// block device's "rotational" flag in sysfs; the descriptor limit.
 #include "platform/machine.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -42,6 +43,14 @@ bool IsOnRotationalDisk(const std::string& path) {
         if (in >> value) return value == 1;
     }
     return false;
+}
+
+bool RaiseOpenFileLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur == limit.rlim_max) return true;
+    limit.rlim_cur = limit.rlim_max;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 }  // namespace tessik

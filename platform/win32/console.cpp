@@ -20,6 +20,7 @@ namespace tessik::console {
 namespace {
 
 std::atomic<int> g_request{0};
+std::atomic<bool> g_stopShown{false};
 // The thread that waits in a read of answers, for the handler to cut short.
 std::mutex g_readerLock;
 HANDLE g_reader = nullptr;  // guarded by g_readerLock
@@ -47,14 +48,18 @@ int SignalOf(DWORD event) {
 }
 
 BOOL WINAPI OnControl(DWORD event) {
+    const bool fromKeyboard = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
     int expected = 0;
-    // The user insists: the default handler ends the program at once.
-    if (!g_request.compare_exchange_strong(expected, SignalOf(event))) return FALSE;
-    {
+    if (g_request.compare_exchange_strong(expected, SignalOf(event))) {
         std::lock_guard lock(g_readerLock);
         if (g_reader != nullptr) ::CancelSynchronousIo(g_reader);
+    } else if (fromKeyboard && g_stopShown.load()) {
+        // The user was told that the run is stopping and presses again: the
+        // default handler ends the program at once.
+        return FALSE;
     }
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    // Any other request while a stop is under way is part of that stop.
+    if (!fromKeyboard) {
         // Windows ends the process once this returns: give the run the few
         // seconds the system allows to stop and remove a file cut short.
         ::Sleep(4000);
@@ -169,7 +174,15 @@ bool Write(int stream, std::string_view text) {
     return IsConsoleHandle(handle) ? WriteUnicode(handle, text) : WriteBytes(handle, text);
 }
 
-bool InstallStopHandlers() { return ::SetConsoleCtrlHandler(OnControl, TRUE) != 0; }
+void HoldStopRequests() { InstallStopHandlers(); }
+
+bool InstallStopHandlers() {
+    // Installed once, by whichever call comes first.
+    static const bool installed = ::SetConsoleCtrlHandler(OnControl, TRUE) != 0;
+    return installed;
+}
+
+void NoteStopShown() { g_stopShown = true; }
 
 int StopRequest() { return g_request.load(); }
 

@@ -47,4 +47,8 @@ bool IsOnRotationalDisk(const std::string& path) {
     return ok && got >= sizeof seek && seek.IncursSeekPenalty != FALSE;
 }
 
+// Kernel handles have no per-process limit worth raising; the C run time's
+// own table of streams is not used for folders.
+bool RaiseOpenFileLimit() { return true; }
+
 }  // namespace tessik

@@ -50,6 +50,15 @@ struct Pipe {
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, options.ignoreHangUp ? SIG_IGN : SIG_DFL);
+    if (options.pendingSignal != 0) {
+        // Blocked across exec, so it is still pending when the program starts.
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, options.pendingSignal);
+        sigprocmask(SIG_BLOCK, &held, nullptr);
+        raise(options.pendingSignal);
+    }
     if (options.gid) {
         if (setgroups(0, nullptr) != 0 || setresgid(*options.gid, *options.gid, *options.gid) != 0)
             _exit(126);

@@ -26,6 +26,11 @@ struct RunOptions {
     std::string typeAfter;
     std::string typed;
     int timeoutSeconds = 60;
+    // A signal that is already pending, held back (blocked), when the
+    // program starts: as one that comes before it has set up its handler.
+    int pendingSignal = 0;
+    // Starts the program with hang-up ignored, as nohup does.
+    bool ignoreHangUp = false;
     // Called about every 10 ms while the child runs, with its pid and what
     // it has written to standard error so far.
     std::function<void(pid_t, const std::string&)> onTick;
