@@ -79,6 +79,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             options.copySecurity = true;
         } else if (arg == "--wait") {
             options.wait = true;
+        } else if (arg == "--no-sync") {
+            options.noSync = true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
         } else if (arg == "--dry-run" || arg == "-n") {
@@ -187,11 +189,15 @@ std::string UsageText() {
            "                    path in DESTINATION (a taken name gets .~1~, .~2~, ...)\n"
            "  --wait            when another run is mirroring into DESTINATION, wait for it\n"
            "                    to end instead of refusing\n"
+           "  --no-sync         end without flushing DESTINATION's file system to its disk\n"
+           "                    (by default a run that wrote anything does, so that what it\n"
+           "                    reports done survives a power cut)\n"
            "  --quiet           no progress display\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"
-           "Interrupt (Ctrl-C) or SIGTERM stops the run; the file being copied is removed.\n"
+           "Interrupt (Ctrl-C), SIGTERM or SIGHUP stops the run; the file being copied is\n"
+           "removed. Another interrupt once the stop is shown quits at once.\n"
            "The last line on standard output reads: checked N, to copy N, copied N\n"
            "(after a dry run the totals follow it).\n"
            "\n"

@@ -22,6 +22,7 @@ struct Options {
     bool deleteExtra = false;
     bool copySecurity = false;
     bool wait = false;  // wait for another run on the destination to end instead of refusing
+    bool noSync = false;  // no flush of the destination's file system at the end
     bool quiet = false;
     bool dryRun = false;    // plan only: print what the run would do, write nothing
     bool itemize = false;   // print an action line for everything the run does

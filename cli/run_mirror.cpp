@@ -209,6 +209,7 @@ int RunMirror(const Options& options) {
         run.m_bDestMade = lock.MadeFolder();
         run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
         run.m_nJobs = options.jobs;
+        run.m_bSyncAtEnd = !options.noSync;
         run.m_strBackupDir = options.backupDir;
         run.m_strBackupBelowDest = backup.m_strBelowDest;
         if (options.maxDelete) run.m_nMaxDelete = *options.maxDelete;

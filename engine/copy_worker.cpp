@@ -72,6 +72,8 @@ void CMirrorEngine::CopyThreadProc() {
     const std::size_t started = helpers.size() + 1;
     m_bRanToEnd = std::all_of(exhausted.begin(), exhausted.begin() + static_cast<std::ptrdiff_t>(started),
                               [](char e) { return e != 0; });
+    // Before the end is told: what the run reports done is then on the disk.
+    SyncWrittenFileSystems();
     m_nCopyEndMicros = SteadyMicros();
     m_bStopped = 1;
     m_jobs.Close();  // a scan waiting for room in the queue ends now

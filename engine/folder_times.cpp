@@ -57,6 +57,7 @@ int CMirrorEngine::SetFolderTimes(const FolderNode& folder) {
         dest.m_mtime = wanted;
         dest.m_atime = 0;
         SetFileStatus(*destFolder, "", dest);
+        m_bFolderTimeWritten = true;
         return 1;
     } catch (const CFileException& e) {
         if (Ask("Can't Set Folder Time " + folder.m_strDest + " " + SystemErrorText(e.m_lOsError),

@@ -330,6 +330,15 @@ private:
     std::string m_strSource;  // from the run's options; read by the scan thread
     std::string m_strDest;
     bool m_bDestMade = false;  // from the run's options; read by the engine's threads
+    bool m_bSyncAtEnd = true;  // from the run's options; read by the copy thread
+    // Set once a worker has given a folder its time: a write of the run that
+    // no action records.
+    std::atomic<bool> m_bFolderTimeWritten{false};
+    // The copy thread's last step of a run that wrote anything: the flush of
+    // the file systems it wrote to (run_sync.cpp). A flush that fails is put
+    // to the user and the run counts as not carried to its end.
+    void SyncWrittenFileSystems();
+    bool WroteAnything() const;
     // The destination folder that the run's lock made empty for it: the run
     // reports it as made when it gives it the source's attributes.
     bool MadeForRun(const std::string& dest) const { return m_bDestMade && dest == m_strDest; }

@@ -23,6 +23,10 @@ struct RunOptions {
     // CDestinationLock::MadeFolder()): the run gives it the source's
     // attributes, as it does any folder it makes itself.
     bool m_bDestMade = false;
+    // A run that wrote anything ends with one flush of the destination's file
+    // system (and of the backup folder's, when that is another), so that
+    // what it reports done survives a power cut; false skips it (--no-sync).
+    bool m_bSyncAtEnd = true;
     // The pause after each thread start, which gives the scanner its head
     // start; a front end that draws nothing before the first tick may set 0.
     int m_nStartPauseMillis = kDefaultStartPauseMillis;

@@ -50,6 +50,8 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
         m_bQuietAfterStop = false;
     }
     m_bDestMade = options.m_bDestMade;
+    m_bSyncAtEnd = options.m_bSyncAtEnd;
+    m_bFolderTimeWritten = false;
     m_nScanChecked = 0;
     m_nScanToCopy = 0;
     m_nScanBytes = 0;
