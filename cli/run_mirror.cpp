@@ -105,8 +105,14 @@ int ReportRun(const RunReport& report, const Options& options, CTerminal& termin
         terminal.PrintLines(Prefixed("passed over " + DisplayText(path) +
                                      ": FIFOs, sockets and devices are not copied"));
     }
-    for (const std::string& path : report.m_passedOverItems)
-        terminal.PrintLines(Prefixed("passed over " + DisplayText(path)));
+    for (const std::string& path : report.m_passedOverItems) {
+        // An entry the destination cannot hold is named with the reason.
+        std::string why;
+        for (const RefusedEntry& refused : report.m_refusedEntries)
+            if (refused.m_strPath == path) why = ": " + refused.m_strReason;
+        terminal.PrintLines(Prefixed("passed over " + DisplayText(path) + DisplayText(why)));
+    }
+    for (const std::string& note : report.m_destNotes) terminal.PrintLines(Prefixed(DisplayText(note)));
     const int passedOver = report.m_nPassedOver;
 
     int status = kExitDone;
@@ -209,10 +215,14 @@ int RunMirror(const Options& options) {
         run.m_bDestMade = lock.MadeFolder();
         run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
         run.m_nJobs = options.jobs;
+        run.m_nModifyWindow = options.modifyWindow;
         run.m_bSyncAtEnd = !options.noSync;
         run.m_strBackupDir = options.backupDir;
         run.m_strBackupBelowDest = backup.m_strBelowDest;
         if (options.maxDelete) run.m_nMaxDelete = *options.maxDelete;
+        // Opened once: the plan and the run read the same source, even if a
+        // drive or share drops away and leaves an empty folder at its path.
+        run.m_pSourceRoot = OpenSourceRoot(options.source);
 
         // A purge is planned first when its deletions are to be weighed:
         // nothing is written before the answer.
@@ -222,6 +232,7 @@ int RunMirror(const Options& options) {
             plan.m_mode = RunMode::Plan;
             DriveRun(engine, plan, terminal, nullptr);
             const RunReport planned = engine.Report();
+            run.m_pPlan = planned.m_pPlan;  // the run deletes no more than this plan showed
             if (planned.m_end != RunEnd::Completed) {
                 finished = ReportRun(planned, options, terminal);
             } else {

@@ -16,15 +16,22 @@ std::string CMirrorEngine::RelativeToDest(const std::string& dest) const {
     return PathBelow(m_strDest, dest);
 }
 
-bool CMirrorEngine::TakeDeletion() {
+bool CMirrorEngine::TakeDeletion(std::int64_t count) {
     if (m_nMaxDelete < 0) return true;
     std::int64_t taken = m_nDeletions.load();
-    while (taken < m_nMaxDelete)
-        if (m_nDeletions.compare_exchange_weak(taken, taken + 1)) return true;
+    while (taken + count <= m_nMaxDelete)
+        if (m_nDeletions.compare_exchange_weak(taken, taken + count)) return true;
     return false;
 }
 
 CMirrorEngine::Deletion CMirrorEngine::RefuseOverLimit(const std::string& path) {
+    if (m_bLimitFromPlan) {
+        Ask("Can't Delete File " + path + "\nThe run would delete more than the " +
+                std::to_string(m_pPlan ? m_pPlan->m_nDeletions : 0) +
+                " entries its plan showed: the source has changed or gone away since. Nothing more is deleted.",
+            PromptButtons::Ok);
+        return Deletion::Stop;
+    }
     Ask("Can't Delete File " + path + "\nThe run has deleted " + std::to_string(m_nMaxDelete) +
             " entries, its limit; nothing more is deleted.",
         PromptButtons::Ok);

@@ -20,42 +20,6 @@
 namespace tessik {
 namespace {
 
-// The names of a path below the destination, outermost first.
-std::vector<std::string> Components(std::string relative) {
-    std::vector<std::string> parts;
-    while (!relative.empty() && relative != ".") {
-        const std::string parent(ParentFolder(relative));
-        parts.insert(parts.begin(), std::string(BaseName(relative)));
-        if (parent == relative) break;
-        relative = parent;
-    }
-    return parts;
-}
-
-// Opens the backup folder as the root the moves go into. Inside the
-// destination it is reached from the destination's root one component at a
-// time, never through a link; outside, by the user's path. A missing backup
-// folder is made when `make` is set. False when it cannot be opened, the
-// reason in LastSystemError().
-bool OpenBackupRoot(CFolder& root, const std::string& backupDir, const std::string& dest,
-                    const std::vector<std::string>& belowDest, bool make) {
-    if (belowDest.empty()) {
-        if (root.OpenRoot(backupDir)) return true;
-        if (!make || LastFailure() != FailureKind::NotFound) return false;
-        if (!CreateDirectory(backupDir) && LastFailure() != FailureKind::Exists) return false;
-        return root.OpenRoot(backupDir);
-    }
-    if (!root.OpenRoot(dest)) return false;
-    for (std::size_t i = 0; i < belowDest.size(); ++i) {
-        if (root.OpenChild(root, belowDest[i])) continue;
-        const bool last = i + 1 == belowDest.size();
-        if (!make || !last || LastFailure() != FailureKind::NotFound) return false;
-        if (!CreateDirectory(root, belowDest[i]) && LastFailure() != FailureKind::Exists) return false;
-        if (!root.OpenChild(root, belowDest[i])) return false;
-    }
-    return true;
-}
-
 // The free place in the backup folder, open in `folder`, for an entry at
 // `parts` below the destination; returns its path below the backup folder.
 // Each folder on the way is the backup folder's own where it has one; a name
@@ -104,32 +68,42 @@ std::string FindBackupPlace(CFolder& folder, const std::vector<std::string>& par
     return built;
 }
 
+// The entries that moving the entry `name` of `folder` takes away: itself
+// and, for a folder, everything below it.
+std::int64_t EntriesOf(const CFolder& folder, const std::string& name) {
+    CFolder child;
+    if (!child.OpenChild(folder, name)) return 1;
+    std::int64_t entries = 1;
+    CFileFind find;
+    bool more = find.FindFile(child);
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots()) entries += EntriesOf(child, find.GetFileName());
+    }
+    return entries;
+}
+
 }  // namespace
 
-bool CMirrorEngine::HoldsBackupFolder(const std::string& destPath) const {
-    const std::string& inside = m_strBackupInDest;
-    if (inside.empty()) return false;
-    if (inside == destPath) return true;
-    const std::string head = JoinPath(destPath, "");
-    return inside.size() > head.size() && inside.compare(0, head.size(), head) == 0;
+bool CMirrorEngine::HoldsBackupFolder(const CFolder& folder, const std::string& name) {
+    return m_backup.Holds(folder, name);
 }
 
-std::vector<std::string> CMirrorEngine::BackupFolderBelowDest() const {
-    return m_strBackupInDest.empty() ? std::vector<std::string>() : Components(RelativeToDest(m_strBackupInDest));
-}
-
-std::string CMirrorEngine::BackupNameFor(const std::string& relative) const {
+std::string CMirrorEngine::BackupNameFor(const std::string& relative) {
     CFolder folder;
-    (void)OpenBackupRoot(folder, m_strBackupDir, m_strDest, BackupFolderBelowDest(), false);
-    return FindBackupPlace(folder, Components(relative), false);
+    if (const std::shared_ptr<const CFolder> root = m_backup.Root(false)) (void)folder.OpenSame(*root);
+    return FindBackupPlace(folder, NamesBelow(relative), false);
 }
 
 CMirrorEngine::Deletion CMirrorEngine::DiscardEntryAt(const CFolder& folder, const std::string& name) {
-    if (HoldsBackupFolder(folder.PathOf(name))) {
+    if (HoldsBackupFolder(folder, name)) {
         Ask("Can't Delete File " + folder.PathOf(name) + " It holds the backup folder.", PromptButtons::Ok);
         return Deletion::Stop;
     }
     if (m_strBackupDir.empty()) return DeleteTreeAt(folder, name, Recording::On);
+    // What goes into the backup folder leaves the mirror as a deletion does,
+    // and counts against the run's limit as one.
+    if (m_nMaxDelete >= 0 && !TakeDeletion(EntriesOf(folder, name))) return RefuseOverLimit(folder.PathOf(name));
     return MoveToBackup(folder, name) == 0 ? Deletion::Stop : Deletion::Deleted;
 }
 
@@ -146,14 +120,16 @@ int CMirrorEngine::MoveToBackup(const CFolder& folder, const std::string& entry)
             if (IsAbsence(LastFailure())) return 1;
             ThrowLastError();
         }
-        const std::vector<std::string> parts = Components(RelativeToDest(dest));
+        const std::vector<std::string> parts = NamesBelow(RelativeToDest(dest));
         if (parts.empty()) ThrowOsError(SystemCodeFor(FailureKind::Other));
         std::string name;
         // Another worker may take the free name first: the move never
         // replaces, so it fails, and the next free name is tried.
         for (int attempt = 0;; ++attempt) {
+            // From the folder the run holds, never by its path again.
+            const std::shared_ptr<const CFolder> root = m_backup.Root(true);
             CFolder holder;
-            if (!OpenBackupRoot(holder, m_strBackupDir, m_strDest, BackupFolderBelowDest(), true)) ThrowLastError();
+            if (!root || !holder.OpenSame(*root)) ThrowLastError();
             name = FindBackupPlace(holder, parts, true);
             const std::string last(BaseName(name));
             const MoveResult moved = MoveEntry(folder, entry, holder, last);

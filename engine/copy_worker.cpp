@@ -72,6 +72,17 @@ void CMirrorEngine::CopyThreadProc() {
     const std::size_t started = helpers.size() + 1;
     m_bRanToEnd = std::all_of(exhausted.begin(), exhausted.begin() + static_cast<std::ptrdiff_t>(started),
                               [](char e) { return e != 0; });
+    if (m_bPlanOnly && m_bRanToEnd) {
+        // The scan has ended with the last job: the plan is complete.
+        std::int64_t deletions = 0;
+        {
+            std::lock_guard lock(m_totalsLock);
+            deletions = m_totals.EntriesToDelete();
+        }
+        auto plan = std::make_shared<const PlanPromise>(m_planBuilder.Take(deletions));
+        std::lock_guard lock(m_reportLock);
+        m_pMadePlan = std::move(plan);
+    }
     // Before the end is told: what the run reports done is then on the disk.
     SyncWrittenFileSystems();
     m_nCopyEndMicros = SteadyMicros();

@@ -59,7 +59,7 @@ void CMirrorEngine::EndCountingPass() {
 
 void CMirrorEngine::CountThreadProc() {
     CFolder sourceRoot;
-    if (!sourceRoot.OpenRoot(m_strSource)) return;  // the scan reports it
+    if (!m_pSourceRoot || !sourceRoot.OpenSame(*m_pSourceRoot)) return;  // the scan reports it
     CFolder destRoot;
     const bool destOpen = destRoot.OpenRoot(m_strDest);
     CountTally tally;
@@ -79,7 +79,7 @@ void CMirrorEngine::CountFolder(const CFolder& sourceFolder, const CFolder* dest
         const EntryKind kind = find.Kind();
         if (kind == EntryKind::Special) continue;
         const std::string d = JoinPath(dest, name);
-        if (IsBackupFolder(d)) continue;
+        if (destFolder != nullptr && m_backup.IsBackupFolder(*destFolder, name)) continue;
 
         if (kind == EntryKind::Directory) {
             if (name.compare(0, sizeof kDvdPrefix - 1, kDvdPrefix) == 0) continue;
@@ -95,7 +95,7 @@ void CMirrorEngine::CountFolder(const CFolder& sourceFolder, const CFolder* dest
         const std::uint64_t length = find.GetLength();
         FileStatus destStatus;
         const bool destThere = destFolder != nullptr && GetFileStatus(*destFolder, name, destStatus);
-        if (!destThere || !IsUpToDate(kind, length, find.GetLastWriteTime(), destStatus)) {
+        if (!destThere || !IsUpToDate(kind, length, find.GetLastWriteTime(), destStatus, m_likeness)) {
             // A link's target text is not counted: no bytes of it pass the copy loop.
             if (kind == EntryKind::File) tally.m_nBytes += static_cast<std::int64_t>(length);
             ++tally.m_nToCopy;

@@ -8,10 +8,11 @@
 
 #include "failure_text.h"
 #include "mirror_engine.h"
-#include "temporary_name.h"
+#include "up_to_date.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
+#include "platform/volume_caps.h"
 
 namespace tessik {
 namespace {
@@ -59,7 +60,7 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
         PassOverFolder(source);
         return 1;
     }
-    const FileAttributes wanted = FolderAttributesFor(*sourceAttributes);
+    FileAttributes wanted = FolderAttributesFor(*sourceAttributes);
 
     const CFolder* parent = nullptr;
     std::string name;
@@ -77,6 +78,9 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
         look.m_bFound = GetFileStatus(*parent, name, look.m_status);
         if (!look.m_bFound && !IsAbsence(LastFailure())) ThrowLastError();
         const FolderStep step = DecideFolderStep(look);
+        // A destination that keeps no modes is given none: a folder keeps its own.
+        if (look.m_bFound && look.m_status.IsDirectory())
+            wanted = AttributesToWrite(wanted, look.m_status.Attributes(), m_likeness);
         const bool inTheWay = step == FolderStep::ClearAndMake;
         if (step == FolderStep::Keep) {
             CFolder folder;
@@ -85,15 +89,18 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
                 if (ClassifyError(code) == FailureKind::FoundLink) throw FoundLinkAt{dest, code};
                 ThrowOsError(code);
             }
-            if (const int code = CopySecurityAt(*sourceFolder, sourceName, folder, ""); code != 0) ThrowOsError(code);
+            const bool securityDiffers = m_bCopySecurity != 0 && !SameSecurity(*sourceFolder, sourceName, folder, "");
+            if (securityDiffers) {
+                if (const int code = CopySecurityAt(*sourceFolder, sourceName, folder, ""); code != 0)
+                    ThrowOsError(code);
+            }
             // The access list carries the source's mode, so the attributes
             // are compared as the security copy left them.
             const std::optional<FileAttributes> now = GetFileAttributes(folder, "");
             if (!now) ThrowLastError();
-            if (*now != wanted) {
-                if (!SetFileAttributes(folder, "", wanted)) ThrowLastError();
-                if (!MadeForRun(dest)) RecordAction(ActionKind::WriteStatus, dest, true, 0);
-            }
+            if (*now != wanted && !SetFileAttributes(folder, "", wanted)) ThrowLastError();
+            if ((*now != wanted || securityDiffers) && !MadeForRun(dest))
+                RecordAction(ActionKind::WriteStatus, dest, true, 0);
             if (MadeForRun(dest)) RecordAction(ActionKind::MakeFolder, dest, true, 0);
             return 1;
         }
@@ -123,7 +130,11 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
             CFolder made;
             if (!made.OpenChild(*parent, direct ? name : temporary)) ThrowLastError();
             if (const int code = CopySecurityAt(*sourceFolder, sourceName, made, ""); code != 0) ThrowOsError(code);
-            if (!SetFileAttributes(made, "", wanted)) ThrowLastError();
+            // A file system that cannot take the attributes at all does not
+            // make the folder fail.
+            if (m_likeness.m_bModes && !SetFileAttributes(made, "", wanted) &&
+                LastFailure() != FailureKind::Unsupported)
+                ThrowLastError();
         }
         if (!direct) {
             if (inTheWay) {
@@ -136,7 +147,21 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
                     return 1;
                 }
             }
-            if (!RenameEntry(*parent, temporary, name)) ThrowLastError();
+            if (!RenameEntry(*parent, temporary, name)) {
+                // The folder's own name is refused (a name the file system
+                // does not allow): it is passed over with everything in it,
+                // and the rest of the tree is mirrored.
+                const int code = LastSystemError();
+                DeleteTreeAt(*parent, temporary, Recording::Off);
+                temporary.clear();
+                const std::string why = NameRefusal(name, m_destCaps);
+                const std::string text = "Can't Copy Directory " + dest;
+                if (Ask(why.empty() ? WithReason(text, code) : text + "\n" + why, PromptButtons::OkCancel) !=
+                    PromptAnswer::Ok)
+                    return 0;
+                PassOverFolder(dest);
+                return 1;
+            }
             temporary.clear();
         }
         destCursor.CloseBelow(parent->Path());
@@ -257,7 +282,23 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
     // can be told to lack a counterpart: only our own leftovers go.
     const CFolder* sourceFolder = SourceCursor().Open(source);
     if (sourceFolder == nullptr) return RemoveLeftovers(*destFolder);
+    if (m_pPlan && m_pPlan->FoundFull(PathBelow(m_strSource, source)) && !HasEntries(*sourceFolder)) {
+        // Full when the run was planned and empty now: most likely a drive
+        // or share that dropped away, or a folder being refilled. Its
+        // destination keeps everything.
+        if (Ask("Can't Delete File " + dest + " Its source folder " + source +
+                    " is empty, but it was not when the run was planned: nothing in it is deleted.",
+                PromptButtons::OkCancel) != PromptAnswer::Ok)
+            return 0;
+        RecordPassedOver(dest);
+        return RemoveLeftovers(*destFolder);
+    }
 
+    // On a destination that folds case, a name renamed in the source within
+    // its case is renamed too, and an entry whose name matches a source
+    // entry's without regard to case is that entry's copy: it stays.
+    const NamesByFold folded = SourceNamesByFold(*sourceFolder);
+    MatchCase(folded, *destFolder);
     CFileFind find;
     bool more = find.FindFile(*destFolder);  // a destination that cannot be listed has nothing to purge
     // A stop takes effect between entries: the entry in progress, a whole
@@ -266,29 +307,54 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
         more = find.FindNextFile();
         if (find.IsDots()) continue;
         const std::string name = find.GetFileName();
-        if (IsTemporaryName(name)) {
+        FileStatus status;
+        const bool found = folded.count(FoldCase(name)) != 0 || GetFileStatus(*sourceFolder, name, status);
+        const FailureKind failure = found ? FailureKind::None : LastFailure();
+        if (!found && IsAbsence(failure) && IsOwnTemporary(name)) {
             // An interrupted run's leftover: ours, not a user's entry.
             if (DeleteTreeAt(*destFolder, name, Recording::Off) == Deletion::Stop) return 0;
             continue;
         }
-        FileStatus status;
-        const bool found = GetFileStatus(*sourceFolder, name, status);
-        const FailureKind failure = found ? FailureKind::None : LastFailure();
-        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), HoldsBackupFolder(destFolder->PathOf(name)), found,
-                            failure) == PurgeStep::Keep)
+        // Who the entry is matters only for one the purge would take.
+        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found, failure) == PurgeStep::Keep ||
+            HoldsBackupFolder(*destFolder, name))
             continue;
         if (DiscardEntryAt(*destFolder, name) == Deletion::Stop) return 0;
     }
     return 1;
 }
 
-int CMirrorEngine::RemoveLeftovers(const CFolder& folder) {
+bool CMirrorEngine::HasEntries(const CFolder& folder) const {
+    CFileFind find;
+    bool more = find.FindFile(folder);
+    // A folder that cannot be listed is not taken for empty.
+    if (!more) return find.Error() != 0;
+    while (more) {
+        more = find.FindNextFile();
+        if (!IsNeverScanned(find, find.GetFileName())) return true;
+    }
+    return find.Error() != 0;
+}
+
+int CMirrorEngine::RemoveLeftovers(const CFolder& folder, const std::string& source) {
+    const CFolder* sourceFolder = nullptr;  // opened for the first temporary found
+    bool sourceOpened = source.empty();
     CFileFind find;
     bool more = find.FindFile(folder);
     while (more) {
         more = find.FindNextFile();
-        if (!IsTemporaryName(find.GetFileName())) continue;
-        if (DeleteTreeAt(folder, find.GetFileName(), Recording::Off) == Deletion::Stop) return 0;
+        const std::string name = find.GetFileName();
+        if (!IsOwnTemporary(name)) continue;
+        if (!sourceOpened) {
+            sourceFolder = SourceCursor().Open(source);
+            sourceOpened = true;
+        }
+        // One that the source has too came in as a user's entry (a copy of
+        // a leftover), and is mirrored like any other.
+        FileStatus status;
+        if (sourceFolder != nullptr && (GetFileStatus(*sourceFolder, name, status) || !IsAbsence(LastFailure())))
+            continue;
+        if (DeleteTreeAt(folder, name, Recording::Off) == Deletion::Stop) return 0;
     }
     return 1;
 }
@@ -297,9 +363,12 @@ int CMirrorEngine::TidyFolder(const std::string& source, const std::string& dest
     if (m_bDeleteExtra != 0) return PurgeExtraneous(source, dest);
     if (InPassedOverFolder(source, dest)) return 1;
     const CFolder* destFolder = DestCursor().Open(dest);
+    if (destFolder != nullptr && m_destCaps.m_bFoldsCase) {
+        if (const CFolder* sourceFolder = SourceCursor().Open(source)) MatchCase(SourceNamesByFold(*sourceFolder), *destFolder);
+    }
     // A folder not there yet holds no leftovers; a link in its place is met
     // by the jobs that write into it.
-    return destFolder != nullptr ? RemoveLeftovers(*destFolder) : 1;
+    return destFolder != nullptr ? RemoveLeftovers(*destFolder, source) : 1;
 }
 
 }  // namespace tessik

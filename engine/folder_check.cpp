@@ -89,4 +89,10 @@ std::string CheckFolderPair(const std::string& source, const std::string& dest) 
     return OverlapProblem(source, dest);
 }
 
+std::shared_ptr<const CFolder> OpenSourceRoot(const std::string& source) {
+    auto root = std::make_shared<CFolder>();
+    if (!root->OpenRoot(source)) return nullptr;
+    return root;
+}
+
 }  // namespace tessik

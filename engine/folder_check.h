@@ -5,9 +5,11 @@
 // cannot take, and folders that overlap (mirroring a folder into itself
 // grows without end, and a purge of a destination that holds the source
 // deletes the source) are all refused here.
+#include <memory>
 #include <string>
 
 #include "platform/file_exception.h"
+#include "platform/folder.h"
 
 namespace tessik {
 
@@ -34,5 +36,10 @@ FolderState LookAtFolder(const std::string& path);
 // folders. A folder that exists but cannot be looked at is let through: the
 // run then reports what it could not read. Writes nothing.
 std::string CheckFolderPair(const std::string& source, const std::string& dest);
+
+// The source folder of a pair that passed CheckFolderPair, opened once, for
+// the plan and the run that follow (RunOptions::m_pSourceRoot). Null when
+// it cannot be opened: the run then reports why.
+std::shared_ptr<const CFolder> OpenSourceRoot(const std::string& source);
 
 }  // namespace tessik

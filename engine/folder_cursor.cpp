@@ -7,10 +7,11 @@
 
 namespace tessik {
 
-void CFolderCursor::SetRoot(const std::string& root) {
-    if (root == m_strRoot) return;
+void CFolderCursor::SetRoot(const std::string& root, const CFolder* held) {
+    if (root == m_strRoot && held == m_pHeld) return;
     CloseAll();
     m_strRoot = root;
+    m_pHeld = held;
 }
 
 void CFolderCursor::CloseAll() {
@@ -60,7 +61,7 @@ const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedP
     }
     if (m_levels.empty()) {
         CFolder root;
-        if (!root.OpenRoot(m_strRoot)) {
+        if (m_pHeld != nullptr ? !root.OpenSame(*m_pHeld) : !root.OpenRoot(m_strRoot)) {
             if (failedPath != nullptr) *failedPath = m_strRoot;
             return nullptr;
         }

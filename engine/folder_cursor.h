@@ -20,8 +20,12 @@ namespace tessik {
 
 class CFolderCursor {
 public:
-    // The tree's root as the user gave it; a change closes every handle.
-    void SetRoot(const std::string& root);
+    // The tree's root as the user gave it, and the handle that holds it where
+    // the run holds one: the root is then opened afresh from that handle (the
+    // folder the run began with), never by its path, so a root renamed or
+    // unmounted away meanwhile is still the one reached. `held` must outlive
+    // the cursor's use of it. A change closes every handle.
+    void SetRoot(const std::string& root, const CFolder* held = nullptr);
 
     // The open folder at `path`. nullptr on failure, the reason in
     // LastSystemError() and the path of the folder that could not be opened
@@ -44,6 +48,7 @@ private:
         CFolder folder;
     };
     std::string m_strRoot;
+    const CFolder* m_pHeld = nullptr;  // the run's handle on the root; null: opened by its path
     std::vector<Level> m_levels;  // [0] the root (no name), then one folder per component
     CFolder m_other;              // the last folder opened outside the root
 };

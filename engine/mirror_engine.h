@@ -17,21 +17,28 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "destination_rules.h"
+#include "backup_root.h"
+#include "destination_rules.h"
 #include "engine_value.h"
 #include "folder_cursor.h"
 #include "folder_node.h"
 #include "job_queue.h"
 #include "manual_reset_event.h"
 #include "mirror_rules.h"
+#include "plan_promise.h"
 #include "progress_snapshot.h"
 #include "run_action.h"
 #include "run_options.h"
 #include "run_report.h"
 #include "scan_pool.h"
+#include "temporary_name.h"
 #include "platform/file_status.h"
 #include "platform/prompt.h"
 
@@ -131,12 +138,9 @@ public:
     // backup folder under its path relative to the destination (a taken name
     // numbered), handle to handle; as DiscardOldCopy.
     int MoveToBackup(const CFolder& folder, const std::string& name);
-    // Whether `destPath` is the backup folder or a folder that holds it.
-    bool HoldsBackupFolder(const std::string& destPath) const;
-    // Whether `destPath` is the backup folder itself; the scan never mirrors into it.
-    bool IsBackupFolder(const std::string& destPath) const {
-        return !m_strBackupInDest.empty() && destPath == m_strBackupInDest;
-    }
+    // Whether the destination entry `name` of `folder` is the backup folder
+    // or a folder that holds it, by who they are, never by their paths.
+    bool HoldsBackupFolder(const CFolder& folder, const std::string& name);
     int CopySecurity(const std::string& source, const std::string& dest);
     // For a JobEnterDir: the purge when it is asked for, and in any case the
     // removal of what an interrupted run left in the destination folder.
@@ -197,8 +201,12 @@ private:
     // failed write.
     int CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
                        const std::string& destName);
-    // Removes the temporaries that an interrupted run left in `folder`.
-    int RemoveLeftovers(const CFolder& folder);
+    // Removes the temporaries that an interrupted run left in `folder`, but
+    // for a name that the source folder `source` (none when empty) has too.
+    int RemoveLeftovers(const CFolder& folder, const std::string& source = {});
+    // Whether the source folder `folder` holds an entry the scan would look
+    // at; true too when it cannot be listed.
+    bool HasEntries(const CFolder& folder) const;
     // The calling worker's handles on the folders of its last job, aimed at
     // this run's two roots (folder_cursor.h).
     CFolderCursor& SourceCursor();
@@ -214,7 +222,39 @@ private:
     void PassOverFolder(const std::string& path);
     // Counts an item passed over and names it for the end of the run.
     void RecordPassedOver(const std::string& path);
+    // The same for a source entry the destination cannot hold, with why.
+    void RecordRefused(const std::string& path, const std::string& reason);
+    // Learns what the destination's file system keeps (scan thread, before
+    // the first job is queued) and tells once what the run leaves out for it.
+    // `destRoot` is the open destination, or null when it is not there yet.
+    void LearnDestination(const CFolder* destRoot);
+    // Why the destination cannot hold the source entry `name` of the folder
+    // being scanned, given the names of that folder kept before it (their
+    // folded forms, for a destination that folds case); empty when it can.
+    std::string DestinationRefusal(const std::string& name, EntryKind kind, std::uint64_t size,
+                                   std::unordered_map<std::string, std::string>& keptNames) const;
+    // On a destination that folds case, gives each entry of `destFolder`
+    // whose name differs from its source entry's in case alone the source's
+    // spelling (a rename in the source carried as a rename).
+    // `byFold` is SourceNamesByFold of its source folder.
+    using NamesByFold = std::unordered_map<std::string, std::string>;
+    void MatchCase(const NamesByFold& byFold, const CFolder& destFolder);
+    // The names of `sourceFolder` by their folded form (the first in listing
+    // order for each), where the destination folds case; else none.
+    NamesByFold SourceNamesByFold(const CFolder& sourceFolder) const;
+    // The status a status write gives the entry `name` of `folder` for a
+    // source whose status is `source`: its attributes left as they are where
+    // the destination keeps no modes.
+    FileStatus StatusToWrite(const FileStatus& source, const CFolder& folder, const std::string& name) const;
     std::string NextTemporaryName();
+    // The key that signs the names of the destination's temporaries
+    // (temporary_name.h): read once a run, and made in the destination for
+    // its first temporary where it has none yet.
+    enum class KeyUse { Check, Sign };
+    TemporaryKey DestinationKey(KeyUse use);
+    // Whether `name`, an entry of a destination folder, is a temporary that
+    // a run of Tessik made in this destination.
+    bool IsOwnTemporary(const std::string& name);
 
     PromptAnswer Ask(const std::string& text, PromptButtons buttons);
     // The timing values of the run so far.
@@ -240,9 +280,9 @@ private:
     static std::int64_t CountTree(const std::string& folder);
     void CountSourceRoot(const std::string& source);
     void NoteUndecided();
-    // True when one more entry may be deleted under the run's limit, and
-    // counts it; false (nothing counted) once the limit is reached.
-    bool TakeDeletion();
+    // True when `count` more entries may be deleted under the run's limit,
+    // and counts them; false (nothing counted) when they would pass it.
+    bool TakeDeletion(std::int64_t count = 1);
     // The deletion beyond the limit: the user is told, the run ends.
     Deletion RefuseOverLimit(const std::string& path);
     void PlanReleases(const CopyJob& job);
@@ -268,12 +308,11 @@ private:
     int ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
                    const std::string& dest, const FolderRef& folder);
     // Whether the scan passes the listing's current entry by without a word:
-    // "." and "..", a temporary entry, a reserved device name where the
-    // platform has them, what an interrupted run left. The counting pass
-    // asks the same.
+    // "." and "..", an entry the system marks temporary, a reserved device
+    // name where the platform has them. The counting pass asks the same.
     bool IsNeverScanned(const CFileFind& find, const std::string& name) const;
     // The free path in the backup folder for an entry at `relative`; reads only.
-    std::string BackupNameFor(const std::string& relative) const;
+    std::string BackupNameFor(const std::string& relative);
     // A file of an entry moved across volumes whose copy did not come out
     // at the length the file had when it was opened: it changed meanwhile.
     struct ChangedWhileCopied {
@@ -284,9 +323,6 @@ private:
     // or ChangedWhileCopied for a file that did not copy whole.
     void CopyTreeTo(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
                     const std::string& toName, bool& made);
-    // The names from the destination down to the backup folder when it lies
-    // inside the destination, else none.
-    std::vector<std::string> BackupFolderBelowDest() const;
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (CMirrorEngine::*body)(), const char* what);
 
@@ -356,9 +392,20 @@ private:
     std::atomic<int> m_nFileShownBy{-1};
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
     std::string m_strBackupDir;       // from the run's options; empty: none
-    std::string m_strBackupInDest;    // the backup folder's path through m_strDest; empty when outside
-    std::int64_t m_nMaxDelete = -1;              // from the run's options
+    CBackupRoot m_backup;             // the run's backup folder, held once opened
+    // The most entries the run deletes: the options' limit, or its plan's
+    // when that is lower (then m_bLimitFromPlan); negative: none.
+    std::int64_t m_nMaxDelete = -1;
+    bool m_bLimitFromPlan = false;
     std::atomic<std::int64_t> m_nDeletions{0};   // entries deleted so far, against m_nMaxDelete
+    // The source folder that every read of the source goes through (see
+    // RunOptions::m_pSourceRoot); null when it could not be opened, the
+    // reason then in m_nSourceRootError. Set at the start of a run only.
+    std::shared_ptr<const CFolder> m_pSourceRoot;
+    int m_nSourceRootError = 0;
+    std::shared_ptr<const PlanPromise> m_pPlan;  // the plan a real run carries out; may be null
+    PlanPromiseBuilder m_planBuilder;            // a plan's, as its scan goes
+    std::shared_ptr<const PlanPromise> m_pMadePlan;  // a finished plan's; guarded by m_reportLock
     bool m_bPlanOnly = false;             // from the run's options; read by the copy thread
     IActionLog* m_pActionLog = nullptr;   // from the run's options; told on the copy thread
     mutable std::mutex m_totalsLock;      // guards m_totals
@@ -373,11 +420,23 @@ private:
     // This run's number, so that a worker's folder handles never outlive their run.
     std::atomic<std::uint64_t> m_nRunSerial{0};
     std::atomic<std::uint64_t> m_nTemporarySalt{0};
-    mutable std::mutex m_reportLock;                 // guards the five members below
+    std::mutex m_temporaryKeyLock;          // guards the three members below
+    std::uint64_t m_nTemporaryKeyRun = 0;   // the run whose key m_temporaryKey is; 0: none read
+    bool m_bTemporaryKeySettled = false;    // false: the common key until the first temporary
+    TemporaryKey m_temporaryKey;
+    // What the destination keeps, and how entries are compared there: set by
+    // the scan thread before it queues the first job, read-only afterwards.
+    VolumeCaps m_destCaps;
+    Likeness m_likeness;
+    std::int64_t m_nModifyWindow = 0;            // from the run's options
+    std::optional<VolumeCaps> m_givenCaps;       // from the run's options
+    mutable std::mutex m_reportLock;                 // guards the seven members below
     std::vector<UnreadableDir> m_unreadableDirs;
     std::vector<std::string> m_specialFiles;
     std::vector<std::string> m_passedOverItems;
     std::vector<std::string> m_passedOverFolders;
+    std::vector<RefusedEntry> m_refusedEntries;
+    std::vector<std::string> m_destNotes;
     std::string m_strThreadError;
 };
 

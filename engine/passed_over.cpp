@@ -1,13 +1,12 @@
 // What the copy workers keep about the run besides its jobs: each worker's
-// folder handles aimed at the two roots, the folders passed over, the items
-// named at the end of the run, and the temporaries' names.
+// folder handles aimed at the two roots, the folders passed over and the
+// items named at the end of the run.
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "mirror_engine.h"
-#include "temporary_name.h"
 #include "platform/file_ops.h"
 #include "platform/file_ops.h"
 
@@ -88,7 +87,7 @@ void CMirrorEngine::ReleaseFoldersOf(const CMirrorEngine* engine) noexcept {
 
 CFolderCursor& CMirrorEngine::SourceCursor() {
     CFolderCursor& cursor = ThisThreadFolders(this, m_nRunSerial).source;
-    cursor.SetRoot(m_strSource);
+    cursor.SetRoot(m_strSource, m_pSourceRoot.get());
     return cursor;
 }
 
@@ -118,7 +117,5 @@ void CMirrorEngine::RecordPassedOver(const std::string& path) {
     std::lock_guard lock(m_reportLock);
     m_passedOverItems.push_back(path);
 }
-
-std::string CMirrorEngine::NextTemporaryName() { return MakeTemporaryName(++m_nTemporarySalt); }
 
 }  // namespace tessik

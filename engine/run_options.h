@@ -1,11 +1,17 @@
 #pragma once
 // What a run is asked to do, given whole to CMirrorEngine::StartRun.
 #include <cstdint>
+#include <optional>
+#include <memory>
 #include <string>
+
+#include "platform/volume_caps.h"
 
 namespace tessik {
 
+class CFolder;
 class IActionLog;
+struct PlanPromise;
 
 // Whether a run carries out its work or only plans it. A plan takes the same
 // scan and the same decisions as the run, and writes nothing at all: not even
@@ -47,6 +53,24 @@ struct RunOptions {
     // user told. Negative: no limit. A front end weighs its plan against
     // the same number first; this holds when the trees change meanwhile.
     std::int64_t m_nMaxDelete = -1;
+    // A destination last-write time up to this many seconds older than its
+    // source's still counts as as new (--modify-window); the destination's
+    // own time grain is taken where it is wider.
+    std::int64_t m_nModifyWindow = 0;
+    // What the destination's file system keeps, when it is given rather than
+    // learned by the run (a stand-in for a file system that cannot be
+    // mounted where the engine's rules are tested).
+    std::optional<VolumeCaps> m_destCaps;
+    // The source folder, opened by the front end before its plan (see
+    // OpenSourceRoot, folder_check.h): the plan and the run that follows it
+    // reach the source through this handle alone, so a source unmounted or
+    // renamed away in between is still the one that was planned, never an
+    // empty folder in its place. When null, the run opens it at its start.
+    std::shared_ptr<const CFolder> m_pSourceRoot;
+    // The plan this run carries out (RunReport::m_pPlan of that plan): the
+    // run deletes at most what it promised, and never purges a folder whose
+    // source folder the plan found full and the run finds empty.
+    std::shared_ptr<const PlanPromise> m_pPlan;
 };
 
 }  // namespace tessik

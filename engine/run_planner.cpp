@@ -5,10 +5,11 @@
 // (a source that cannot be read), nothing is planned: the run cannot say
 // yet what the answer will be.
 #include "mirror_engine.h"
-#include "temporary_name.h"
+#include "up_to_date.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
+#include "platform/volume_caps.h"
 
 namespace tessik {
 namespace {
@@ -62,7 +63,8 @@ void CMirrorEngine::NoteUndecided() {
 void CMirrorEngine::CountSourceRoot(const std::string& source) {
     std::int64_t entries = 0;
     CFileFind find;
-    bool more = find.FindFile(source);
+    const CFolder* root = SourceCursor().Open(source);
+    bool more = root != nullptr && find.FindFile(*root);
     while (more) {
         more = find.FindNextFile();
         if (!find.IsDots()) ++entries;
@@ -74,14 +76,19 @@ void CMirrorEngine::CountSourceRoot(const std::string& source) {
 void CMirrorEngine::PlanFile(const std::string& source, const std::string& dest) {
     SetFileText(dest);
     FileStatus sourceStatus;
-    if (!GetFileStatus(source, sourceStatus) ||
+    std::string name;
+    const CFolder* folder = SourceCursor().OpenParent(source, name);
+    if (folder == nullptr || !GetFileStatus(*folder, name, sourceStatus) ||
         (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link)) {
         NoteUndecided();  // the run asks
         return;
     }
     const std::uint64_t bytes = sourceStatus.m_kind == EntryKind::File ? sourceStatus.m_size : 0;
-    switch (DecideFileStep(sourceStatus, LookAt(dest))) {
-        case FileStep::UpToDate: break;
+    switch (DecideFileStep(sourceStatus, LookAt(dest), m_likeness)) {
+        case FileStep::UpToDate:
+            if (m_bCopySecurity != 0 && !SameSecurity(source, dest))
+                RecordAction(ActionKind::WriteStatus, dest, false, 0);
+            break;
         case FileStep::WriteStatus: RecordAction(ActionKind::WriteStatus, dest, false, 0); break;
         case FileStep::Create: RecordAction(ActionKind::Copy, dest, false, bytes); break;
         case FileStep::Replace:
@@ -96,7 +103,12 @@ void CMirrorEngine::PlanFile(const std::string& source, const std::string& dest)
 }
 
 void CMirrorEngine::PlanFolder(const std::string& source, const std::string& dest) {
-    const std::optional<FileAttributes> sourceAttributes = GetFileAttributes(source);
+    // Looked at from its parent, as the routine does; "root/." is the root.
+    std::string name;
+    const CFolder* folder =
+        BaseName(source) == "." ? SourceCursor().Open(source) : SourceCursor().OpenParent(source, name);
+    const std::optional<FileAttributes> sourceAttributes =
+        folder != nullptr ? GetFileAttributes(*folder, name) : std::nullopt;
     if (!sourceAttributes) {
         NoteUndecided();  // the run asks
         return;
@@ -109,7 +121,8 @@ void CMirrorEngine::PlanFolder(const std::string& source, const std::string& des
             const std::optional<FileAttributes> now = GetFileAttributes(dest);
             if (MadeForRun(dest)) {
                 RecordAction(ActionKind::MakeFolder, dest, true, 0);
-            } else if (now && *now != FolderAttributesFor(*sourceAttributes)) {
+            } else if ((now && *now != FolderAttributesFor(*sourceAttributes)) ||
+                       (m_bCopySecurity != 0 && !SameSecurity(source, dest))) {
                 RecordAction(ActionKind::WriteStatus, dest, true, 0);
             }
             break;
@@ -125,25 +138,30 @@ void CMirrorEngine::PlanFolder(const std::string& source, const std::string& des
 void CMirrorEngine::PlanPurge(const std::string& source, const std::string& dest) {
     // As the purge: without its source folder (gone since the scan, or a
     // link below the root) nothing can be told to lack a counterpart.
-    FileStatus sourceFolder;
-    const bool sourceThere = source == m_strSource
-                                 ? GetFileStatus(JoinPath(source, "."), sourceFolder) && sourceFolder.IsDirectory()
-                                 : GetFileStatus(source, sourceFolder) && sourceFolder.m_kind == EntryKind::Directory;
-    if (!sourceThere) return;
+    const CFolder* sourceFolder = SourceCursor().Open(source);
+    if (sourceFolder == nullptr) return;
+    // A handle of its own: the removals below move the cursor.
+    CFolder destFolder;
+    const CFolder* destAt = DestCursor().Open(dest);
+    if (destAt == nullptr || !destFolder.OpenSame(*destAt)) return;
     CFileFind find;
-    bool more = find.FindFile(dest);
+    bool more = find.FindFile(destFolder);
     std::int64_t listed = 0;
+    CFolder sourceNames;
+    const NamesByFold folded =
+        m_destCaps.m_bFoldsCase && sourceNames.OpenRoot(source) ? SourceNamesByFold(sourceNames) : NamesByFold();
     while (more && m_bStopped == 0) {
         more = find.FindNextFile();
         if (find.IsDots()) continue;
         const std::string name = find.GetFileName();
-        if (IsTemporaryName(name)) continue;  // an interrupted run's leftover, never the user's
-        ++listed;
         FileStatus status;
-        const bool found = GetFileStatus(JoinPath(source, name), status);
+        const bool found = folded.count(FoldCase(name)) != 0 || GetFileStatus(*sourceFolder, name, status);
         const FailureKind failure = found ? FailureKind::None : LastFailure();
-        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), HoldsBackupFolder(find.GetFilePath()), found,
-                            failure) == PurgeStep::Delete)
+        // An interrupted run's leftover, never the user's: it goes unnamed.
+        if (!found && IsAbsence(failure) && IsOwnTemporary(name)) continue;
+        ++listed;
+        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found, failure) == PurgeStep::Delete &&
+            !HoldsBackupFolder(destFolder, name))
             PlanRemoval(find.GetFilePath());
     }
     std::lock_guard lock(m_totalsLock);
@@ -151,7 +169,9 @@ void CMirrorEngine::PlanPurge(const std::string& source, const std::string& dest
 }
 
 void CMirrorEngine::PlanRemoval(const std::string& dest) {
-    if (HoldsBackupFolder(dest)) return;  // the run refuses, and ends
+    std::string name;
+    const CFolder* parent = DestCursor().OpenParent(dest, name);
+    if (parent != nullptr && HoldsBackupFolder(*parent, name)) return;  // the run refuses, and ends
     if (m_strBackupDir.empty()) {
         PlanDeleteTree(dest);
         return;

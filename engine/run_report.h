@@ -1,9 +1,11 @@
 #pragma once
 // What a finished run leaves to tell the user, as one value.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "plan_promise.h"
 #include "run_action.h"
 
 namespace tessik {
@@ -13,6 +15,15 @@ struct UnreadableDir {
     std::string m_strPath;
     int m_nError = 0;  // the system's error code
     bool operator==(const UnreadableDir&) const = default;
+};
+
+// A source entry that the destination cannot hold (a name its file system
+// refuses or would alter, one it cannot tell from another, a file too large
+// for it), passed over, and why.
+struct RefusedEntry {
+    std::string m_strPath;
+    std::string m_strReason;
+    bool operator==(const RefusedEntry&) const = default;
 };
 
 enum class RunEnd {
@@ -31,6 +42,12 @@ struct RunReport {
     // names them (a destination entry that could not be deleted or replaced,
     // a folder found to be a link, a source folder gone since the scan).
     std::vector<std::string> m_passedOverItems;
+    // The entries among those passed over that the destination cannot hold,
+    // with the reason (their paths are in m_passedOverItems too).
+    std::vector<RefusedEntry> m_refusedEntries;
+    // What the run learned of the destination and tells once ("the
+    // destination does not keep permission bits ...").
+    std::vector<std::string> m_destNotes;
     // Why a thread of the run could not be started; empty when both were.
     std::string m_strThreadError;
     // The counters, final once the run has finished.
@@ -39,6 +56,9 @@ struct RunReport {
     std::int32_t m_nCopied = 0;
     // The sums of what the run planned (a preview) or did.
     ActionTotals m_totals;
+    // A plan that went to its end: what the run carrying it out holds to
+    // (RunOptions::m_pPlan). Null after a real run.
+    std::shared_ptr<const PlanPromise> m_pPlan;
 
     // Whether anything was left undone: an item passed over, a folder not
     // read or a special file not copied.

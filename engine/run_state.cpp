@@ -3,6 +3,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "folder_check.h"
 #include "mirror_engine.h"
 #include "worker_tally.h"
 #include "platform/file_ops.h"
@@ -29,13 +30,35 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     m_bCopySecurity = options.m_bCopySecurity ? 1 : 0;
     m_nStartPauseMillis = options.m_nStartPauseMillis;
     m_bPlanOnly = options.m_mode == RunMode::Plan;
-    m_nMaxDelete = options.m_nMaxDelete;
     m_nDeletions = 0;
+    m_pSourceRoot = options.m_pSourceRoot;
+    m_nSourceRootError = 0;
+    if (!m_pSourceRoot) {
+        m_pSourceRoot = OpenSourceRoot(m_strSource);
+        if (!m_pSourceRoot) m_nSourceRootError = LastSystemError();
+    }
+    // A run that carries out a plan deletes no more than the plan said it
+    // would, with a margin for what changed meanwhile.
+    m_pPlan = m_bPlanOnly ? nullptr : options.m_pPlan;
+    m_nMaxDelete = options.m_nMaxDelete;
+    m_bLimitFromPlan = false;
+    if (m_pPlan) {
+        const std::int64_t planned = m_pPlan->DeletionLimit();
+        if (m_nMaxDelete < 0 || planned < m_nMaxDelete) {
+            m_nMaxDelete = planned;
+            m_bLimitFromPlan = true;
+        }
+    }
+    m_planBuilder.Clear();
     m_strBackupDir = options.m_strBackupDir;
-    m_strBackupInDest = options.m_strBackupDir.empty() || options.m_strBackupBelowDest.empty()
-                            ? std::string()
-                            : JoinPath(m_strDest, options.m_strBackupBelowDest);
+    m_backup.Reset(options.m_strBackupDir, m_strDest,
+                   options.m_strBackupDir.empty() ? std::vector<std::string>()
+                                                  : NamesBelow(options.m_strBackupBelowDest));
     m_pActionLog = options.m_pActionLog;
+    m_nModifyWindow = options.m_nModifyWindow;
+    m_givenCaps = options.m_destCaps;
+    m_destCaps = {};
+    m_likeness = LikenessFor(m_destCaps, m_nModifyWindow);
     {
         std::lock_guard lock(m_totalsLock);
         m_totals = {};
@@ -89,7 +112,10 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
         m_specialFiles.clear();
         m_passedOverItems.clear();
         m_passedOverFolders.clear();
+        m_refusedEntries.clear();
+        m_destNotes.clear();
         m_strThreadError.clear();
+        m_pMadePlan.reset();
     }
     // The trees may have changed since the last run: no folder handle of a
     // worker outlives it. Numbered across engines, so no two runs share one.
@@ -190,7 +216,10 @@ RunReport CMirrorEngine::Report() const {
     report.m_unreadableDirs = m_unreadableDirs;
     report.m_specialFiles = m_specialFiles;
     report.m_passedOverItems = m_passedOverItems;
+    report.m_refusedEntries = m_refusedEntries;
+    report.m_destNotes = m_destNotes;
     report.m_strThreadError = m_strThreadError;
+    report.m_pPlan = m_pMadePlan;
     // A thread that never ran cannot have carried the run to its end.
     if (!report.m_strThreadError.empty()) report.m_end = RunEnd::Stopped;
     return report;

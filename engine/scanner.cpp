@@ -1,11 +1,11 @@
 // The scan thread: walks the source tree depth first and queues the work.
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "mirror_engine.h"
 #include "mirror_rules.h"
 #include "scan_pool.h"
-#include "temporary_name.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
@@ -49,6 +49,9 @@ void CMirrorEngine::StartScanThread() {
 }
 
 void CMirrorEngine::ScanThreadProc() {
+    // The backup folder is held from the start where it stands, so that a
+    // link of the destination that leads to it is known before the purge.
+    (void)m_backup.Root(false);
     // A destination folder that does not exist yet is made first, as cp and
     // rsync do; something else standing at its path is never replaced. The
     // source is named through "." so that a source given as a link to a
@@ -56,12 +59,17 @@ void CMirrorEngine::ScanThreadProc() {
     const std::string sourceFolder = JoinPath(m_strSource, ".");
     FileStatus status;
     FileStatus destStatus;
-    const bool sourceIsFolder = GetFileStatus(sourceFolder, status) && status.IsDirectory();
+    const bool sourceIsFolder = m_pSourceRoot && GetFileStatus(*m_pSourceRoot, "", status) && status.IsDirectory();
     const bool destStands = GetFileStatus(m_strDest, destStatus);
     const bool destMissing = !destStands && LastFailure() == FailureKind::NotFound;
     const bool destIsFolder = destStands && destStatus.IsDirectory();
     auto root = std::make_shared<FolderNode>(m_strSource, m_strDest, sourceIsFolder ? status.m_mtime : 0,
                                              destIsFolder ? destStatus.m_mtime : 0, !destMissing);
+    {
+        // Learned before the first job is queued, so every job is decided by it.
+        CFolder destProbe;
+        LearnDestination(destProbe.OpenRoot(m_strDest) ? &destProbe : nullptr);
+    }
     // One that the destination lock made empty for this run is made up like
     // a missing one.
     if (sourceIsFolder && (destMissing || m_bDestMade)) {
@@ -70,11 +78,12 @@ void CMirrorEngine::ScanThreadProc() {
     }
     // The roots are the user's: links in their paths are followed. Below
     // them every folder is opened relative to its parent, never through a
-    // link.
+    // link. The source is the folder the run began with, whatever its path
+    // leads to now.
     CFolder sourceRoot;
     CFolder destRoot;
-    if (!sourceRoot.OpenRoot(m_strSource)) {
-        RecordUnreadableDir(m_strSource, LastSystemError());
+    if (!m_pSourceRoot || !sourceRoot.OpenSame(*m_pSourceRoot)) {
+        RecordUnreadableDir(m_strSource, m_pSourceRoot ? LastSystemError() : m_nSourceRootError);
     } else {
         const bool destOpen = destRoot.OpenRoot(m_strDest);  // not there yet: everything is to copy
         ScanTask top{std::move(sourceRoot), std::move(destRoot), m_strSource, m_strDest, root};
@@ -124,9 +133,7 @@ void CMirrorEngine::FinishListing(const FolderRef& folder) {
 }
 
 bool CMirrorEngine::IsNeverScanned(const CFileFind& find, const std::string& name) const {
-    // What an interrupted run left is never a user's entry.
-    return find.IsDots() || find.MatchesMask(kAttrTemporary) || (m_bReservedNames && IsReservedName(name) != 0) ||
-           IsTemporaryName(name);
+    return find.IsDots() || find.MatchesMask(kAttrTemporary) || (m_bReservedNames && IsReservedName(name) != 0);
 }
 
 int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
@@ -144,11 +151,19 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
     folder->Hold();
     // A false append means the run stopped while the queue was full.
     if (!QueueJob({JobEnterDir, source, dest, nullptr, folder})) return 1;
+    std::unordered_map<std::string, std::string> keptNames;  // by folded name, where the destination folds case
 
+    bool noted = false;
     while (m_bStopped == 0 && more) {
         more = find.FindNextFile();
         const std::string name = find.GetFileName();
         if (IsNeverScanned(find, name)) continue;
+        if (m_bPlanOnly && !noted) {
+            // The run that carries the plan out never takes this folder
+            // for empty.
+            m_planBuilder.NoteFullFolder(PathBelow(m_strSource, source));
+            noted = true;
+        }
 
         const EntryKind kind = find.Kind();
         const std::string s = JoinPath(source, name);
@@ -160,7 +175,14 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
         }
 
         const std::string d = JoinPath(dest, name);
-        if (IsBackupFolder(d)) continue;  // what the run moved there is not mirrored over
+        // An entry the destination cannot hold goes no further, a folder with
+        // everything in it; the end of the run names it and says why.
+        if (const std::string why = DestinationRefusal(name, kind, find.GetLength(), keptNames); !why.empty()) {
+            RecordRefused(s, why);
+            continue;
+        }
+        // What the run moved there is not mirrored over.
+        if (destFolder != nullptr && m_backup.IsBackupFolder(*destFolder, name)) continue;
         FileStatus destStatus;
         const bool destThere = destFolder != nullptr && GetFileStatus(*destFolder, name, destStatus);
 
@@ -169,10 +191,10 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
             auto subfolder =
                 std::make_shared<FolderNode>(s, d, find.GetLastWriteTime(), stands ? destStatus.m_mtime : 0, stands);
             // A folder that stands already is synced when its attributes (or,
-            // with the security option, its owner or group) are not the ones
-            // the source gives it.
-            if (!stands || FolderAttributesFor(find.GetAttributes()) != destStatus.Attributes() ||
-                (m_bCopySecurity != 0 && !SameOwnerAndGroup(sourceFolder, name, *destFolder, name))) {
+            // with the security option, its security information) are not
+            // the ones the source gives it.
+            if (!stands || !SameAttributes(FolderAttributesFor(find.GetAttributes()), destStatus.Attributes(), m_likeness) ||
+                (m_bCopySecurity != 0 && !SameSecurity(sourceFolder, name, *destFolder, name))) {
                 folder->Hold();
                 subfolder->Hold();
                 if (!QueueJob({JobMakeDir, s, d, folder, subfolder})) return 1;
@@ -204,14 +226,15 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
 
         const TimeValue sourceTime = find.GetLastWriteTime();
         const std::uint64_t length = find.GetLength();
-        if (destThere && IsUpToDate(kind, length, sourceTime, destStatus)) {
+        if (destThere && IsUpToDate(kind, length, sourceTime, destStatus, m_likeness)) {
             AddScanned(1, 0, 0);
             // The data is there, but a chmod changes neither size nor time:
-            // a file whose attributes (or, with the security option, owner or
-            // group) differ is queued too, and the copy writes those alone.
+            // a file whose attributes (or, with the security option, its
+            // security information) differ is queued too, and the copy writes
+            // those alone.
             // It is not counted as one to copy: no byte of it is copied.
-            if (find.GetAttributes() != destStatus.Attributes() ||
-                (m_bCopySecurity != 0 && !SameOwnerAndGroup(sourceFolder, name, *destFolder, name))) {
+            if (!SameAttributes(find.GetAttributes(), destStatus.Attributes(), m_likeness) ||
+                (m_bCopySecurity != 0 && !SameSecurity(sourceFolder, name, *destFolder, name))) {
                 folder->Hold();
                 if (!QueueJob({JobCopyFile, s, d, folder, nullptr})) return 1;
             }

@@ -43,6 +43,14 @@ public:
     // when that fails).
     bool OpenChild(const CFolder& parent, const std::string& name);
 
+    // Opens the folder that `other` holds once more, as a handle of its own
+    // (with its own listing position), whatever name leads to it now: a
+    // folder renamed, replaced or unmounted away since `other` was opened is
+    // still the one opened here. Path() is `other`'s. False on failure, the
+    // reason in LastSystemError(). Never raises. `other` may not be this
+    // very object.
+    bool OpenSame(const CFolder& other);
+
     bool IsOpen() const { return m_hFolder != kNoHandle; }
     // True when the open folder has been removed since it was opened: the
     // handle still holds it, but no name leads to it any more (what is made

@@ -40,6 +40,9 @@ std::optional<RunOptions> CMirrorLogic::Options(const CopyRequest& request, Copy
     // A folder mirrored into itself grows without end, and a purge of a
     // destination that holds the source deletes the source: refuse both
     // before anything is touched.
+    // Whatever this "COPY" comes to, the line of the run before no longer
+    // tells how it ended.
+    m_view.ClearRunEnd();
     outcome = CopyOutcome::Refused;
     const std::string refusal = CheckFolderPair(request.m_strSource, request.m_strDest);
     if (!refusal.empty()) {
@@ -52,6 +55,9 @@ std::optional<RunOptions> CMirrorLogic::Options(const CopyRequest& request, Copy
     options.m_bDeleteExtra = request.m_bDeleteExtra;
     options.m_bCopySecurity = request.m_bCopySecurity;
     options.m_nStartPauseMillis = m_nStartPauseMillis;
+    // Opened once: the plan and the run read the same source, even if a
+    // drive or share drops away and leaves an empty folder at its path.
+    options.m_pSourceRoot = OpenSourceRoot(request.m_strSource);
     return options;
 }
 
@@ -61,7 +67,7 @@ CopyOutcome CMirrorLogic::StartPlanned(const CopyRequest& request) { return Star
 
 CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletions) {
     CopyOutcome outcome;
-    const std::optional<RunOptions> options = Options(request, outcome);
+    std::optional<RunOptions> options = Options(request, outcome);
     if (!options) return outcome;
     if (askAboutDeletions && options->m_bDeleteExtra) {
         // A purge that would take most of the destination away is what a
@@ -71,6 +77,7 @@ CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletio
         if (plan.m_end != RunEnd::Completed || m_bEndAfterPlan) return CopyOutcome::Declined;
         if (IsLargeDeletion(plan.m_totals) && !m_view.AskOkCancel(m_fnDeletionQuestion(plan.m_totals, request)))
             return CopyOutcome::Declined;
+        options->m_pPlan = plan.m_pPlan;  // the run deletes no more than this plan showed
     }
     // Held until the run has finished, so that no second run, of a window
     // or of tessik-mirror, writes into the same folder meanwhile.
@@ -83,6 +90,7 @@ CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletio
     m_view.ShowProgress(StartView(request.m_strDest));
 
     m_bUserStop = false;
+    m_lastShown.reset();
     m_bRunOpen = true;
     m_engine.StartRun(run);  // resets the run state, then starts both threads
     SaveRecentPaths(request.m_strSource, request.m_strDest);
@@ -147,7 +155,8 @@ void CMirrorLogic::OnCloseRequested() {
 void CMirrorLogic::OnProgressTimer() {
     const ProgressSnapshot progress = m_engine.Progress();
     if (!progress.m_bStopped) {
-        m_view.ShowProgress(RunningView(progress));
+        m_view.ShowProgress(RunningView(progress, m_fnSpeedText));
+        if (m_bRunOpen) m_lastShown = progress;
         return;
     }
     // Waiting here for the threads would keep a prompt of the copy thread
@@ -174,7 +183,8 @@ void CMirrorLogic::FinishRun(bool report) {
     m_destLock.Release();
     m_bRunOpen = false;
     const RunReport result = m_engine.Report();
-    m_view.ShowEnd(FinishedView(result));
+    m_view.ShowEnd(FinishedView(result, m_bUserStop, m_engine.Progress(),
+                                m_lastShown ? &*m_lastShown : nullptr, m_runEndPhrases));
     m_view.SetCopyEnabled(true);
     m_view.RunFinished(result, m_bUserStop);
     if (report) ReportRun(result);

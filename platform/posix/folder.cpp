@@ -44,6 +44,15 @@ bool CFolder::OpenRoot(const std::string& path) {
     return true;
 }
 
+bool CFolder::OpenSame(const CFolder& other) {
+    const int fd = ::openat(posix::FolderFd(other), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    Close();
+    m_hFolder = fd;
+    m_strPath = other.m_strPath;
+    return true;
+}
+
 bool CFolder::OpenChild(const CFolder& parent, const std::string& name) {
     if (!posix::CheckName(name)) return false;
     // O_DIRECTORY refuses anything but a folder before it is opened, so a

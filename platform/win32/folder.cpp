@@ -58,6 +58,16 @@ bool CFolder::OpenRoot(const std::string& path) {
     return true;
 }
 
+bool CFolder::OpenSame(const CFolder& other) {
+    // Relative to the folder's own handle, an empty name is the folder itself.
+    const HANDLE handle = OpenRelative(other, "", kFolderAccess, FILE_OPEN, FILE_DIRECTORY_FILE);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    Close();
+    m_hFolder = reinterpret_cast<std::intptr_t>(handle);
+    m_strPath = other.m_strPath;
+    return true;
+}
+
 bool CFolder::OpenChild(const CFolder& parent, const std::string& name) {
     if (name.empty()) {
         ::SetLastError(ERROR_INVALID_NAME);
