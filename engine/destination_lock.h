@@ -1,9 +1,10 @@
 #pragma once
 // The lock a run holds on its destination folder. Two runs mirroring into one
 // folder at once copy over each other's files and purge each other's new
-// ones; with the lock, the second is refused (or waits) before it writes
-// anything. A front end takes it before it starts the run and keeps it until
-// the run has finished. Owner thread only.
+// ones, and so do two whose folders nest (one purges what the other writes
+// inside it); with the lock, the second is refused (or waits) before it
+// writes anything. A front end takes it before it starts the run and keeps it
+// until the run has finished. Owner thread only.
 #include <string>
 
 #include "platform/folder_lock.h"

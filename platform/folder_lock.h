@@ -1,14 +1,19 @@
 #pragma once
 // An advisory lock on a folder, held while a run writes into it, so that a
-// second run on the same folder can tell and keep out. The lock belongs to
-// the object that took it: a second object on the same folder finds it taken,
-// in this process as in any other, and it goes when the object is unlocked or
-// destroyed, or its process ends. Not thread-safe; one thread uses an object.
+// second run on the same folder, inside it or around it can tell and keep
+// out. The lock belongs to the object that took it: a second object on the
+// same folder, on a folder below it or on one above it finds it taken, in
+// this process as in any other; two on folders side by side do not. It goes
+// when the object is unlocked or destroyed, or its process ends. Not
+// thread-safe; one thread uses an object.
 //
-// POSIX: flock on the folder itself, which stays as it is. Windows: a lock
-// file in the folder opened without sharing, hidden and system (so that
-// neither the scan nor the purge takes it for a user's entry), deleted when
-// it is closed.
+// POSIX: flock, exclusive on the folder itself and shared on every folder
+// above it, which stay as they are. Windows: a lock file in the folder opened
+// without sharing, hidden and system (so that neither the scan nor the purge
+// takes it for a user's entry), deleted when it is closed; beside it, named
+// objects of the session for the folder and for each folder above it, by
+// their volume and file number (so the nesting is told within one logon
+// session; across sessions only the same folder is).
 #include <memory>
 #include <string>
 

@@ -1,19 +1,45 @@
-// The folder lock on POSIX: flock on a read-only descriptor of the folder.
-// flock locks belong to the open file description, so two objects of one
-// process exclude each other just as two processes do.
+// The folder lock on POSIX: flock on read-only descriptors, exclusive on the
+// folder itself and shared on each folder above it, up to the root. flock
+// locks belong to the open file description, so two objects of one process
+// exclude each other just as two processes do. A run inside the folder holds
+// it shared and keeps the exclusive lock out; a run around it holds one of
+// the folders above shared, which the exclusive lock there keeps out.
 #include "platform/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace tessik {
 
 struct CFolderLock::Impl {
     int fd = -1;
+    std::vector<int> above;  // the shared locks, nearest folder first
 };
+
+namespace {
+
+// Steps from `fd` to its parent; -1 at the root (whose ".." is itself) or
+// when the parent cannot be reached. Climbs with O_PATH, which needs no
+// read permission, so a folder that cannot be read does not end the climb.
+int OpenParent(int fd) {
+    const int up = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (up < 0) return -1;
+    struct stat here {};
+    struct stat there {};
+    if (::fstat(fd, &here) != 0 || ::fstat(up, &there) != 0 ||
+        (here.st_dev == there.st_dev && here.st_ino == there.st_ino)) {
+        ::close(up);
+        return -1;
+    }
+    return up;
+}
+
+}  // namespace
 
 CFolderLock::CFolderLock() : m_impl(std::make_unique<Impl>()) {}
 
@@ -30,12 +56,39 @@ FolderLockResult CFolderLock::TryLock(const std::string& path) {
         return error == EWOULDBLOCK ? FolderLockResult::Busy : FolderLockResult::Failed;
     }
     m_impl->fd = fd;
+
+    // Climbed through the folders themselves, never by the path's text, so
+    // that every spelling of a folder (a link, "..", a bind of it) meets the
+    // locks of the same folders above.
+    int at = ::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (at >= 0) {
+        const int up = OpenParent(at);
+        ::close(at);
+        at = up;
+        if (at < 0) break;
+        const int locked = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (locked < 0) continue;  // a folder this user cannot read: no run of theirs can hold it
+        if (::flock(locked, LOCK_SH | LOCK_NB) == 0) {
+            m_impl->above.push_back(locked);
+            continue;
+        }
+        const int error = errno;
+        ::close(locked);
+        if (error != EWOULDBLOCK) continue;  // a file system without such locks
+        ::close(at);
+        Unlock();
+        errno = EWOULDBLOCK;
+        return FolderLockResult::Busy;
+    }
     return FolderLockResult::Locked;
 }
 
 void CFolderLock::Unlock() {
+    // Closing the only descriptor releases its lock.
+    for (int fd : m_impl->above) ::close(fd);
+    m_impl->above.clear();
     if (m_impl->fd >= 0) {
-        ::close(m_impl->fd);  // closing the only descriptor releases the lock
+        ::close(m_impl->fd);
         m_impl->fd = -1;
     }
 }

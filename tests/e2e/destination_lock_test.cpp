@@ -1,6 +1,7 @@
 // Two runs on one destination at once: the second is refused before it
 // writes anything, or with --wait waits until the first has ended. The first
 // run is played by this test holding the lock on the folder itself.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -83,6 +84,81 @@ TEST(DestinationLockTest, MissingDestinationIsMadeAndLockedWithTheSourcesAttribu
     // Told as the preview tells it: the run made the folder.
     EXPECT_NE(run.out.find("mkdir ./\n"), std::string::npos) << run.Describe();
 }
+
+// A run into a folder inside another run's destination, or into one around
+// it, is refused as a second run into the same folder is: one would write
+// where the other purges. Runs side by side go on. The other run is a real
+// one, caught while it copies a large file.
+struct NestingCase {
+    const char* name;
+    const char* first;   // the destination of the run under way
+    const char* second;  // the destination of the run started meanwhile
+    bool refused;
+};
+void PrintTo(const NestingCase& row, std::ostream* os) { *os << row.name; }
+
+class NestedRunsTest : public ::testing::TestWithParam<NestingCase> {};
+
+// Whether a copy is under way in `folder`: its temporary stands there.
+bool HoldsTemporary(const std::string& folder) {
+    bool found = false;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) found = found || std::string(entry->d_name).rfind(".tessik~", 0) == 0;
+        closedir(dir);
+    }
+    return found;
+}
+
+TEST_P(NestedRunsTest, ARunInsideOrAroundAnotherIsRefused) {
+    const NestingCase& c = GetParam();
+    TempTree tree;
+    tree.WriteFile("big/huge", "");
+    {
+        // Written out, not only allocated: its copy takes a moment.
+        const int fd = open(tree.Path("big/huge").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 512; ++i) ASSERT_EQ(write(fd, block.data(), block.size()), 1 << 20);
+        close(fd);
+    }
+    tree.WriteFile("small/b", "beta");
+    tree.MakeDir("d/sub");
+    tree.MakeDir("d/other");
+
+    bool started = false;
+    bool firstRunning = false;
+    RunResult second;
+    RunOptions options;
+    options.timeoutSeconds = 120;
+    options.onTick = [&](pid_t, const std::string&) {
+        if (started || !HoldsTemporary(tree.Path(c.first))) return;
+        started = true;
+        // Without the flush at its end, which would wait for the first run's writes.
+        second = RunMirror({"--quiet", "--no-sync", tree.Path("small"), tree.Path(c.second)});
+        // The copy under way is not done yet: the first run still held its lock.
+        firstRunning = !tree.Exists(std::string(c.first) + "/huge");
+    };
+    RunResult first = RunMirror({"--quiet", tree.Path("big"), tree.Path(c.first)}, options);
+    ASSERT_TRUE(started) << "the first run never began its copy: " << first.Describe();
+    ASSERT_TRUE(firstRunning) << "the first run ended before the second was done";
+    EXPECT_EQ(first.exitCode, 0) << first.Describe();
+    if (c.refused) {
+        EXPECT_EQ(second.exitCode, 2) << second.Describe();
+        EXPECT_NE(second.err.find("Another run is mirroring into " + tree.Path(c.second) + " now"),
+                  std::string::npos)
+            << second.Describe();
+        EXPECT_FALSE(tree.Exists(std::string(c.second) + "/b"));
+    } else {
+        EXPECT_EQ(second.exitCode, 0) << second.Describe();
+        EXPECT_EQ(tree.ReadFile(std::string(c.second) + "/b"), "beta");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nesting, NestedRunsTest,
+                         ::testing::Values(NestingCase{"Inside", "d", "d/sub", true},
+                                           NestingCase{"Around", "d/sub", "d", true},
+                                           NestingCase{"SideBySide", "d/sub", "d/other", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace tessik::e2e

@@ -2,6 +2,7 @@
 // and gone with its holder.
 #include "platform/folder_lock.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,36 @@ TEST(FolderLockTest, OneHolderAtATimeUnderEveryName) {
         ASSERT_EQ(scoped.TryLock(tree.Path("dst")), FolderLockResult::Locked);
     }
     EXPECT_EQ(next.TryLock(tree.Path("dst")), FolderLockResult::Locked);
+}
+
+// The folders above are found by climbing from the folder itself, never by
+// its path's text: a folder inside a held one, reached through a link from
+// elsewhere, is still inside it; and a folder above that this user cannot
+// read does not stop the climb.
+TEST(FolderLockTest, NestingIsToldWhateverNameTheFolderGoesBy) {
+    TempTree tree;
+    tree.MakeDir("d/closed/sub");
+    tree.MakeLink("d/closed/sub", "elsewhere");
+    ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
+    const std::string closed = tree.Path("d/closed");
+    ASSERT_EQ(chmod(closed.c_str(), 0311), 0);  // entered, never listed
+
+    CFolderLock held;
+    ASSERT_EQ(held.TryLock(tree.Path("d")), FolderLockResult::Locked);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As a user who cannot read d/closed (root reads every folder).
+        if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) _exit(2);
+        CFolderLock inside;
+        _exit(inside.TryLock(tree.Path("elsewhere")) == FolderLockResult::Busy ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(closed.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become user 65534";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "d/closed/sub through a link was let in beside d";
 }
 
 TEST(FolderLockTest, WhatIsNoFolderCannotBeLocked) {

@@ -58,5 +58,58 @@ TEST(FolderLockBoth, WhatIsNoFolderCannotBeLocked) {
     }
 }
 
+// A run into a folder inside another run's destination, or into one around
+// it, would write where the other deletes: nested folders are one lock.
+TEST(FolderLockBoth, NestedFoldersExcludeEachOtherAndSiblingsDoNot) {
+    test::TempTree tree;
+    tree.MakeDir("d/sub/deeper");
+    tree.MakeDir("d/other");
+    struct Case {
+        const char* name;
+        const char* held;
+        const char* wanted;
+        FolderLockResult result;
+    };
+    const Case cases[] = {
+        {"inside the held folder", "d", "d/sub", FolderLockResult::Busy},
+        {"two levels inside", "d", "d/sub/deeper", FolderLockResult::Busy},
+        {"around the held folder", "d/sub", "d", FolderLockResult::Busy},
+        {"two levels around", "d/sub/deeper", "d", FolderLockResult::Busy},
+        {"a sibling", "d/sub", "d/other", FolderLockResult::Locked},
+        {"a sibling's child", "d/other", "d/sub/deeper", FolderLockResult::Locked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFolderLock held;
+        ASSERT_EQ(held.TryLock(tree.Path(c.held)), FolderLockResult::Locked) << SystemErrorText(LastSystemError());
+        CFolderLock wanted;
+        EXPECT_EQ(wanted.TryLock(tree.Path(c.wanted)), c.result);
+        EXPECT_EQ(wanted.IsLocked(), c.result == FolderLockResult::Locked);
+        // A refused holder keeps nothing that would shut out another.
+        held.Unlock();
+        wanted.Unlock();
+        CFolderLock after;
+        EXPECT_EQ(after.TryLock(tree.Path(c.wanted)), FolderLockResult::Locked);
+    }
+    EXPECT_EQ(EntriesIn(tree.Path("d")), 2);
+}
+
+// Two siblings held at once both keep the folder around them from a run.
+TEST(FolderLockBoth, SiblingsHeldTogetherKeepTheirParentOut) {
+    test::TempTree tree;
+    tree.MakeDir("d/a");
+    tree.MakeDir("d/b");
+    CFolderLock a;
+    CFolderLock b;
+    ASSERT_EQ(a.TryLock(tree.Path("d/a")), FolderLockResult::Locked);
+    ASSERT_EQ(b.TryLock(tree.Path("d/b")), FolderLockResult::Locked);
+    CFolderLock parent;
+    EXPECT_EQ(parent.TryLock(tree.Path("d")), FolderLockResult::Busy);
+    a.Unlock();
+    EXPECT_EQ(parent.TryLock(tree.Path("d")), FolderLockResult::Busy);
+    b.Unlock();
+    EXPECT_EQ(parent.TryLock(tree.Path("d")), FolderLockResult::Locked);
+}
+
 }  // namespace
 }  // namespace tessik
