@@ -105,6 +105,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 result.error = "--max-delete needs a number of entries, not \"" + *value + "\"";
                 return result;
             }
+        } else if (StartsWithOption(arg, "--modify-window")) {
+            std::optional<std::string> value = OptionValue("--modify-window", arg, args, i, result.error);
+            if (!value) return result;
+            const std::optional<std::int64_t> seconds = ParseCount(*value);
+            if (!seconds) {
+                result.error = "--modify-window needs a number of seconds, not \"" + *value + "\"";
+                return result;
+            }
+            options.modifyWindow = *seconds;
         } else if (arg.rfind("--jobs", 0) == 0) {
             std::string value;
             if (arg.size() > 6 && arg[6] == '=') {
@@ -185,6 +194,9 @@ std::string UsageText() {
            "  --max-delete=N    refuse a run that would delete more than N entries\n"
            "  --jobs=N          copy with N workers side by side (1 to 64); by default as many\n"
            "                    as suit the machine, one for a rotational disk; 1: one at a time\n"
+           "  --modify-window=SECONDS  take a destination file as up to date when its time is\n"
+           "                    at most SECONDS older than its source's (shares whose clocks\n"
+           "                    or time grain differ; FAT's 2 seconds are allowed for anyway)\n"
            "  --backup-dir=DIR  move what the run deletes or replaces into DIR, under its\n"
            "                    path in DESTINATION (a taken name gets .~1~, .~2~, ...)\n"
            "  --wait            when another run is mirroring into DESTINATION, wait for it\n"

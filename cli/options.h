@@ -29,6 +29,7 @@ struct Options {
     bool force = false;     // no question before a large deletion
     std::optional<std::int64_t> maxDelete;  // refuse a run that would delete more entries
     int jobs = 0;  // copy workers; 0: chosen by the machine
+    std::int64_t modifyWindow = 0;  // seconds a destination time may lag its source's and still count
     std::string backupDir;  // move what the run deletes or replaces here; empty: none
     bool errorModeGiven = false;  // false: the caller picks the default
     ErrorMode errorMode = ErrorMode::Skip;

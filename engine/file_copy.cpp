@@ -153,7 +153,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             destLook.m_bFound = GetFileStatus(*destFolder, destName, destLook.m_status);
             if (!destLook.m_bFound && !IsAbsence(LastFailure())) ThrowLastError();
             const FileStatus& destStatus = destLook.m_status;
-            step = DecideFileStep(sourceStatus, destLook);
+            step = DecideFileStep(sourceStatus, destLook, m_likeness);
             // With the data there already, the scan queued the file for its
             // security information or its attributes, and only those are
             // written (the security copy does nothing without its option).
@@ -170,7 +170,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                     writable.m_mode = cleared.mode;
                     SetFileStatus(*destFolder, destName, writable);
                 }
-                SetFileStatus(*destFolder, destName, sourceStatus);
+                SetFileStatus(*destFolder, destName, StatusToWrite(sourceStatus, *destFolder, destName));
                 RecordAction(ActionKind::WriteStatus, dest, false, 0);
                 return 1;
             }
@@ -232,7 +232,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         // under its real name only once it is complete in every respect.
         if (const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, temporary); code != 0)
             ThrowOsError(code);
-        SetFileStatus(*destFolder, temporary, sourceStatus);
+        SetFileStatus(*destFolder, temporary, StatusToWrite(sourceStatus, *destFolder, temporary));
 
         if (step == FileStep::ClearAndCreate) {
             // A folder (or a special entry) in the way goes just before the

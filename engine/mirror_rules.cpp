@@ -5,11 +5,11 @@
 
 namespace tessik {
 
-FileStep DecideFileStep(const FileStatus& source, const DestLook& dest) {
+FileStep DecideFileStep(const FileStatus& source, const DestLook& dest, const Likeness& likeness) {
     if (!dest.m_bFound) return FileStep::Create;
-    if (IsUpToDate(source.m_kind, source.m_size, source.m_mtime, dest.m_status)) {
-        return dest.m_status.Attributes() != source.Attributes() ? FileStep::WriteStatus
-                                                                 : FileStep::UpToDate;
+    if (IsUpToDate(source.m_kind, source.m_size, source.m_mtime, dest.m_status, likeness)) {
+        return SameAttributes(source.Attributes(), dest.m_status.Attributes(), likeness) ? FileStep::UpToDate
+                                                                                          : FileStep::WriteStatus;
     }
     switch (dest.m_status.m_kind) {
         case EntryKind::File:

@@ -4,6 +4,7 @@
 // it cannot disagree. Each takes what the routine has just read (a status
 // query's result and its error) and says what to do; none reads or writes
 // anything itself.
+#include "destination_rules.h"
 #include "platform/file_exception.h"
 #include "platform/file_status.h"
 
@@ -24,7 +25,7 @@ enum class FileStep {
     Replace,      // an older file or link stands there: the copy takes its place
     ClearAndCreate,  // a folder or special entry stands there: it goes (a folder with its tree), then the copy is made
 };
-FileStep DecideFileStep(const FileStatus& source, const DestLook& dest);
+FileStep DecideFileStep(const FileStatus& source, const DestLook& dest, const Likeness& likeness = {});
 
 // A folder job: what makes a folder stand at the destination path.
 enum class FolderStep {

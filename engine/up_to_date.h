@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "destination_rules.h"
 #include "platform/file_status.h"
 #include "platform/folder.h"
 
 namespace tessik {
 
 // Same kind (a link never stands in for a file, nor a file for a link),
-// same whole size, and a last-write time as new as the source's or newer.
+// same whole size, and a last-write time as new as the source's or newer,
+// within the destination's time window.
 inline bool IsUpToDate(EntryKind sourceKind, std::uint64_t sourceSize, TimeValue sourceTime,
-                       const FileStatus& dest) {
-    return dest.m_kind == sourceKind && dest.m_size == sourceSize && dest.m_mtime >= sourceTime;
+                       const FileStatus& dest, const Likeness& likeness = {}) {
+    return dest.m_kind == sourceKind && dest.m_size == sourceSize &&
+           dest.m_mtime >= sourceTime - likeness.m_nTimeWindow;
 }
 
 // Whether the destination entry `destName` of `destFolder` has the owner and

@@ -1,0 +1,94 @@
+// What the run learns of its destination's file system before it writes
+// anything, and what follows from it on the way: the source entries the
+// destination cannot hold, and the case of a name renamed in the source.
+#include <vector>
+
+#include "mirror_engine.h"
+#include "platform/file_find.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+
+void CMirrorEngine::LearnDestination(const CFolder* destRoot) {
+    if (m_givenCaps) {
+        m_destCaps = *m_givenCaps;
+    } else if (destRoot != nullptr) {
+        // A plan writes nothing, so it learns only what the system and the
+        // destination's own entries tell.
+        m_destCaps = ProbeVolume(*destRoot, m_bPlanOnly ? std::string() : NextTemporaryName());
+    } else {
+        m_destCaps = {};
+    }
+    m_likeness = LikenessFor(m_destCaps, m_nModifyWindow);
+    if (!m_destCaps.m_bKeepsModes) {
+        std::lock_guard lock(m_reportLock);
+        m_destNotes.push_back(
+            "the destination does not keep permission bits: they were neither compared nor written");
+    }
+}
+
+std::string CMirrorEngine::DestinationRefusal(const std::string& name, EntryKind kind, std::uint64_t size,
+                                              std::unordered_map<std::string, std::string>& keptNames) const {
+    std::string why = NameRefusal(name, m_destCaps);
+    if (why.empty() && kind == EntryKind::File) why = SizeRefusal(size, m_destCaps);
+    if (!why.empty() || !m_destCaps.m_bFoldsCase) return why;
+    // The first of the names the destination cannot tell apart, in listing
+    // order, is mirrored; that order is the same on every run.
+    const auto [kept, added] = keptNames.emplace(FoldCase(name), name);
+    return added ? std::string() : CaseClashReason(name, kept->second);
+}
+
+void CMirrorEngine::RecordRefused(const std::string& path, const std::string& reason) {
+    {
+        std::lock_guard lock(m_reportLock);
+        m_refusedEntries.push_back({path, reason});
+    }
+    RecordPassedOver(path);
+}
+
+CMirrorEngine::NamesByFold CMirrorEngine::SourceNamesByFold(const CFolder& sourceFolder) const {
+    NamesByFold byFold;
+    if (!m_destCaps.m_bFoldsCase) return byFold;
+    CFileFind find;
+    bool more = find.FindFile(sourceFolder);
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots()) byFold.emplace(FoldCase(find.GetFileName()), find.GetFileName());
+    }
+    return byFold;
+}
+
+void CMirrorEngine::MatchCase(const NamesByFold& byFold, const CFolder& destFolder) {
+    if (byFold.empty()) return;
+    // Listed whole before any rename, so the listing never sees its own changes.
+    std::vector<std::string> names;
+    {
+        CFileFind find;
+        bool more = find.FindFile(destFolder);
+        while (more) {
+            more = find.FindNextFile();
+            if (!find.IsDots()) names.push_back(find.GetFileName());
+        }
+    }
+    for (const std::string& name : names) {
+        const auto source = byFold.find(FoldCase(name));
+        if (source == byFold.end() || source->second == name) continue;
+        // A file system that cannot rename within one name's case keeps the
+        // old spelling: the entry still holds the source's content.
+        (void)RenameEntry(destFolder, name, source->second);
+    }
+}
+
+FileStatus CMirrorEngine::StatusToWrite(const FileStatus& source, const CFolder& folder,
+                                        const std::string& name) const {
+    if (m_likeness.m_bModes) return source;
+    FileStatus written = source;
+    FileStatus now;
+    if (GetFileStatus(folder, name, now)) {
+        written.m_attribute = now.m_attribute;
+        written.m_mode = now.m_mode;
+    }
+    return written;
+}
+
+}  // namespace tessik

@@ -1,0 +1,50 @@
+#pragma once
+// The rules that follow from what a destination's file system keeps
+// (volume_caps.h): how times and attributes are compared there, and which
+// source names it cannot hold. Each takes what the run learned and says what
+// to do; none reads or writes anything itself.
+#include <cstdint>
+#include <string>
+
+#include "platform/file_status.h"
+#include "platform/volume_caps.h"
+
+namespace tessik {
+
+// How a destination entry is compared with its source.
+struct Likeness {
+    // A destination last-write time this many seconds older than its
+    // source's still counts as as new: the destination's time grain, or the
+    // wider window the user asked for.
+    TimeValue m_nTimeWindow = 0;
+    // Whether permission bits (and the read-only state they carry) are
+    // compared and written; not where the destination does not keep them.
+    bool m_bModes = true;
+    bool operator==(const Likeness&) const = default;
+};
+
+// The comparison for a destination with `caps`, the user's window
+// (--modify-window, seconds) taken where it is wider.
+Likeness LikenessFor(const VolumeCaps& caps, TimeValue modifyWindow);
+
+// Whether the attributes of a destination entry count as its source's.
+bool SameAttributes(const FileAttributes& source, const FileAttributes& dest, const Likeness& likeness);
+
+// What a status write should give a destination entry whose attributes are
+// now `dest`: the source's, or, where modes are not kept, the entry's own,
+// so that nothing is written that the file system would refuse or forget.
+FileAttributes AttributesToWrite(const FileAttributes& source, const FileAttributes& dest, const Likeness& likeness);
+
+// Why the destination cannot hold a source entry named `name` that is
+// `size` bytes long (a folder: 0); empty when it can.
+std::string NameRefusal(const std::string& name, const VolumeCaps& caps);
+std::string SizeRefusal(std::uint64_t size, const VolumeCaps& caps);
+// Why the entry `passedOver` of a folder that holds `kept` too is passed over
+// on a destination that folds case.
+std::string CaseClashReason(const std::string& passedOver, const std::string& kept);
+
+// The words for a name the Windows rules refuse.
+inline constexpr const char kWindowsNameReason[] =
+    "the file system does not allow : * ? \" < > | or a name ending in a dot or a space";
+
+}  // namespace tessik

@@ -1,0 +1,157 @@
+// Mirroring onto the file systems people carry: FAT, exFAT and NTFS, here
+// through their FUSE drivers (fuse_volume.h). A name the destination refuses
+// costs that entry alone, named with the reason; names it cannot tell apart
+// by case are mirrored once; a rename within a name's case is carried as a
+// rename; attributes it does not keep are not written again on every run.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/support/fuse_volume.h"
+#include "engine/support/temp_tree.h"
+#include "support/mirror_process.h"
+
+namespace tessik::e2e {
+namespace {
+
+using test::FuseKind;
+using test::FuseVolume;
+using test::TempTree;
+
+// The names in `folder`, sorted.
+std::vector<std::string> ListNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class DestinationTest : public ::testing::TestWithParam<FuseKind> {};
+
+// Folders around the refused one, so that some are listed after it.
+void WriteSiblings(const TempTree& tree) {
+    for (char c = 'a'; c <= 'p'; ++c) tree.WriteFile(std::string("src/") + c + "/file.txt", std::string(1, c));
+}
+
+TEST_P(DestinationTest, RefusedFolderIsPassedOverAndTheRestIsMirrored) {
+    FuseVolume volume(GetParam());
+    if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
+    TempTree tree;
+    WriteSiblings(tree);
+    tree.WriteFile("src/forbidden dir:x/inside.txt", "never");
+    const std::string dest = volume.Path("dst");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first run" : "second run");
+        const RunResult run = RunMirror({"--delete", "--quiet", tree.Path("src"), dest});
+        EXPECT_EQ(run.exitCode, 1) << run.Describe();
+        EXPECT_NE(run.err.find("forbidden dir:x: the file system does not allow"), std::string::npos)
+            << run.Describe();
+        EXPECT_EQ(run.err.find(".tessik~"), std::string::npos) << run.Describe();
+        for (char c = 'a'; c <= 'p'; ++c) {
+            struct stat st {};
+            EXPECT_EQ(stat((dest + "/" + c + "/file.txt").c_str(), &st), 0) << c << "\n" << run.Describe();
+        }
+    }
+}
+
+TEST_P(DestinationTest, RefusedFileNamesAreNamedWithTheirReason) {
+    FuseVolume volume(GetParam());
+    if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
+    TempTree tree;
+    tree.WriteFile("src/kept.txt", "kept");
+    tree.WriteFile("src/what?.txt", "refused");
+    tree.WriteFile("src/trailing dot.", "refused or altered");
+    const std::string dest = volume.Path("dst");
+    const RunResult run = RunMirror({"--delete", "--quiet", tree.Path("src"), dest});
+    EXPECT_EQ(run.exitCode, 1) << run.Describe();
+    for (const char* name : {"what?.txt", "trailing dot."})
+        EXPECT_NE(run.err.find(std::string(name) + ": the file system does not allow"), std::string::npos)
+            << name << "\n" << run.Describe();
+    EXPECT_EQ(run.err.find(".tessik~"), std::string::npos) << run.Describe();
+    struct stat st {};
+    EXPECT_EQ(stat((dest + "/kept.txt").c_str(), &st), 0);
+}
+
+TEST_P(DestinationTest, SecondRunChangesNothing) {
+    FuseVolume volume(GetParam());
+    if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
+    TempTree tree;
+    WriteSiblings(tree);
+    tree.WriteFile("src/private.txt", "private", 0600);
+    tree.WriteFile("src/script.sh", "#!/bin/sh\n", 0755);
+    tree.WriteFile("src/odd second.txt", "odd");
+    tree.SetTimes("src/odd second.txt", 1700000001, 500000000);
+    tree.MakeDir("src/closed", 0700);
+    const std::string dest = volume.Path("dst");
+    const RunResult first = RunMirror({"--quiet", tree.Path("src"), dest});
+    ASSERT_EQ(first.exitCode, 0) << first.Describe();
+    // Nothing to copy and no attributes written again: no action line at all.
+    const RunResult second = RunMirror({"--quiet", "--itemize", tree.Path("src"), dest});
+    EXPECT_EQ(second.exitCode, 0) << second.Describe();
+    EXPECT_EQ(second.out, second.LastOutLine() + "\n") << second.Describe();
+    EXPECT_NE(second.out.find("to copy 0, copied 0"), std::string::npos) << second.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, DestinationTest,
+                         ::testing::Values(FuseKind::Fat, FuseKind::Exfat, FuseKind::Ntfs),
+                         [](const ::testing::TestParamInfo<FuseKind>& info) {
+                             return std::string(info.param == FuseKind::Fat     ? "Fat"
+                                                : info.param == FuseKind::Exfat ? "Exfat"
+                                                                                : "Ntfs");
+                         });
+
+// exFAT folds case (so does FAT; fusefat cannot rename within a name's case,
+// and NTFS through ntfs-3g tells case apart).
+TEST(CaseFoldingDestinationTest, RenameWithinCaseIsCarriedAndNothingIsDeleted) {
+    FuseVolume volume(FuseKind::Exfat);
+    if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
+    TempTree tree;
+    tree.WriteFile("src/Photos/one.jpg", "1");
+    tree.WriteFile("src/Photos/two.jpg", "2");
+    tree.WriteFile("src/Report.txt", "report");
+    const std::string dest = volume.Path("dst");
+    ASSERT_EQ(RunMirror({"--delete", "--quiet", tree.Path("src"), dest}).exitCode, 0);
+    ASSERT_EQ(rename(tree.Path("src/Photos").c_str(), tree.Path("src/photos").c_str()), 0);
+    ASSERT_EQ(rename(tree.Path("src/Report.txt").c_str(), tree.Path("src/REPORT.txt").c_str()), 0);
+
+    const RunResult run = RunMirror({"--delete", "--force", "--quiet", "--itemize", tree.Path("src"), dest});
+    EXPECT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.out.find("delete"), std::string::npos) << run.Describe();
+    const std::vector<std::string> names = ListNames(dest);
+    EXPECT_EQ(names, (std::vector<std::string>{"REPORT.txt", "photos"}));
+    EXPECT_EQ(ListNames(dest + "/photos"), (std::vector<std::string>{"one.jpg", "two.jpg"}));
+}
+
+TEST(CaseFoldingDestinationTest, NamesItCannotTellApartAreMirroredOnce) {
+    FuseVolume volume(FuseKind::Exfat);
+    if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
+    TempTree tree;
+    tree.WriteFile("src/Readme.txt", "one");
+    tree.WriteFile("src/README.txt", "other");
+    tree.WriteFile("src/Docs/a.txt", "a");
+    tree.WriteFile("src/docs/b.txt", "b");
+    const std::string dest = volume.Path("dst");
+    std::string firstErr;
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE("run " + std::to_string(pass + 1));
+        const RunResult run = RunMirror({"--delete", "--quiet", "--itemize", tree.Path("src"), dest});
+        EXPECT_EQ(run.exitCode, 1) << run.Describe();
+        EXPECT_NE(run.err.find("the destination does not tell "), std::string::npos) << run.Describe();
+        // The same choice on every run, and after the first, nothing to do.
+        if (pass == 0) firstErr = run.err;
+        EXPECT_EQ(run.err, firstErr);
+        if (pass > 0) EXPECT_EQ(run.out, run.LastOutLine() + "\n") << run.Describe();
+    }
+    EXPECT_EQ(ListNames(dest).size(), 2u);
+}
+
+}  // namespace
+}  // namespace tessik::e2e
