@@ -83,6 +83,22 @@ std::int64_t EntriesOf(const CFolder& folder, const std::string& name) {
     return entries;
 }
 
+// Renames the complete copy `temporary` of `folder` to `wanted`, or, should
+// another worker have taken that name meanwhile, to the next free numbered
+// form of `base`; never over anything. The name it got, or nullopt on
+// failure, the reason in LastSystemError().
+std::optional<std::string> PlaceCopy(const CFolder& folder, const std::string& temporary, const std::string& base,
+                                     const std::string& wanted) {
+    std::string name = wanted;
+    for (int number = 0; number < 1000; ++number) {
+        if (number > 0) name = NumberedName(base, number);
+        if (number > 0 && name == wanted) continue;
+        if (MoveEntry(folder, temporary, folder, name) == MoveResult::Moved) return name;
+        if (LastFailure() != FailureKind::Exists) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool CMirrorEngine::HoldsBackupFolder(const CFolder& folder, const std::string& name) {
@@ -138,18 +154,30 @@ int CMirrorEngine::MoveToBackup(const CFolder& folder, const std::string& entry)
                 if (LastFailure() == FailureKind::Exists && attempt < 100) continue;
                 ThrowLastError();
             }
+            // Copied under a temporary name and put under its own name only
+            // once complete, so that a run killed meanwhile never leaves a
+            // part of the entry under its real name in the backup folder.
+            const std::string temporary = NextTemporaryName();
             bool made = false;
             try {
-                CopyTreeTo(folder, entry, holder, last, made);
+                CopyTreeTo(folder, entry, holder, temporary, made);
             } catch (const CFileException& e) {
                 // The part copied goes, never anything that stood there before.
-                if (made) DeleteTreeAt(holder, last, Recording::Off);
+                if (made) DeleteTreeAt(holder, temporary, Recording::Off);
                 if (!made && e.Kind() == FailureKind::Exists && attempt < 100) continue;
                 throw;
             } catch (const ChangedWhileCopied&) {
-                if (made) DeleteTreeAt(holder, last, Recording::Off);
+                if (made) DeleteTreeAt(holder, temporary, Recording::Off);
                 throw;
             }
+            const std::optional<std::string> placed = PlaceCopy(holder, temporary, parts.back(), last);
+            if (!placed) {
+                const int code = LastSystemError();
+                DeleteTreeAt(holder, temporary, Recording::Off);
+                ThrowOsError(code);
+            }
+            const std::string parent(ParentFolder(name));
+            name = parent == "." ? *placed : JoinPath(parent, *placed);
             if (DeleteTreeAt(folder, entry, Recording::Off) == Deletion::Stop) return 0;  // the user was told
             break;
         }

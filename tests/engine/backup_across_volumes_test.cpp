@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,11 @@ struct VolumeFault {
     // file halfway through it, as if it had shrunk meanwhile.
     std::string shortFiles;
     std::atomic<bool> shortFilesSet{false};
+    // While a file at or below the first of a pair is read, the second may
+    // not stand: each time it does, `seenEarly` counts it.
+    std::vector<std::pair<std::string, std::string>> notYet;
+    std::atomic<bool> watchSet{false};
+    std::atomic<int> seenEarly{0};
 };
 VolumeFault g_volume;
 
@@ -86,6 +92,12 @@ extern "C" int renameat2(int fromFd, const char* from, int toFd, const char* to,
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
     static const auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t)>(::dlsym(RTLD_NEXT, "read"));
+    if (g_volume.watchSet) {
+        const std::string path = FolderPathOf(fd);
+        struct stat st {};
+        for (const auto& [original, kept] : g_volume.notYet)
+            if (IsAtOrBelow(path, original) && ::lstat(kept.c_str(), &st) == 0) ++g_volume.seenEarly;
+    }
     if (g_volume.shortFilesSet && IsAtOrBelow(FolderPathOf(fd), g_volume.shortFiles)) {
         struct stat st {};
         const off_t pos = ::lseek(fd, 0, SEEK_CUR);
@@ -230,6 +242,35 @@ TEST_F(BackupAcrossVolumes, PurgedFoldersArriveWhole) {
         if (m_tree.ReadFile("dst/s" + std::to_string(i) + "/new") != Content(i, 9, kSize)) ++wrong;
     }
     EXPECT_EQ(wrong, 0) << "files with wrong bytes";
+}
+
+// A kept copy stands under its real name in the backup folder only once it
+// is complete: a run killed in the middle of a move leaves no part of it
+// there under that name.
+TEST_F(BackupAcrossVolumes, NothingStandsUnderItsRealNameUntilItIsComplete) {
+    m_tree.WriteFile("dst/gone", Content(1, 1, kSize));
+    m_tree.WriteFile("dst/gonedir/inner", Content(2, 1, kSize));
+    m_tree.WriteFile("dst/gonedir/sub/deep", Content(3, 1, kSize));
+    m_tree.WriteFile("src/changed", "new");
+    m_tree.WriteFile("dst/changed", Content(4, 1, kSize));
+    m_tree.SetTimes("dst/changed", 1000);
+    m_tree.MakeDir("bak");
+    g_volume.notYet.clear();
+    for (const char* name : {"gone", "gonedir", "changed"})
+        g_volume.notYet.emplace_back(m_tree.Path(std::string("dst/") + name), m_tree.Path(std::string("bak/") + name));
+    g_volume.seenEarly = 0;
+    g_volume.watchSet = true;
+    test::ScriptedPrompt prompt;
+    RunReport report;
+    const bool ended = Run(1, prompt, report, /*purge=*/true);
+    g_volume.watchSet = false;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(report.m_end, RunEnd::Completed);
+    EXPECT_EQ(g_volume.seenEarly, 0) << "a kept copy stood under its real name before it was complete";
+    EXPECT_EQ(m_tree.ReadFile("bak/gone"), Content(1, 1, kSize));
+    EXPECT_EQ(m_tree.ReadFile("bak/gonedir/inner"), Content(2, 1, kSize));
+    EXPECT_EQ(m_tree.ReadFile("bak/gonedir/sub/deep"), Content(3, 1, kSize));
+    EXPECT_EQ(m_tree.ReadFile("bak/changed"), Content(4, 1, kSize));
 }
 
 // What the move copied falls short of the length read at open: the
