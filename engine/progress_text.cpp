@@ -3,6 +3,25 @@
 #include <cstdio>
 
 namespace tessik {
+namespace {
+
+struct SpeedParts {
+    std::uint32_t whole;
+    std::uint32_t thousandths;
+    const char* unit;  // "M", "K" or "" below a kibibyte
+};
+
+SpeedParts SplitSpeed(std::uint32_t s) {
+    // The rest below the whole unit in thousandths, not in 1024ths: a rest
+    // of 1000 to 1023 would otherwise print four digits and read as a
+    // smaller number ("9.1012" for nearly 10).
+    if (s >= 0x100000)
+        return {s >> 20, static_cast<std::uint32_t>((std::uint64_t{s & 0xFFFFF} * 1000) >> 20), "M"};
+    if (s >= 0x400) return {s >> 10, static_cast<std::uint32_t>((std::uint64_t{s & 0x3FF} * 1000) >> 10), "K"};
+    return {s, 0, ""};
+}
+
+}  // namespace
 
 std::string FormatTimeText(std::int32_t seconds) {
     // A file that grew since the scan, or a clock set back, gives a negative
@@ -23,13 +42,41 @@ std::string FormatTimeText(std::int32_t seconds) {
 }
 
 std::string FormatSpeedText(std::uint32_t s) {
+    const SpeedParts p = SplitSpeed(s);
     char text[32];
-    if (s >= 0x100000)
-        std::snprintf(text, sizeof text, "%u.%03uM", s >> 20, (s >> 10) & 0x3FF);
-    else if (s >= 0x400)
-        std::snprintf(text, sizeof text, "%u.%03uK", s >> 10, s & 0x3FF);
+    if (*p.unit != '\0')
+        std::snprintf(text, sizeof text, "%u.%03u%s", p.whole, p.thousandths, p.unit);
     else
-        std::snprintf(text, sizeof text, "%u", s);
+        std::snprintf(text, sizeof text, "%u", p.whole);
+    return text;
+}
+
+std::string FormatSpeedWithUnit(std::uint32_t s) {
+    const SpeedParts p = SplitSpeed(s);
+    char text[32];
+    if (*p.unit != '\0')
+        std::snprintf(text, sizeof text, "%u.%03u %sB/s", p.whole, p.thousandths, p.unit);
+    else
+        std::snprintf(text, sizeof text, "%u B/s", p.whole);
+    return text;
+}
+
+std::string FormatByteCount(std::int64_t bytes) {
+    char text[48];
+    if (bytes < 1024) {
+        std::snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
+        return text;
+    }
+    static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    int unit = 0;
+    // Tenths of the unit, cut off like the speed's fraction.
+    long double value = static_cast<long double>(bytes) / 1024;
+    while (value >= 1024 && unit < 5) {
+        value /= 1024;
+        ++unit;
+    }
+    const long long tenths = static_cast<long long>(value * 10);
+    std::snprintf(text, sizeof text, "%lld.%lld %s", tenths / 10, tenths % 10, kUnits[unit]);
     return text;
 }
 

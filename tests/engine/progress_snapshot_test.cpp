@@ -53,7 +53,7 @@ TEST(ProgressSnapshotTest, ComposesBarsAndTextsFromAReading) {
         {"a file grew: bar full, nothing left", 1000, 3000, 1, 10, 12, 1000, 1000, BytesOnly(3 * kSecond, 3000),
          {1000, 1000}, {10, 10}, "0:00", "0:00", "1000"},
         {"a copy far past the total is not wrapped", 10, std::int64_t{1} << 40, 1, 0, -5, 1000, 1000,
-         BytesOnly(1 << 20, std::int64_t{1} << 40), {10, 10}, {0, 0}, "0:00", "0:00", "4095.1023M"},  // speed capped at 32 bits
+         BytesOnly(1 << 20, std::int64_t{1} << 40), {10, 10}, {0, 0}, "0:00", "0:00", "4095.999M"},  // speed capped at 32 bits
         {"a scale of 0 counts as 1", 300, 100, 0, 0, 0, 1000, 1000, {}, {300, 100}, {0, 0}, "0:00", "", ""},
         {"clock set back", 0, 0, 1, 0, 0, 1000, 940, {}, {0, 0}, {0, 0}, "-1:00", "", ""},
     };
@@ -94,13 +94,13 @@ TEST(ProgressSnapshotTest, RemainingTimeFromFilesAndBytesLeft) {
         // A fifth of 50,000 small files in 10 s, none of them a large
         // chunk: 40 s left, not the 6 s the bytes alone would say.
         {"small files", 400'000'000, 80'000'000, 50000, {10 * kSecond, 10 * kSecond, 0, 10000, 0}, "0:40",
-         "7.644M"},
+         "7.629M"},
         {"four workers share the wall time", 500 * kMiB, 100 * kMiB, 5000,
          {10 * kSecond, 40 * kSecond, 20 * kSecond, 1000, 100 * kMiB}, "0:40", "10.000M"},
         {"the first large file in progress: bytes alone", 2048 * kMiB, 512 * kMiB, 4,
          BytesOnly(2 * kSecond, 512 * kMiB), "0:06", "256.000M"},
         {"empty files: no byte rate, files alone", 0, 0, 20, {kSecond, kSecond, kSecond / 5, 10, 0}, "0:01", "0"},
-        {"all done", 5000, 5000, 10, {kSecond, kSecond, kSecond / 2, 10, 5000}, "0:00", "4.904K"},
+        {"all done", 5000, 5000, 10, {kSecond, kSecond, kSecond / 2, 10, 5000}, "0:00", "4.882K"},
         {"a part second left shows as a second", 1000, 999, 1, BytesOnly(kSecond, 999), "0:01", "999"},
         {"prompt waits take the wall time to 0: not measured", 1000, 10, 2, {0, kSecond, kSecond, 0}, "", ""},
     };

@@ -22,7 +22,8 @@ private slots:
         QTest::addColumn<bool>("shrinks");
         QTest::newRow("short speed") << kIdEditSpeed << "512" << false;
         QTest::newRow("MiB per second") << kIdEditSpeed << "1546.971M" << true;
-        QTest::newRow("widest KiB figure") << kIdEditSpeed << "1023.1023K" << true;
+        QTest::newRow("widest KiB figure") << kIdEditSpeed << "1023.999K" << false;
+        QTest::newRow("widest figure with its unit") << kIdEditSpeed << "4095.999 MB/s" << true;
         QTest::newRow("bytes per second at the limit") << kIdEditSpeed << "4294967295" << true;
         QTest::newRow("many files checked") << kIdEditChecked << "2147483647" << true;
         QTest::newRow("long elapsed time") << kIdEditElapsed << "1234:59:59" << true;
