@@ -19,6 +19,7 @@
 #include "exit_status.h"
 #include "platform/file_exception.h"
 #include "progress_line.h"
+#include "run_summary.h"
 #include "stop_signal.h"
 #include "terminal.h"
 #include "terminal_prompt.h"
@@ -94,7 +95,7 @@ CDestinationLock::State LockDestination(CDestinationLock& lock, const Options& o
     }
 }
 
-int ReportRun(const RunReport& report, const Options& options, CTerminal& terminal) {
+int ReportRun(const RunReport& report, const ProgressSnapshot& final, const Options& options, CTerminal& terminal) {
     if (!report.m_strThreadError.empty()) terminal.PrintLines(Prefixed(report.m_strThreadError));
 
     for (const UnreadableDir& dir : report.m_unreadableDirs) {
@@ -139,6 +140,10 @@ int ReportRun(const RunReport& report, const Options& options, CTerminal& termin
         for (const std::string& line : PassedOverLines(report, options.source))
             std::printf("%s\n", line.c_str());
     }
+    // What the run did, before the closing counts; a dry run's totals and
+    // --itemize's action lines tell it already.
+    if (!options.dryRun && !options.itemize)
+        std::printf("%s\n", RunSummaryLine(report, final.m_nBytesCopied, final.m_nElapsedSeconds).c_str());
     std::printf("checked %d, to copy %d, copied %d\n", report.m_nChecked, report.m_nToCopy,
                 report.m_nCopied);
     if (options.dryRun) std::fputs(FormatPlanTotals(report, !options.backupDir.empty()).c_str(), stdout);
@@ -234,14 +239,14 @@ int RunMirror(const Options& options) {
             const RunReport planned = engine.Report();
             run.m_pPlan = planned.m_pPlan;  // the run deletes no more than this plan showed
             if (planned.m_end != RunEnd::Completed) {
-                finished = ReportRun(planned, options, terminal);
+                finished = ReportRun(planned, engine.Progress(), options, terminal);
             } else {
                 const bool mayAsk = mode == ErrorMode::Ask && IsTerminal(answerFd);
                 finished = WeighDeletions(planned.m_totals, options, mayAsk, answerFd, terminal);
                 // A plan that finds nothing to change is the run: carrying
                 // it out would only scan both trees once more.
                 if (!finished && planned.m_totals.NothingToDo())
-                    finished = ReportRun(planned, options, terminal);
+                    finished = ReportRun(planned, engine.Progress(), options, terminal);
             }
         }
         if (finished) {
@@ -251,7 +256,7 @@ int RunMirror(const Options& options) {
             if (options.dryRun) run.m_mode = RunMode::Plan;
             if (options.dryRun || options.itemize) run.m_pActionLog = &lines;
             DriveRun(engine, run, terminal, &lines);
-            status = ReportRun(engine.Report(), options, terminal);
+            status = ReportRun(engine.Report(), engine.Progress(), options, terminal);
         }
     }
     if (ownsAnswerFd) close(answerFd);

@@ -18,7 +18,6 @@
 #include "about_box.h"
 #include "resources.h"
 #include "preview_dlg.h"
-#include "run_end.h"
 
 namespace tessik {
 
@@ -96,16 +95,18 @@ void CMirrorDlg::BindControls() {
 }
 
 void CMirrorDlg::AddRunEndLine() {
-    // One line under the two buttons, in the margin the template leaves
-    // below them and as much more as the line needs.
+    // Two lines under the two buttons (how the run ended with the counters,
+    // then what it did), in the margin the template leaves below them and
+    // as much more as the lines need.
     const QRect copy = m_buttonCopy->geometry();
     const QWidget* exit = m_built.Control(kIdExit);
     const int right = exit ? exit->geometry().right() : copy.right();
     const int margin = std::max(0, height() - copy.bottom() - 1);
-    const int lineHeight = fontMetrics().height();
+    const int lineHeight = 2 * fontMetrics().lineSpacing();
     m_textRunEnd = new QLabel(this);
     m_textRunEnd->setObjectName(QStringLiteral("tessikRunEnd"));
     m_textRunEnd->setTextFormat(Qt::PlainText);
+    m_textRunEnd->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_textRunEnd->setGeometry(copy.left(), copy.bottom() + 1 + margin / 2, right - copy.left() + 1, lineHeight);
     setFixedSize(width(), m_textRunEnd->geometry().bottom() + 1 + margin);
 }
@@ -132,7 +133,7 @@ std::optional<CopyRequest> CMirrorDlg::ReadRequest() {
 void CMirrorDlg::OnCopyClicked() {
     if (m_logic.IsBusy()) return;
     const std::optional<CopyRequest> request = ReadRequest();
-    if (request && m_logic.OnCopyClicked(*request) == CopyOutcome::Started) m_textRunEnd->clear();
+    if (request) m_logic.OnCopyClicked(*request);
 }
 
 void CMirrorDlg::OnExitClicked() { m_logic.OnExitClicked(); }

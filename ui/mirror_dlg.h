@@ -67,8 +67,8 @@ public:
     void SetMessageBoxFn(MessageBoxFn fn) { m_fnMessageBox = std::move(fn); }
     bool IsProgressTimerActive() const { return m_timer.isActive(); }
     bool IsRunOpen() const { return m_logic.IsRunOpen(); }
-    // The end-of-run line under the buttons; empty before the first run
-    // and during a run.
+    // The end-of-run line under the buttons (two lines); empty before the
+    // first run and during a run.
     QString RunEndText() const;
     // The picker the "参照" buttons use; a test may put in its own.
     using PickerFactory = std::function<std::unique_ptr<class CFolderPicker>()>;
@@ -90,7 +90,7 @@ public:
     void StopProgressTimer() override;
     void ShowMessage(const std::string& text) override;
     bool AskOkCancel(const std::string& text) override;
-    void RunFinished(const RunReport& report, bool stopAskedByUser) override;
+    void ClearRunEnd() override;
     void WaitUntil(const std::function<bool()>& done) override;
     void EndDialog() override;
 
@@ -114,7 +114,6 @@ private:
     // the result into the field; false, after telling the user why, when it
     // names no folder of this computer from "/" on.
     bool ResolveFolderText(QComboBox& combo, QString& text);
-    void ShowRunEnd(const RunReport& result, bool stopAskedByUser);
     void Browse(QComboBox* combo, const QString& prompt, const QString& caption);
     PromptAnswer MessageBox(const QString& text, PromptButtons buttons);
 

@@ -22,7 +22,7 @@ void CMirrorDlg::OnPreview() {
                         QFile::decodeName(QByteArray::fromStdString(request->m_strDest)), this);
     // The run as planned: the user has seen what it deletes, so the guard
     // does not ask again.
-    if (m_fnPreview(preview) && m_logic.StartPlanned(*request) == CopyOutcome::Started) m_textRunEnd->clear();
+    if (m_fnPreview(preview)) m_logic.StartPlanned(*request);
 }
 
 }  // namespace tessik

@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "display_fit.h"
 #include "mirror_dlg.h"
-#include "run_end.h"
+#include "engine/progress_text.h"
+#include "translations.h"
+#include "ui_logic/run_end.h"
 #include "ui_logic/run_report.h"
 
 namespace tessik {
@@ -39,15 +42,18 @@ void CMirrorDlg::ShowProgress(const ProgressView& view) {
 }
 
 void CMirrorDlg::ShowEnd(const EndView& view) {
-    const BarValue full{kBarRangeIdle, kBarRangeIdle};
-    SetBarValue(*m_progressTotal, full);
+    SetBarValue(*m_progressTotal, view.m_total);
     SetElidedPath(*m_textDir, QString());
-    SetBarValue(*m_progressFile, full);
+    SetBarValue(*m_progressFile, view.m_file);
     SetElidedPath(*m_textFile, QString());
     SetFittingText(*m_editChecked, QString::fromStdString(view.m_strChecked), m_fontBoxes);
     SetFittingText(*m_editToCopy, QString::fromStdString(view.m_strToCopy), m_fontBoxes);
     SetFittingText(*m_editCopied, QString::fromStdString(view.m_strCopied), m_fontBoxes);
+    SetFittingText(*m_editRemain, QString::fromStdString(view.m_strRemain), m_fontBoxes);
+    m_textRunEnd->setText(QString::fromStdString(view.m_strLine));
 }
+
+void CMirrorDlg::ClearRunEnd() { m_textRunEnd->clear(); }
 
 void CMirrorDlg::SetCopyEnabled(bool enabled) { m_buttonCopy->setEnabled(enabled); }
 
@@ -74,24 +80,7 @@ void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {
 
 void CMirrorDlg::EndDialog() { QDialog::done(QDialog::Rejected); }
 
-void CMirrorDlg::RunFinished(const RunReport& report, bool stopAskedByUser) { ShowRunEnd(report, stopAskedByUser); }
-
 QString CMirrorDlg::RunEndText() const { return m_textRunEnd->text(); }
-
-void CMirrorDlg::ShowRunEnd(const RunReport& result, bool stopAskedByUser) {
-    const QString counts = tr("%1 checked, %2 to copy, %3 copied")
-                               .arg(result.m_nChecked)
-                               .arg(result.m_nToCopy)
-                               .arg(result.m_nCopied);
-    QString text;
-    switch (KindOfRunEnd(result, stopAskedByUser)) {
-        case RunEndKind::Finished: text = tr("Finished: %1"); break;
-        case RunEndKind::FinishedLeavingOut: text = tr("Finished, but some items were left out: %1"); break;
-        case RunEndKind::StoppedByUser: text = tr("Stopped by the user: %1"); break;
-        case RunEndKind::EndedByFailure: text = tr("Ended by a failure: %1"); break;
-    }
-    m_textRunEnd->setText(text.arg(counts));
-}
 
 void CMirrorDlg::SetPhrases() {
     // The report and the deletion question are the shared window logic's,
@@ -104,6 +93,33 @@ void CMirrorDlg::SetPhrases() {
     phrases.m_fnMore = [this](std::size_t count) {
         return tr("\n… and %n more", nullptr, static_cast<int>(count)).toStdString();
     };
+    RunEndPhrases& end = m_logic.m_runEndPhrases;
+    end.m_fnHeading = [this](RunEndKind kind) {
+        switch (kind) {
+            case RunEndKind::Finished: return tr("Finished").toStdString();
+            case RunEndKind::FinishedLeavingOut: return tr("Finished, but some items were left out").toStdString();
+            case RunEndKind::StoppedByUser: return tr("Stopped by the user").toStdString();
+            case RunEndKind::EndedByFailure: return tr("Ended by a failure").toStdString();
+        }
+        return std::string();
+    };
+    end.m_fnCounts = [this](const RunEndFacts& f) {
+        return tr("%1 checked, %2 to copy, %3 copied").arg(f.m_nChecked).arg(f.m_nToCopy).arg(f.m_nCopied).toStdString();
+    };
+    end.m_fnWork = [this](const RunEndFacts& f) {
+        QString text;
+        if (f.m_nDeleted > 0) text += tr("%1 deleted").arg(f.m_nDeleted) + tr(", ");
+        if (f.m_nMovedToBackup > 0) text += tr("%1 moved to the backup folder").arg(f.m_nMovedToBackup) + tr(", ");
+        if (f.m_nPassedOver > 0) text += tr("%1 passed over").arg(f.m_nPassedOver) + tr(", ");
+        text += tr("%1 copied in %2")
+                    .arg(QString::fromStdString(FormatByteCount(f.m_nBytesCopied)),
+                         QString::fromStdString(FormatTimeText(f.m_nElapsedSeconds)));
+        return text.toStdString();
+    };
+    // The English window's speed box says its unit; the Japanese one keeps
+    // the template's figure, its label telling what it is.
+    m_logic.m_fnSpeedText =
+        WindowLanguageOf(QLocale::system()) == WindowLanguage::English ? FormatSpeedWithUnit : FormatSpeedText;
     m_logic.m_fnDeletionQuestion = [this](const ActionTotals& t, const CopyRequest& request) {
         const QString source = FromEngine(request.m_strSource);
         const QString dest = FromEngine(request.m_strDest);

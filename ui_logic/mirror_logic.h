@@ -14,8 +14,10 @@
 
 #include "engine/destination_lock.h"
 #include "engine/mirror_engine.h"
+#include "engine/progress_text.h"
 #include "mirror_view.h"
 #include "recent_list.h"
+#include "run_end.h"
 #include "run_report.h"
 
 namespace tessik {
@@ -100,6 +102,11 @@ public:
 
     // The report's sentences in the window's own words.
     ReportPhrases m_phrases;
+    // The end-of-run line's sentences in the window's own words.
+    RunEndPhrases m_runEndPhrases;
+    // The speed box's text of a speed in bytes per second ("9.988M"; a
+    // window without a label that says what it is adds the unit).
+    std::function<std::string(std::uint32_t)> m_fnSpeedText = FormatSpeedText;
     // The large-deletion question in the window's own words.
     std::function<std::string(const ActionTotals&, const CopyRequest&)> m_fnDeletionQuestion = LargeDeletionQuestion;
 
@@ -130,6 +137,8 @@ private:
     bool m_bEndAfterPlan = false;  // the close box came while planning
     bool m_bUserStop = false;      // "EXIT" while the current or last run went
     CopyRequest m_request;
+    // What the last running tick of the current run showed, if any.
+    std::optional<ProgressSnapshot> m_lastShown;
     RecentList m_recentSource;
     RecentList m_recentDest;
 };

@@ -18,9 +18,13 @@ public:
 
     // Both bars, both texts and the six boxes, every one of them set.
     virtual void ShowProgress(const ProgressView& view) = 0;
-    // Both bars 32 of 32, both texts empty, the three counters; the elapsed
-    // time, remaining time and speed boxes are left as they are.
+    // The end display (run_end.h has the rules): both bars as `view` has
+    // them, both texts empty, the three counters, the remaining time empty,
+    // the end-of-run line; the elapsed time and speed boxes are left as
+    // they are.
     virtual void ShowEnd(const EndView& view) = 0;
+    // Empties the end-of-run line: a new "COPY" is under way.
+    virtual void ClearRunEnd() {}
     // Empties both combo boxes' lists and inserts the non-empty entries,
     // newest at the top (inserting at index 0 from the oldest on). With
     // `selectFirst` both fields then show entry 0; without, both are empty.

@@ -28,20 +28,40 @@
         <translation>チェック %1、コピー対象 %2、コピー済み %3</translation>
     </message>
     <message>
-        <source>Finished: %1</source>
-        <translation>完了: %1</translation>
+        <source>Finished</source>
+        <translation>完了</translation>
     </message>
     <message>
-        <source>Finished, but some items were left out: %1</source>
-        <translation>完了（飛ばした項目があります）: %1</translation>
+        <source>Finished, but some items were left out</source>
+        <translation>完了（飛ばした項目があります）</translation>
     </message>
     <message>
-        <source>Stopped by the user: %1</source>
-        <translation>ユーザーが中止しました: %1</translation>
+        <source>Stopped by the user</source>
+        <translation>ユーザーが中止しました</translation>
     </message>
     <message>
-        <source>Ended by a failure: %1</source>
-        <translation>エラーで終了しました: %1</translation>
+        <source>Ended by a failure</source>
+        <translation>エラーで終了しました</translation>
+    </message>
+    <message>
+        <source>%1 deleted</source>
+        <translation>削除 %1</translation>
+    </message>
+    <message>
+        <source>%1 moved to the backup folder</source>
+        <translation>バックアップフォルダーへ移動 %1</translation>
+    </message>
+    <message>
+        <source>%1 passed over</source>
+        <translation>飛ばした項目 %1</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>%1 copied in %2</source>
+        <translation>コピーした量 %1、経過時間 %2</translation>
     </message>
     <message>
         <source>“%1” is not a full path. Give the folder from “/” on, or from “~/” for your home folder.</source>

@@ -389,7 +389,11 @@ private slots:
         QCOMPARE(ReadFile(Path("dst/sub/b.bin")), QByteArray(3 << 20, 'b'));
         QCOMPARE(ReadFile(Path("dst/サブ/データ.txt")), QByteArray("日本語"));
         QVERIFY(!QFileInfo::exists(Path("dst/extra")));  // the purge option was read at the start
-        QCOMPARE(m_dialog->RunEndText(), QStringLiteral("Finished: 3 checked, 3 to copy, 3 copied"));
+        // The line tells the purge too; the elapsed time closes it.
+        const QString line = m_dialog->RunEndText();
+        QVERIFY2(line.startsWith(QStringLiteral("Finished: 3 checked, 3 to copy, 3 copied\n1 deleted, 3.0 MB copied in ")),
+                 qPrintable(line));
+        QVERIFY(Edit(kIdEditRemain)->text().isEmpty());
         QSettings store;
         QCOMPARE(store.value(QStringLiteral("SrcMRU/0")).toString(), Path("src"));
         QCOMPARE(store.value(QStringLiteral("DisMRU/0")).toString(), Path("dst"));
@@ -459,7 +463,11 @@ private slots:
         QVERIFY(m_dialog->Engine().Report().m_end == RunEnd::Stopped);
         QVERIFY(m_dialog->isVisible());  // "EXIT" during a run only stops it
         QVERIFY(CopyButton()->isEnabled());
-        QCOMPARE(Bar(kIdProgressTotal)->value(), kBarRangeIdle);
+        // A stopped run leaves the bar where it stopped, in the run's own
+        // range (the 5 bytes of "newer"), not filled to the end display's
+        // 32 of 32.
+        QCOMPARE(Bar(kIdProgressTotal)->maximum(), 5);
+        QVERIFY(Edit(kIdEditRemain)->text().isEmpty());
     }
 
     void endOfRunLineSaysHowTheRunEnded_data() {
@@ -490,8 +498,9 @@ private slots:
         QVERIFY(lineDuringRun.isEmpty());
         const QString line = m_dialog->RunEndText();
         QVERIFY2(line.startsWith(start), qPrintable(line));
-        QVERIFY2(QRegularExpression(QStringLiteral("\\d+ checked, \\d+ to copy, 0 copied$")).match(line).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("\\d+ checked, \\d+ to copy, 0 copied\n")).match(line).hasMatch(),
                  qPrintable(line));
+        QCOMPARE(line.contains(QStringLiteral("1 passed over, ")), !cancel);
     }
 
     void exitDuringARunStopsItAndASecondExitCloses() {
@@ -517,7 +526,7 @@ private slots:
         QVERIFY(openAfterExit);
         QVERIFY(m_dialog->isVisible());
         QVERIFY(CopyButton()->isEnabled());
-        QCOMPARE(Bar(kIdProgressFile)->value(), kBarRangeIdle);
+        QVERIFY(Bar(kIdProgressFile)->value() < Bar(kIdProgressFile)->maximum());  // stopped, not full
         QVERIFY(Label(kIdTextFile)->text().isEmpty());
         QTest::keyClick(m_dialog.get(), Qt::Key_Escape);  // Esc is "EXIT"
         QVERIFY(!m_dialog->isVisible());

@@ -191,8 +191,12 @@ private slots:
         QVERIFY2(asked[0].startsWith(Expected("次の FIFO、ソケット、デバイスは飛ばしました",
                                               "These FIFOs, sockets and devices were passed over")),
                  qPrintable(asked[0]));
-        QCOMPARE(dialog.RunEndText(), Expected("完了（飛ばした項目があります）: チェック 0、コピー対象 0、コピー済み 0",
-                                               "Finished, but some items were left out: 0 checked, 0 to copy, 0 copied"));
+        const QString line = dialog.RunEndText();
+        QVERIFY2(line.startsWith(Expected("完了（飛ばした項目があります）: チェック 0、コピー対象 0、コピー済み 0\n"
+                                          "飛ばした項目 1、コピーした量 0 bytes、経過時間 ",
+                                          "Finished, but some items were left out: 0 checked, 0 to copy, 0 copied\n"
+                                          "1 passed over, 0 bytes copied in ")),
+                 qPrintable(line));
     }
 };
 

@@ -4,6 +4,7 @@
 // during a run, a prompt answered while the run finishes, the recent lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -36,6 +37,7 @@ public:
         m_events.push_back("end");
         m_end = view;
     }
+    void ClearRunEnd() override { m_events.push_back("clear line"); }
     void ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) override {
         m_events.push_back(selectFirst ? "lists+select" : "lists");
         m_source = source;
@@ -185,7 +187,8 @@ TEST_F(MirrorLogicTest, OverlappingFoldersAreRefusedWithAMessage) {
         m_view.m_messages.clear();
         EXPECT_EQ(m_logic->OnCopyClicked(Request(source, dest)), CopyOutcome::Refused);
         EXPECT_EQ(m_view.m_messages.size(), 1u);
-        EXPECT_TRUE(m_view.m_events.empty());
+        // Nothing shown but the last run's line cleared.
+        EXPECT_EQ(m_view.m_events, std::vector<std::string>{"clear line"});
         EXPECT_FALSE(m_logic->IsRunOpen());
     }
 }
@@ -215,16 +218,21 @@ TEST_F(MirrorLogicTest, WholeRunEndsWithFullBarsAndCopyEnabled) {
     m_tree.WriteFile("src/a.txt", "alpha");
     m_tree.WriteFile("src/sub/b.txt", "beta");
     ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
-    // The steps of "COPY" in order: start display, lists, timer, "COPY" off.
-    EXPECT_EQ(m_view.m_events,
-              (std::vector<std::string>{"lists", "progress", "lists+select", "timer on", "copy off"}));
+    // The steps of "COPY" in order: the last run's line cleared, start
+    // display, lists, timer, "COPY" off.
+    EXPECT_EQ(m_view.m_events, (std::vector<std::string>{"lists", "clear line", "progress", "lists+select",
+                                                          "timer on", "copy off"}));
     EXPECT_EQ(m_view.m_progress, StartView(m_tree.Path("dst")));
     EXPECT_TRUE(m_logic->IsRunOpen());
     // "COPY" again during the run: nothing.
     EXPECT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Ignored);
 
     ASSERT_TRUE(TickUntilFinished());
-    EXPECT_EQ(m_view.m_end, (EndView{"2", "2", "2"}));
+    EXPECT_EQ(m_view.m_end.m_strChecked, "2");
+    EXPECT_EQ(m_view.m_end.m_strToCopy, "2");
+    EXPECT_EQ(m_view.m_end.m_strCopied, "2");
+    EXPECT_EQ(m_view.m_end.m_total, (BarView{kBarRangeIdle, kBarRangeIdle}));
+    EXPECT_EQ(m_view.m_end.m_file, (BarView{kBarRangeIdle, kBarRangeIdle}));
     EXPECT_TRUE(m_view.m_bCopyEnabled);
     EXPECT_FALSE(m_view.m_bTimer);
     EXPECT_EQ(m_tree.ReadFile("dst/sub/b.txt"), "beta");
@@ -240,6 +248,55 @@ TEST_F(MirrorLogicTest, WholeRunEndsWithFullBarsAndCopyEnabled) {
     EXPECT_EQ(m_store.m_values.size(), std::size_t(2 * kRecentCount));
     EXPECT_EQ(m_store.Read(kDestSection, 0), m_tree.Path("dst"));
     EXPECT_EQ(m_store.Read(kDestSection, 1), "");
+}
+
+// Each way a run can end, as the end display shows it: full bars only for
+// a run that went to its end, the remaining time cleared, the line's kind.
+TEST_F(MirrorLogicTest, EachEndingLooksLikeWhatItWas) {
+    struct Case {
+        const char* name;
+        bool pressExit;        // "EXIT" while the question is open
+        PromptAnswer answer;   // to the question about the unreadable file
+        RunEndKind kind;
+        const char* heading;
+        bool barsFull;
+    };
+    const Case kCases[] = {
+        {"finished, an item passed over", false, PromptAnswer::Ignore, RunEndKind::FinishedLeavingOut,
+         "Finished, but some items were left out: ", true},
+        {"stopped by the user", true, PromptAnswer::Ignore, RunEndKind::StoppedByUser, "Stopped by the user: ",
+         false},
+        {"ended by a failure", false, PromptAnswer::Abort, RunEndKind::EndedByFailure, "Ended by a failure: ",
+         false},
+    };
+    test::ScopedNoPermissionOverride noOverride;
+    m_tree.WriteFile("src/a", std::string(1000, 'a'));
+    m_tree.WriteFile("src/locked", "x", 0);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        HeldPrompt held;
+        m_view = RecordingView();
+        Make(held);
+        std::filesystem::remove_all(m_tree.Path("dst"));
+        ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
+        ASSERT_TRUE(held.WaitForQuestion(1));
+        if (c.pressExit) m_logic->OnExitClicked();
+        held.Answer(c.answer);
+        ASSERT_TRUE(TickUntilFinished());
+        const EndView& end = m_view.m_end;
+        EXPECT_EQ(end.m_facts.m_kind, c.kind);
+        EXPECT_EQ(end.m_strLine.rfind(c.heading, 0), 0u) << end.m_strLine;
+        EXPECT_NE(end.m_strLine.find('\n'), std::string::npos) << end.m_strLine;
+        EXPECT_TRUE(end.m_strRemain.empty());
+        const BarView full{kBarRangeIdle, kBarRangeIdle};
+        EXPECT_EQ(end.m_total == full, c.barsFull) << end.m_total.m_nPos << " of " << end.m_total.m_nRange;
+        if (!c.barsFull) {
+            // Where the run stopped: the unreadable file was never copied.
+            EXPECT_LT(end.m_total.m_nPos, end.m_total.m_nRange);
+        }
+        EXPECT_EQ(end.m_strChecked, "2");
+        m_logic.reset();
+    }
 }
 
 TEST_F(MirrorLogicTest, RecentListsComeFromTheStoreAndKeepTheNewestPair) {
@@ -357,7 +414,10 @@ TEST_F(MirrorLogicTest, LargePurgeIsAskedAboutFirst) {
         m_view.m_bAnswerOk = ok;
         CopyRequest request = Request("src", "dst");
         request.m_bDeleteExtra = true;
+        m_view.m_events.clear();
         EXPECT_EQ(m_logic->OnCopyClicked(request), ok ? CopyOutcome::Started : CopyOutcome::Declined);
+        // The line of the run before says nothing of this one, declined or not.
+        EXPECT_EQ(std::count(m_view.m_events.begin(), m_view.m_events.end(), "clear line"), 1);
         ASSERT_EQ(m_view.m_questions.size(), 1u);
         EXPECT_NE(m_view.m_questions[0].find("12 of the 12 entries"), std::string::npos) << m_view.m_questions[0];
         EXPECT_NE(m_view.m_questions[0].find(m_tree.Path("dst")), std::string::npos);
