@@ -15,6 +15,7 @@
 
 #include "failure_text.h"
 #include "mirror_engine.h"
+#include "up_to_date.h"
 #include "worker_tally.h"
 #include "platform/file.h"
 #include "platform/file_exception.h"
@@ -155,13 +156,18 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             const FileStatus& destStatus = destLook.m_status;
             step = DecideFileStep(sourceStatus, destLook, m_likeness);
             // With the data there already, the scan queued the file for its
-            // security information or its attributes, and only those are
-            // written (the security copy does nothing without its option).
+            // security information or its attributes, and only what differs
+            // is written.
             if (step == FileStep::UpToDate || step == FileStep::WriteStatus) {
-                if (const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, destName); code != 0)
-                    ThrowOsError(code);
+                const bool securityDiffers =
+                    m_bCopySecurity != 0 && !SameSecurity(*sourceFolder, sourceName, *destFolder, destName);
+                if (securityDiffers) {
+                    if (const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, destName); code != 0)
+                        ThrowOsError(code);
+                    if (step == FileStep::UpToDate) RecordAction(ActionKind::WriteStatus, dest, false, 0);
+                }
+                if (step == FileStep::UpToDate) return 1;
             }
-            if (step == FileStep::UpToDate) return 1;
             if (step == FileStep::WriteStatus) {
                 if (destStatus.IsReadOnly()) {
                     FileStatus writable = destStatus;
@@ -244,11 +250,15 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                 return deletion == Deletion::Stop ? 0 : 1;
             }
         }
-        if (step == FileStep::Replace && !m_strBackupDir.empty() && DiscardOldCopy(*destFolder, destName) == 0) {
+        if (step == FileStep::Replace && !m_strBackupDir.empty()) {
             // The older copy goes into the backup folder first; one that
-            // cannot has been put to the user, and stays.
-            removeTemporary();
-            return 0;
+            // cannot has been put to the user, and stays, the new copy
+            // with it not placed.
+            const Deletion kept = DiscardOldCopy(*destFolder, destName);
+            if (kept != Deletion::Deleted) {
+                removeTemporary();
+                return kept == Deletion::Stop ? 0 : 1;
+            }
         }
         if (!RenameEntry(*destFolder, temporary, destName)) {
             const int code = LastSystemError();

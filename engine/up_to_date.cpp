@@ -8,31 +8,59 @@
 namespace tessik {
 namespace {
 
-// One security part of an entry as its blob; false when it cannot be read.
-bool ReadPart(const CFolder& folder, const std::string& name, SecurityPart part, std::vector<unsigned char>& blob) {
+constexpr SecurityPart kParts[] = {SecurityPart::Owner, SecurityPart::Group, SecurityPart::Discretionary,
+                                   SecurityPart::System};
+
+// One security part of an entry as its blob through `read` (a
+// GetFileSecurity form); false when it cannot be read.
+template <typename Read>
+bool ReadPart(Read read, std::vector<unsigned char>& blob) {
     blob.resize(64);
     std::uint32_t needed = 0;
-    bool read =
-        GetFileSecurity(folder, name, part, blob.data(), static_cast<std::uint32_t>(blob.size()), &needed);
-    if (!read && LastSystemError() == kErrorInsufficientBuffer) {
+    bool done = read(blob.data(), static_cast<std::uint32_t>(blob.size()), &needed);
+    if (!done && LastSystemError() == kErrorInsufficientBuffer) {
         blob.resize(needed);
-        read = GetFileSecurity(folder, name, part, blob.data(), needed, &needed);
+        done = read(blob.data(), needed, &needed);
     }
-    if (read) blob.resize(needed);
-    return read;
+    if (done) blob.resize(needed);
+    return done;
+}
+
+template <typename ReadSource, typename ReadDest>
+bool SameParts(ReadSource readSource, ReadDest readDest) {
+    std::vector<unsigned char> wanted;
+    std::vector<unsigned char> held;
+    for (const SecurityPart part : kParts) {
+        if (!ReadPart([&](void* b, std::uint32_t l, std::uint32_t* n) { return readSource(part, b, l, n); }, wanted))
+            continue;
+        if (!ReadPart([&](void* b, std::uint32_t l, std::uint32_t* n) { return readDest(part, b, l, n); }, held) ||
+            !SameSecurityPart(part, wanted.data(), held.data()))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-bool SameOwnerAndGroup(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
-                       const std::string& destName) {
-    std::vector<unsigned char> wanted;
-    std::vector<unsigned char> held;
-    for (const SecurityPart part : {SecurityPart::Owner, SecurityPart::Group}) {
-        if (!ReadPart(sourceFolder, sourceName, part, wanted)) continue;
-        if (!ReadPart(destFolder, destName, part, held) || held != wanted) return false;
-    }
-    return true;
+bool SameSecurity(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
+                  const std::string& destName) {
+    return SameParts(
+        [&](SecurityPart part, void* buffer, std::uint32_t length, std::uint32_t* needed) {
+            return GetFileSecurity(sourceFolder, sourceName, part, buffer, length, needed);
+        },
+        [&](SecurityPart part, void* buffer, std::uint32_t length, std::uint32_t* needed) {
+            return GetFileSecurity(destFolder, destName, part, buffer, length, needed);
+        });
+}
+
+bool SameSecurity(const std::string& source, const std::string& dest) {
+    return SameParts(
+        [&](SecurityPart part, void* buffer, std::uint32_t length, std::uint32_t* needed) {
+            return GetFileSecurity(source, part, buffer, length, needed);
+        },
+        [&](SecurityPart part, void* buffer, std::uint32_t length, std::uint32_t* needed) {
+            return GetFileSecurity(dest, part, buffer, length, needed);
+        });
 }
 
 }  // namespace tessik

@@ -20,12 +20,15 @@ inline bool IsUpToDate(EntryKind sourceKind, std::uint64_t sourceSize, TimeValue
            dest.m_mtime >= sourceTime - likeness.m_nTimeWindow;
 }
 
-// Whether the destination entry `destName` of `destFolder` has the owner and
-// group of the source entry `sourceName` of `sourceFolder` (folder.h; links
-// are not followed). A part the source will not give counts as equal, since
-// the security copy leaves it out too; a part of the destination that cannot
-// be read counts as unequal.
-bool SameOwnerAndGroup(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
-                       const std::string& destName);
+// Whether the destination entry `destName` of `destFolder` has the security
+// information of the source entry `sourceName` of `sourceFolder` (folder.h;
+// links are not followed): owner, group, access lists and security
+// attributes as SameSecurityPart (security.h) compares them. A part the
+// source will not give counts as equal, since the security copy leaves it
+// out too; a part of the destination that cannot be read counts as unequal.
+bool SameSecurity(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
+                  const std::string& destName);
+// The same for two entries named by their paths (a preview's view).
+bool SameSecurity(const std::string& source, const std::string& dest);
 
 }  // namespace tessik

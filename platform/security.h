@@ -41,4 +41,15 @@ bool GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPar
 bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part,
                      const void* buffer);
 
+// Whether an entry whose `part` reads as the blob `held` has already what
+// writing the blob `wanted` would give it (both blobs from GetFileSecurity),
+// so that a mirror that is up to date needs no write. The permission bits
+// that travel with the status write (rwx for user, group and other) are left
+// to the attribute comparison, which knows that a destination folder keeps
+// its owner's write bit. On POSIX the access lists are compared entry by
+// entry (acl_cmp), and every security.* attribute of `wanted` must be in
+// `held` with the same value (others that `held` has are not written, so
+// not compared). Windows compares owner and group alone. Never raises.
+bool SameSecurityPart(SecurityPart part, const void* wanted, const void* held);
+
 }  // namespace tessik

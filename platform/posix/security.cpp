@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/acl_form.h"
 #include "platform/posix/posix_entry.h"
 #include "platform/posix/security_blob.h"
 
@@ -23,18 +24,13 @@ const int kErrorInsufficientBuffer = ERANGE;
 
 namespace {
 
+using posix::AclFromExternal;
+using posix::AclHolder;
 using posix::BlobReader;
 using posix::BlobWriter;
 using posix::Bytes;
 
 constexpr std::string_view kSecurityPrefix = "security.";
-
-struct AclHolder {
-    acl_t acl = nullptr;
-    ~AclHolder() {
-        if (acl != nullptr) acl_free(acl);
-    }
-};
 
 bool Fail(int code) {
     errno = code;
@@ -216,19 +212,6 @@ bool ReadPart(const Target& target, SecurityPart part, Bytes& out) {
     return true;
 }
 
-// An ACL from its external form, its own length checked against the blob's.
-bool InternalForm(const unsigned char* data, std::uint32_t size, AclHolder& holder) {
-    ssize_t declared = 0;
-    if (size < sizeof declared) return Fail(EINVAL);
-    std::memcpy(&declared, data, sizeof declared);
-    if (declared != static_cast<ssize_t>(size)) return Fail(EINVAL);
-    // acl_copy_int wants the ACL aligned as libacl wrote it.
-    std::vector<ssize_t> aligned(size / sizeof(ssize_t) + 1);
-    std::memcpy(aligned.data(), data, size);
-    holder.acl = acl_copy_int(aligned.data());
-    return holder.acl != nullptr;
-}
-
 bool WriteDiscretionary(const Target& target, BlobReader& blob) {
     std::uint32_t mode = 0;
     const unsigned char* access = nullptr;
@@ -245,7 +228,7 @@ bool WriteDiscretionary(const Target& target, BlobReader& blob) {
 
     AclHolder accessAcl;
     if (accessSize > 0) {
-        if (!InternalForm(access, accessSize, accessAcl)) return false;
+        if (!AclFromExternal(access, accessSize, accessAcl)) return false;
     } else {
         // The source's mode says it all; an extended ACL the target may have
         // would otherwise outlive the write, so it is replaced by the mode's.
@@ -261,7 +244,7 @@ bool WriteDiscretionary(const Target& target, BlobReader& blob) {
     if (S_ISDIR(st.st_mode)) {
         if (defaultSize > 0) {
             AclHolder defaultAcl;
-            if (!InternalForm(defaults, defaultSize, defaultAcl)) return false;
+            if (!AclFromExternal(defaults, defaultSize, defaultAcl)) return false;
             if (acl_set_file(path.c_str(), ACL_TYPE_DEFAULT, defaultAcl.acl) != 0) return false;
         } else if (acl_delete_def_file(path.c_str()) != 0 && errno != ENOTSUP && errno != ENODATA) {
             return false;

@@ -5,6 +5,7 @@
 // a buffer fails with ERROR_INSUFFICIENT_BUFFER and the length it needs.
 #include "platform/security.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "platform/win32/long_path.h"
@@ -127,6 +128,19 @@ bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPar
     if (!Writable(part, buffer)) return false;
     EnablePrivileges();
     return WriteThrough(OpenRelative(folder, name, WriteAccess(part), FILE_OPEN, 0), part, buffer);
+}
+
+bool SameSecurityPart(SecurityPart part, const void* wanted, const void* held) {
+    // The access lists a write leaves are not the ones it was given (the
+    // system adds what the parent passes down), so they are not compared:
+    // owner and group alone decide, byte for byte.
+    if (part != SecurityPart::Owner && part != SecurityPart::Group) return true;
+    auto* a = const_cast<PSECURITY_DESCRIPTOR>(wanted);
+    auto* b = const_cast<PSECURITY_DESCRIPTOR>(held);
+    if (a == nullptr || b == nullptr || !::IsValidSecurityDescriptor(a) || !::IsValidSecurityDescriptor(b))
+        return false;
+    const DWORD length = ::GetSecurityDescriptorLength(a);
+    return length == ::GetSecurityDescriptorLength(b) && std::memcmp(a, b, length) == 0;
 }
 
 }  // namespace tessik

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/support/temp_tree.h"
+#include "support/leftover_name.h"
 #include "support/mirror_process.h"
 #include "support/tree_snapshot.h"
 
@@ -94,7 +95,8 @@ protected:
         t.WriteFile("dst/gone-dir/sub/b", "b");
         t.MakeLink("x", "dst/gone-dir/sub/link");
         // What an interrupted run left: the run removes it, as no action.
-        t.WriteFile("dst/.tessik~0123456789abcdef.part", "half a copy");
+        m_strLeftover = LeftoverName(t.Path("dst"), 1);
+        t.WriteFile("dst/" + m_strLeftover, "half a copy");
 
         if (test::RunningAsRoot()) {
             RunResult chown = RunProgram({"chown", "-R", "65534:65534", t.Root()});
@@ -119,6 +121,7 @@ protected:
 
     TempTree m_tree;
     RunOptions m_options;
+    std::string m_strLeftover;
 };
 
 TEST_F(PreviewTest, PreviewListsWhatTheRunThenDoesAndWritesNothing) {
@@ -153,7 +156,7 @@ TEST_F(PreviewTest, PreviewListsWhatTheRunThenDoesAndWritesNothing) {
     EXPECT_EQ(Sorted(ActionLines(run.out)), Sorted(planned)) << run.Describe();
     EXPECT_TRUE(m_tree.Exists("dst/noquery/kept-b"));
     EXPECT_FALSE(m_tree.Exists("dst/gone-dir"));
-    EXPECT_FALSE(m_tree.Exists("dst/.tessik~0123456789abcdef.part"));
+    EXPECT_FALSE(m_tree.Exists("dst/" + m_strLeftover));
 
     // What is left to do is only what the run could not do.
     RunResult again = Mirror({"--dry-run", "--delete"});

@@ -1,0 +1,60 @@
+// The names of a run's temporaries, signed with its destination's key, and
+// the test that tells a temporary of Tessik's in the destination from a
+// user's entry that only looks like one (temporary_name.h).
+#include "mirror_engine.h"
+#include "temporary_name.h"
+#include "platform/file_exception.h"
+#include "platform/folder_note.h"
+
+namespace tessik {
+namespace {
+
+// The destination root's note that holds its key.
+constexpr char kKeyNote[] = "temporary-key";
+
+}  // namespace
+
+TemporaryKey CMirrorEngine::DestinationKey(KeyUse use) {
+    std::lock_guard lock(m_temporaryKeyLock);
+    if (m_nTemporaryKeyRun != m_nRunSerial) {
+        // The key is read once a run: a destination that keeps none yet has
+        // no temporary signed with a key of its own.
+        m_nTemporaryKeyRun = m_nRunSerial;
+        m_temporaryKey = kCommonTemporaryKey;
+        m_bTemporaryKeySettled = false;
+        CFolder root;
+        if (root.OpenRoot(m_strDest)) {
+            if (const std::optional<std::string> text = ReadFolderNote(root, kKeyNote)) {
+                m_temporaryKey = KeyFromText(*text).value_or(kCommonTemporaryKey);
+                m_bTemporaryKeySettled = true;
+            }
+        }
+    }
+    if (use == KeyUse::Sign && !m_bTemporaryKeySettled && !m_bPlanOnly) {
+        // Made before the first temporary stands, so that whatever a run
+        // killed from here on leaves carries the key the next run reads. A
+        // destination that cannot keep it signs with the common key.
+        m_bTemporaryKeySettled = true;
+        CFolder root;
+        if (root.OpenRoot(m_strDest)) {
+            const TemporaryKey fresh = NewTemporaryKey();
+            if (AddFolderNote(root, kKeyNote, KeyText(fresh))) {
+                m_temporaryKey = fresh;
+            } else if (LastFailure() == FailureKind::Exists) {
+                const std::optional<std::string> text = ReadFolderNote(root, kKeyNote);
+                if (text) m_temporaryKey = KeyFromText(*text).value_or(kCommonTemporaryKey);
+            }
+        }
+    }
+    return m_temporaryKey;
+}
+
+std::string CMirrorEngine::NextTemporaryName() {
+    return MakeTemporaryName(DestinationKey(KeyUse::Sign), ++m_nTemporarySalt);
+}
+
+bool CMirrorEngine::IsOwnTemporary(const std::string& name) {
+    return HasTemporaryForm(name) && IsTemporaryName(DestinationKey(KeyUse::Check), name);
+}
+
+}  // namespace tessik
