@@ -120,20 +120,20 @@ CMirrorEngine::Deletion CMirrorEngine::DiscardEntryAt(const CFolder& folder, con
     // What goes into the backup folder leaves the mirror as a deletion does,
     // and counts against the run's limit as one.
     if (m_nMaxDelete >= 0 && !TakeDeletion(EntriesOf(folder, name))) return RefuseOverLimit(folder.PathOf(name));
-    return MoveToBackup(folder, name) == 0 ? Deletion::Stop : Deletion::Deleted;
-}
-
-int CMirrorEngine::DiscardOldCopy(const CFolder& folder, const std::string& name) {
-    if (m_strBackupDir.empty()) return DeleteTreeAt(folder, name, Recording::Off) == Deletion::Stop ? 0 : 1;
     return MoveToBackup(folder, name);
 }
 
-int CMirrorEngine::MoveToBackup(const CFolder& folder, const std::string& entry) {
+CMirrorEngine::Deletion CMirrorEngine::DiscardOldCopy(const CFolder& folder, const std::string& name) {
+    if (m_strBackupDir.empty()) return DeleteTreeAt(folder, name, Recording::Off);
+    return MoveToBackup(folder, name);
+}
+
+CMirrorEngine::Deletion CMirrorEngine::MoveToBackup(const CFolder& folder, const std::string& entry) {
     const std::string dest = folder.PathOf(entry);
     try {
         FileStatus status;
         if (!GetFileStatus(folder, entry, status)) {
-            if (IsAbsence(LastFailure())) return 1;
+            if (IsAbsence(LastFailure())) return Deletion::Deleted;
             ThrowLastError();
         }
         const std::vector<std::string> parts = NamesBelow(RelativeToDest(dest));
@@ -178,21 +178,31 @@ int CMirrorEngine::MoveToBackup(const CFolder& folder, const std::string& entry)
             }
             const std::string parent(ParentFolder(name));
             name = parent == "." ? *placed : JoinPath(parent, *placed);
-            if (DeleteTreeAt(folder, entry, Recording::Off) == Deletion::Stop) return 0;  // the user was told
+            // The copy is complete in the backup folder: what of the
+            // original will not go is the user's to judge, as any deletion.
+            const Deletion deleted = DeleteTreeAt(folder, entry, Recording::Off);
+            if (deleted != Deletion::Deleted) return deleted;
             break;
         }
         RecordAction(ActionKind::Backup, dest, status.IsDirectory(), status.m_size, name);
-        return 1;
+        return Deletion::Deleted;
     } catch (const CFileException& e) {
-        Ask("Can't Move " + dest + " To The Backup Folder " + SystemErrorText(e.m_lOsError), PromptButtons::Ok);
-        return 0;
+        return PassOverUnmoved(dest, SystemErrorText(e.m_lOsError));
     } catch (const ChangedWhileCopied& changed) {
         // The original stays where it was: the copy did not hold all of it.
         const std::string what = changed.m_strPath == dest ? std::string("It") : changed.m_strPath;
-        Ask("Can't Move " + dest + " To The Backup Folder " + what + " changed size while it was copied.",
-            PromptButtons::Ok);
-        return 0;
+        return PassOverUnmoved(dest, what + " changed size while it was copied.");
     }
+}
+
+CMirrorEngine::Deletion CMirrorEngine::PassOverUnmoved(const std::string& dest, const std::string& reason) {
+    // An entry that cannot be moved (immutable, not ours, changing) stays
+    // where it is, as one that cannot be deleted does without a backup
+    // folder; the rest of the run goes on at the user's word.
+    if (Ask("Can't Move " + dest + " To The Backup Folder " + reason, PromptButtons::OkCancel) != PromptAnswer::Ok)
+        return Deletion::Stop;
+    RecordPassedOver(dest);
+    return Deletion::PassedOver;
 }
 
 void CMirrorEngine::CopyTreeTo(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,

@@ -250,11 +250,15 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                 return deletion == Deletion::Stop ? 0 : 1;
             }
         }
-        if (step == FileStep::Replace && !m_strBackupDir.empty() && DiscardOldCopy(*destFolder, destName) == 0) {
+        if (step == FileStep::Replace && !m_strBackupDir.empty()) {
             // The older copy goes into the backup folder first; one that
-            // cannot has been put to the user, and stays.
-            removeTemporary();
-            return 0;
+            // cannot has been put to the user, and stays, the new copy
+            // with it not placed.
+            const Deletion kept = DiscardOldCopy(*destFolder, destName);
+            if (kept != Deletion::Deleted) {
+                removeTemporary();
+                return kept == Deletion::Stop ? 0 : 1;
+            }
         }
         if (!RenameEntry(*destFolder, temporary, destName)) {
             const int code = LastSystemError();

@@ -129,15 +129,6 @@ public:
     // Whether DeleteTree records each entry it deletes as an action.
     enum class Recording { On, Off };
     int DeleteTree(const std::string& path, Recording recording = Recording::On);
-    // The older copy that a new copy replaces, the entry `name` of `folder`,
-    // goes (into the backup folder when the run has one); the update is
-    // recorded by the copy, not here. Nonzero goes on; zero ends the run,
-    // the user told.
-    int DiscardOldCopy(const CFolder& folder, const std::string& name);
-    // Moves the entry `name` of the destination folder `folder` into the
-    // backup folder under its path relative to the destination (a taken name
-    // numbered), handle to handle; as DiscardOldCopy.
-    int MoveToBackup(const CFolder& folder, const std::string& name);
     // Whether the destination entry `name` of `folder` is the backup folder
     // or a folder that holds it, by who they are, never by their paths.
     bool HoldsBackupFolder(const CFolder& folder, const std::string& name);
@@ -189,6 +180,18 @@ public:
 
 private:
     enum class Deletion { Deleted, PassedOver, Stop };
+    // The older copy that a new copy replaces, the entry `name` of `folder`,
+    // goes (into the backup folder when the run has one); the update is
+    // recorded by the copy, not here. PassedOver: it stays, at the user's
+    // word, and so does the new copy's temporary's fate with it.
+    Deletion DiscardOldCopy(const CFolder& folder, const std::string& name);
+    // Moves the entry `name` of the destination folder `folder` into the
+    // backup folder under its path relative to the destination (a taken name
+    // numbered), handle to handle. One that cannot be moved is put to the
+    // user: OK passes it over (it stays where it is, named at the end),
+    // Cancel ends the run.
+    Deletion MoveToBackup(const CFolder& folder, const std::string& name);
+    Deletion PassOverUnmoved(const std::string& dest, const std::string& reason);
     // DeleteTree of the entry `name` of `folder`, through handles alone.
     Deletion DeleteTreeAt(const CFolder& folder, const std::string& name, Recording recording);
     // An entry that the run deletes (a purge candidate, something in the way

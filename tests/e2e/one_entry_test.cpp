@@ -41,13 +41,17 @@ bool SetImmutable(const std::string& path, bool on) {
 // An immutable destination file that the run should replace, and another
 // that the purge should delete: each is passed over and named, the other
 // files are still updated, and the run ends with the status for an item
-// passed over rather than that of a stopped run.
+// passed over rather than that of a stopped run; with a backup folder too,
+// where the entry cannot be moved there.
 TEST(OneEntryTest, ImmutableDestinationEntriesArePassedOverAndNamed) {
     struct Row {
         const char* what;
         bool purge;
+        bool backup;
     };
-    for (const Row row : {Row{"update", false}, Row{"update and purge", true}}) {
+    for (const Row row : {Row{"update", false, false}, Row{"update and purge", true, false},
+                          Row{"update with a backup folder", false, true},
+                          Row{"update and purge with a backup folder", true, true}}) {
         SCOPED_TRACE(row.what);
         TempTree tree;
         for (const char* name : {"a", "b", "c"}) {
@@ -59,8 +63,12 @@ TEST(OneEntryTest, ImmutableDestinationEntriesArePassedOverAndNamed) {
         tree.WriteFile("dst/extra2", "not in the source either");
         if (!SetImmutable(tree.Path("dst/b"), true) || !SetImmutable(tree.Path("dst/extra"), true))
             GTEST_SKIP() << "no immutable flag here (it needs root and a file system that keeps it)";
-        const RunResult run = RunMirror({"--on-error=skip", row.purge ? "--delete" : "--quiet", "--quiet",
-                                         tree.Path("src"), tree.Path("dst")});
+        std::vector<std::string> args{"--on-error=skip", "--quiet"};
+        if (row.purge) args.push_back("--delete");
+        if (row.backup) args.push_back("--backup-dir=" + tree.Path("bak"));
+        args.push_back(tree.Path("src"));
+        args.push_back(tree.Path("dst"));
+        const RunResult run = RunMirror(args);
         SetImmutable(tree.Path("dst/b"), false);
         SetImmutable(tree.Path("dst/extra"), false);
 
@@ -73,6 +81,12 @@ TEST(OneEntryTest, ImmutableDestinationEntriesArePassedOverAndNamed) {
             EXPECT_NE(run.err.find("passed over " + tree.Path("dst/extra")), std::string::npos) << run.Describe();
             EXPECT_TRUE(tree.Exists("dst/extra"));
             EXPECT_FALSE(tree.Exists("dst/extra2"));
+        }
+        if (row.backup) {
+            EXPECT_EQ(tree.ReadFile("bak/a"), "old");
+            EXPECT_FALSE(tree.Exists("bak/b"));
+            EXPECT_EQ(tree.ReadFile("bak/c"), "old");
+            if (row.purge) EXPECT_EQ(tree.ReadFile("bak/extra2"), "not in the source either");
         }
     }
 }
