@@ -153,5 +153,35 @@ TEST(CaseFoldingDestinationTest, NamesItCannotTellApartAreMirroredOnce) {
     EXPECT_EQ(ListNames(dest).size(), 2u);
 }
 
+// A share whose clock runs behind: a destination time up to the window older
+// than its source's is up to date, one beyond it is not.
+TEST(ModifyWindowTest, DestinationTimesWithinTheWindowAreUpToDate) {
+    struct Case {
+        const char* window;
+        std::int64_t behind;
+        bool copied;
+    };
+    const Case cases[] = {{nullptr, 1, true}, {"--modify-window=3", 3, false}, {"--modify-window=3", 4, true},
+                          {"--modify-window=0", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window ? c.window : "no window") + ", behind " + std::to_string(c.behind));
+        TempTree tree;
+        tree.WriteFile("src/file.txt", "new");
+        tree.WriteFile("dst/file.txt", "old");
+        tree.SetTimes("src/file.txt", 1700000010);
+        tree.SetTimes("dst/file.txt", 1700000010 - c.behind);
+        std::vector<std::string> args{"--quiet"};
+        if (c.window) args.push_back(c.window);
+        args.push_back(tree.Path("src"));
+        args.push_back(tree.Path("dst"));
+        const RunResult run = RunMirror(args);
+        EXPECT_EQ(run.exitCode, 0) << run.Describe();
+        EXPECT_EQ(tree.ReadFile("dst/file.txt"), c.copied ? "new" : "old");
+    }
+    const RunResult bad = RunMirror({"--modify-window=soon", "a", "b"});
+    EXPECT_EQ(bad.exitCode, 2) << bad.Describe();
+    EXPECT_NE(bad.err.find("--modify-window needs a number of seconds"), std::string::npos) << bad.Describe();
+}
+
 }  // namespace
 }  // namespace tessik::e2e
