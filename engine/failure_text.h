@@ -3,7 +3,12 @@
 // path, and the system's reason (its own text for the code the failure
 // carries) follows on the next line where the message has no reason of its
 // own ("Can't Copy Directory /dst/a" then "No such file or directory").
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/file_exception.h"
+#include "platform/folder.h"
 
 namespace tessik {
 
@@ -13,5 +18,15 @@ std::string WithReason(const std::string& message, int code);
 
 // The file copy's own form: the path, a blank and the system's text ("%s %s").
 std::string PathAndReason(const std::string& path, int code);
+
+// Free space below this leaves no room for any file worth copying.
+inline constexpr std::uint64_t kFullBelowBytes = 1u << 20;
+
+// Why no later entry can be written at the destination either, after a
+// write into `destFolder` failed with `kind`: a read-only file system, one
+// full to the last megabyte, or one with no free inodes left (which the
+// system calls "No space left on device" too). Nullopt when later entries
+// may still fit (a file larger than the room left).
+std::optional<std::string> DestinationExhausted(FailureKind kind, const CFolder& destFolder);
 
 }  // namespace tessik

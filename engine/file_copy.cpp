@@ -278,7 +278,16 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
     } catch (const CFileException& e) {
         // Every failure of the source side has had its own question above:
         // what is caught here names the destination, as the source's read
-        // does too.
+        // does too. One that every later file would meet as well ends the
+        // run with one message.
+        if (destFolder != nullptr) {
+            if (const std::optional<std::string> why = DestinationExhausted(e.Kind(), *destFolder)) {
+                CloseQuietly(sourceFile);
+                removeTemporary();
+                Ask(dest + " " + *why + " The run ends.", PromptButtons::Ok);
+                return 0;
+            }
+        }
         return failed(PathAndReason(dest, e.m_lOsError));
     } catch (const CopyRefused& refused) {
         return failed(refused.text);
