@@ -210,6 +210,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             // A file that grows while it is copied is copied up to the length
             // it had when it was opened; the next run brings the rest.
             const std::uint64_t length = sourceFile.GetLength().value_or(sourceStatus.m_size);
+            if (!m_destCaps.m_bKeepsHoles) sourceFile.CopyHolesAsData();
             const std::uint64_t divisor = ProgressDivisor(length);
             if (shown) m_nFileRange = static_cast<std::int32_t>(length / divisor);
 

@@ -51,6 +51,10 @@ public:
     // bytes counted as copied. Where the system cannot tell the holes, or
     // `dest` cannot keep them, the rest is copied byte for byte.
     std::size_t CopyChunkTo(CFile& dest, void* buffer, std::size_t count);
+    // From now on the holes of this file are copied as the zeros they read
+    // as: for a destination that cannot keep a hole (FAT fills each one it
+    // is given, fusefat refuses to lengthen a file at all).
+    void CopyHolesAsData() { m_bHoles = false; }
     // Raises CFileException when the close fails.
     void Close();
 

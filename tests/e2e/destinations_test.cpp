@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,11 @@ std::vector<std::string> ListNames(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class DestinationTest : public ::testing::TestWithParam<FuseKind> {};
@@ -151,6 +158,29 @@ TEST(CaseFoldingDestinationTest, NamesItCannotTellApartAreMirroredOnce) {
         if (pass > 0) EXPECT_EQ(run.out, run.LastOutLine() + "\n") << run.Describe();
     }
     EXPECT_EQ(ListNames(dest).size(), 2u);
+}
+
+// FAT holds no file of 4 GiB or more and keeps no holes: the large file is
+// passed over before a byte is written, a file with holes is written out.
+TEST(FatDestinationTest, FileBeyondTheLargestIsPassedOverAndHolesAreWrittenOut) {
+    FuseVolume volume(FuseKind::Fat);
+    if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
+    TempTree tree;
+    tree.WriteSparseFile("src/huge.bin", 5ull << 30);
+    tree.WriteSparseFile("src/holes.bin", 3 << 20);
+    {
+        FILE* file = fopen(tree.Path("src/holes.bin").c_str(), "a");
+        ASSERT_NE(file, nullptr);
+        fputs("the end", file);
+        fclose(file);
+    }
+    const std::string dest = volume.Path("dst");
+    const RunResult run = RunMirror({"--quiet", tree.Path("src"), dest});
+    EXPECT_EQ(run.exitCode, 1) << run.Describe();
+    EXPECT_NE(run.err.find("huge.bin: the file system holds no file of 4 GiB or more"), std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(ListNames(dest), std::vector<std::string>{"holes.bin"}) << run.Describe();
+    EXPECT_EQ(tree.ReadFile("src/holes.bin"), ReadWhole(dest + "/holes.bin"));
 }
 
 // A share whose clock runs behind: a destination time up to the window older
