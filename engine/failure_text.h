@@ -19,14 +19,16 @@ std::string WithReason(const std::string& message, int code);
 // The file copy's own form: the path, a blank and the system's text ("%s %s").
 std::string PathAndReason(const std::string& path, int code);
 
-// Free space below this leaves no room for any file worth copying.
-inline constexpr std::uint64_t kFullBelowBytes = 1u << 20;
+// Free space below this, once the failed copy's temporary is gone, leaves
+// no room for any file worth copying.
+inline constexpr std::uint64_t kFullBelowBytes = 64u << 10;
 
 // Why no later entry can be written at the destination either, after a
 // write into `destFolder` failed with `kind`: a read-only file system, one
 // full to the last megabyte, or one with no free inodes left (which the
-// system calls "No space left on device" too). Nullopt when later entries
-// may still fit (a file larger than the room left).
+// system calls "No space left on device" too); to be asked once the failed
+// copy's own temporary is gone. Nullopt when later entries may still fit
+// (a file larger than the room left).
 std::optional<std::string> DestinationExhausted(FailureKind kind, const CFolder& destFolder);
 
 }  // namespace tessik

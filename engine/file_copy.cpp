@@ -281,10 +281,10 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         // what is caught here names the destination, as the source's read
         // does too. One that every later file would meet as well ends the
         // run with one message.
-        if (destFolder != nullptr) {
+        if (destFolder != nullptr && (e.Kind() == FailureKind::NoSpace || e.Kind() == FailureKind::ReadOnlyVolume)) {
+            CloseQuietly(sourceFile);
+            removeTemporary();  // its room counts as free
             if (const std::optional<std::string> why = DestinationExhausted(e.Kind(), *destFolder)) {
-                CloseQuietly(sourceFile);
-                removeTemporary();
                 Ask(dest + " " + *why + " The run ends.", PromptButtons::Ok);
                 return 0;
             }
