@@ -34,6 +34,13 @@ public:
     virtual ~IPrompt() = default;
     // Called on the copy thread; blocks until the user has answered.
     virtual PromptAnswer Ask(const std::string& text, PromptButtons buttons) = 0;
+    // The same question with the choice "Do the same for the rest of this
+    // run" beside the buttons; `sameForRest` tells whether the user took it.
+    // A prompt that cannot offer the choice asks as Ask() does.
+    virtual PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) {
+        sameForRest = false;
+        return Ask(text, buttons);
+    }
 };
 
 }  // namespace tessik

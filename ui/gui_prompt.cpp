@@ -36,18 +36,34 @@ private:
 }  // namespace
 
 PromptAnswer CGuiPrompt::Ask(const std::string& text, PromptButtons buttons) {
+    return AskOnGuiThread(text, buttons, nullptr);
+}
+
+PromptAnswer CGuiPrompt::AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) {
+    sameForRest = false;
+    return AskOnGuiThread(text, buttons, &sameForRest);
+}
+
+PromptAnswer CGuiPrompt::AskOnGuiThread(const std::string& text, PromptButtons buttons, bool* sameForRest) {
     const QString message = QFile::decodeName(QByteArray::fromStdString(text));
     QWidget* owner = m_pOwner.data();
     if (!owner) return StopAnswer(buttons);
-    if (QThread::currentThread() == owner->thread()) return (*m_pShow)(owner, message, buttons);
+    const MessageBoxFn* show = m_pShow;
+    const QuestionBoxFn* question = m_pQuestion;
+    // The box and the tick are read on the GUI thread; the tick goes back
+    // with the answer, before the promise is kept.
+    auto ask = [show, question, owner, message, buttons, sameForRest] {
+        if (sameForRest && question && *question) return (*question)(owner, message, buttons, *sameForRest);
+        return (*show)(owner, message, buttons);
+    };
+    if (QThread::currentThread() == owner->thread()) return ask();
 
     auto pending = std::make_shared<CPendingAnswer>(buttons);
     std::future<PromptAnswer> answer = pending->Future();
-    const MessageBoxFn* show = m_pShow;
     const bool posted = QMetaObject::invokeMethod(
         owner,
-        [pending = std::move(pending), owner, message, buttons, show]() mutable {
-            pending->Answer((*show)(owner, message, buttons));
+        [pending = std::move(pending), ask]() mutable {
+            pending->Answer(ask());
             pending.reset();
         },
         Qt::QueuedConnection);

@@ -17,16 +17,23 @@ namespace tessik {
 
 class CGuiPrompt : public IPrompt {
 public:
-    // `owner` is the window the boxes are shown over; `show` is read on the
-    // GUI thread each time a box is shown, so it may be replaced there.
-    CGuiPrompt(QWidget* owner, const MessageBoxFn* show) : m_pOwner(owner), m_pShow(show) {}
+    // `owner` is the window the boxes are shown over; `show` and `question`
+    // (the box with the choice "Do the same for the rest of this run"; may
+    // be null, then `show` asks without it) are read on the GUI thread each
+    // time a box is shown, so they may be replaced there.
+    CGuiPrompt(QWidget* owner, const MessageBoxFn* show, const QuestionBoxFn* question = nullptr)
+        : m_pOwner(owner), m_pShow(show), m_pQuestion(question) {}
 
-    // Any thread. Blocks until the GUI thread has an answer.
+    // Any thread. Block until the GUI thread has an answer.
     PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
+    PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) override;
 
 private:
+    PromptAnswer AskOnGuiThread(const std::string& text, PromptButtons buttons, bool* sameForRest);
+
     QPointer<QWidget> m_pOwner;
     const MessageBoxFn* m_pShow;
+    const QuestionBoxFn* m_pQuestion;
 };
 
 }  // namespace tessik

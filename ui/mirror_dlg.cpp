@@ -23,8 +23,16 @@ namespace tessik {
 
 CMirrorDlg::CMirrorDlg(QWidget* parent)
     : QDialog(parent),
-      m_fnMessageBox(ShowMessageBox),
-      m_prompt(this, &m_fnMessageBox),
+      m_fnMessageBox([](QWidget* owner, const QString& text, PromptButtons buttons) {
+          return ShowMessageBox(owner, text, buttons);
+      }),
+      m_fnQuestionBox(ShowQuestionBox),
+      m_fnDeletionBox([](QWidget* owner, const QString& text, PromptButtons buttons) {
+          // Enter must not delete most of a destination: Cancel is the default.
+          return ShowMessageBox(owner, text, buttons, PromptAnswer::Cancel);
+      }),
+      m_fnReportBox(ShowReportBox),
+      m_prompt(this, &m_fnMessageBox, &m_fnQuestionBox),
       // On Linux two folders that differ only in case are two folders.
       m_logic(*this, m_store, m_prompt, SamePathExact) {
     m_fnMakePicker = [] { return std::make_unique<CFolderPicker>(); };

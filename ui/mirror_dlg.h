@@ -64,7 +64,19 @@ public:
     const CMirrorEngine& Engine() const { return m_logic.Engine(); }
     void SetStartPauseMillis(int millis) { m_logic.SetStartPauseMillis(millis); }
     QWidget* Control(int id) const { return m_built.Control(id); }
-    void SetMessageBoxFn(MessageBoxFn fn) { m_fnMessageBox = std::move(fn); }
+    // Every box: the engine's questions are then asked without the choice
+    // "Do the same for the rest of this run", and the deletion question
+    // goes through `fn` too.
+    void SetMessageBoxFn(MessageBoxFn fn) {
+        m_fnMessageBox = std::move(fn);
+        m_fnQuestionBox = nullptr;
+        m_fnDeletionBox = m_fnMessageBox;
+        m_fnReportBox = [this](QWidget* owner, const QString& text, const QString&) {
+            m_fnMessageBox(owner, text, PromptButtons::Ok);
+        };
+    }
+    // The engine's questions alone, with the choice; after SetMessageBoxFn.
+    void SetQuestionBoxFn(QuestionBoxFn fn) { m_fnQuestionBox = std::move(fn); }
     bool IsProgressTimerActive() const { return m_timer.isActive(); }
     bool IsRunOpen() const { return m_logic.IsRunOpen(); }
     // The end-of-run line under the buttons (two lines); empty before the
@@ -89,6 +101,7 @@ public:
     void StartProgressTimer() override;
     void StopProgressTimer() override;
     void ShowMessage(const std::string& text) override;
+    void ShowReport(const std::string& text, const std::string& whole) override;
     bool AskOkCancel(const std::string& text) override;
     void ClearRunEnd() override;
     void WaitUntil(const std::function<bool()>& done) override;
@@ -119,6 +132,9 @@ private:
 
     CBuiltDialog m_built;
     MessageBoxFn m_fnMessageBox;
+    QuestionBoxFn m_fnQuestionBox;  // the engine's questions; null: m_fnMessageBox without the choice
+    MessageBoxFn m_fnDeletionBox;   // the question before a large deletion
+    ReportBoxFn m_fnReportBox;      // the end-of-run report
     PickerFactory m_fnMakePicker;
     PreviewFn m_fnPreview;
     CGuiPrompt m_prompt;

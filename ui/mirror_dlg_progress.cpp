@@ -63,8 +63,12 @@ void CMirrorDlg::StopProgressTimer() { m_timer.stop(); }
 
 void CMirrorDlg::ShowMessage(const std::string& text) { MessageBox(FromEngine(text), PromptButtons::Ok); }
 
+void CMirrorDlg::ShowReport(const std::string& text, const std::string& whole) {
+    m_fnReportBox(this, FromEngine(text), FromEngine(whole));
+}
+
 bool CMirrorDlg::AskOkCancel(const std::string& text) {
-    return MessageBox(FromEngine(text), PromptButtons::OkCancel) == PromptAnswer::Ok;
+    return m_fnDeletionBox(this, FromEngine(text), PromptButtons::OkCancel) == PromptAnswer::Ok;
 }
 
 void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {
@@ -89,7 +93,7 @@ void CMirrorDlg::SetPhrases() {
     phrases.m_strUnreadable = tr("These folders could not be read; their contents were not mirrored:").toStdString();
     phrases.m_strSpecial = tr("These FIFOs, sockets and devices were passed over; they are not copied:").toStdString();
     phrases.m_strPassedOver =
-        tr("These entries were passed over at a question; they were left as they are:").toStdString();
+        tr("These entries were passed over at a question; nothing was written to them:").toStdString();
     phrases.m_fnMore = [this](std::size_t count) {
         return tr("\n… and %n more", nullptr, static_cast<int>(count)).toStdString();
     };

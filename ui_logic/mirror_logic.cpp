@@ -6,7 +6,7 @@
 namespace tessik {
 
 CMirrorLogic::CMirrorLogic(IMirrorView& view, IRecentStore& store, IPrompt& prompt, SamePathFn samePath)
-    : m_view(view), m_store(store), m_fnSamePath(std::move(samePath)), m_engine(prompt) {}
+    : m_view(view), m_store(store), m_fnSamePath(std::move(samePath)), m_prompt(prompt), m_engine(m_prompt) {}
 
 void CMirrorLogic::LoadRecentPaths() {
     m_recentSource = ReadRecentList(m_store, kSourceSection);
@@ -91,6 +91,7 @@ CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletio
 
     m_bUserStop = false;
     m_lastShown.reset();
+    m_prompt.Clear();  // an answer for the rest of a run lasts that run
     m_bRunOpen = true;
     m_engine.StartRun(run);  // resets the run state, then starts both threads
     SaveRecentPaths(request.m_strSource, request.m_strDest);
@@ -193,7 +194,7 @@ void CMirrorLogic::FinishRun(bool report) {
 void CMirrorLogic::ReportRun(const RunReport& result) {
     if (!result.m_strThreadError.empty()) m_view.ShowMessage(result.m_strThreadError);
     const std::string text = RunReportText(result, m_phrases);
-    if (!text.empty()) m_view.ShowMessage(text);
+    if (!text.empty()) m_view.ShowReport(text, WholeRunReportText(result, m_phrases));
 }
 
 }  // namespace tessik

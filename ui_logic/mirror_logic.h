@@ -17,6 +17,7 @@
 #include "engine/progress_text.h"
 #include "mirror_view.h"
 #include "recent_list.h"
+#include "rest_of_run.h"
 #include "run_end.h"
 #include "run_report.h"
 
@@ -44,7 +45,8 @@ std::string LargeDeletionQuestion(const ActionTotals& plan, const CopyRequest& r
 
 class CMirrorLogic {
 public:
-    // `prompt` answers the engine's questions; `samePath` is the platform's
+    // `prompt` answers the engine's questions (each with the choice "Do the
+    // same for the rest of this run", see rest_of_run.h); `samePath` is the platform's
     // comparison of recent folders. All four must outlive the logic.
     CMirrorLogic(IMirrorView& view, IRecentStore& store, IPrompt& prompt, SamePathFn samePath);
     // A window whose run may still be open calls StopAndWait() first, while
@@ -125,7 +127,9 @@ private:
     IMirrorView& m_view;
     IRecentStore& m_store;
     SamePathFn m_fnSamePath;
-    CMirrorEngine m_engine;
+    // The window's prompt, with the answers given for the rest of a run.
+    CRestOfRunPrompt m_prompt;
+    CMirrorEngine m_engine;  // after the prompt it asks through
     CDestinationLock m_destLock;  // held from the start of a run until it is finished
     bool m_bRunOpen = false;  // a run was started and no tick has finished it yet
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;

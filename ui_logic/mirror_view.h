@@ -35,7 +35,15 @@ public:
     virtual void StopProgressTimer() = 0;
     // A message box with OK alone, captioned with the application name.
     virtual void ShowMessage(const std::string& text) = 0;
-    // A message box with OK and Cancel; true for OK.
+    // The end-of-run report: `text` as the box shows it, `whole` with every
+    // entry (the same when no list was cut short), for the user to scroll
+    // through and copy.
+    virtual void ShowReport(const std::string& text, const std::string& whole) {
+        (void)whole;
+        ShowMessage(text);
+    }
+    // The question before a large deletion: a message box with OK and
+    // Cancel, Cancel the default button (Enter must not delete); true for OK.
     virtual bool AskOkCancel(const std::string& text) = 0;
     // A finished run, after the end display and before the report, for a
     // window that tells how the run ended; nothing by default.

@@ -2,22 +2,22 @@
 
 #include "platform/file_exception.h"
 
+#include <cstdint>
+
 namespace tessik {
 namespace {
 
-// One section: its sentence, at most kReportShown lines, how many more.
+// One section: its sentence, at most `shown` lines, how many more.
 void AppendSection(std::string& text, const std::string& heading, const std::vector<std::string>& lines,
-                   const ReportPhrases& phrases) {
+                   const ReportPhrases& phrases, std::size_t shown) {
     if (lines.empty()) return;
     if (!text.empty()) text += "\n\n";
     text += heading;
-    for (std::size_t i = 0; i < lines.size() && i < kReportShown; ++i) text += "\n" + lines[i];
-    if (lines.size() > kReportShown) text += phrases.m_fnMore(lines.size() - kReportShown);
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) text += "\n" + lines[i];
+    if (lines.size() > shown) text += phrases.m_fnMore(lines.size() - shown);
 }
 
-}  // namespace
-
-std::string RunReportText(const RunReport& report, const ReportPhrases& phrases) {
+std::string ReportText(const RunReport& report, const ReportPhrases& phrases, std::size_t shown) {
     std::vector<std::string> unreadable;
     for (const UnreadableDir& dir : report.m_unreadableDirs) {
         std::string reason = SystemErrorText(dir.m_nError);
@@ -25,10 +25,20 @@ std::string RunReportText(const RunReport& report, const ReportPhrases& phrases)
         unreadable.push_back(dir.m_strPath + " (" + reason + ")");
     }
     std::string text;
-    AppendSection(text, phrases.m_strUnreadable, unreadable, phrases);
-    AppendSection(text, phrases.m_strSpecial, report.m_specialFiles, phrases);
-    AppendSection(text, phrases.m_strPassedOver, report.m_passedOverItems, phrases);
+    AppendSection(text, phrases.m_strUnreadable, unreadable, phrases, shown);
+    AppendSection(text, phrases.m_strSpecial, report.m_specialFiles, phrases, shown);
+    AppendSection(text, phrases.m_strPassedOver, report.m_passedOverItems, phrases, shown);
     return text;
+}
+
+}  // namespace
+
+std::string RunReportText(const RunReport& report, const ReportPhrases& phrases) {
+    return ReportText(report, phrases, kReportShown);
+}
+
+std::string WholeRunReportText(const RunReport& report, const ReportPhrases& phrases) {
+    return ReportText(report, phrases, SIZE_MAX);
 }
 
 }  // namespace tessik

@@ -15,7 +15,9 @@ namespace tessik {
 struct ReportPhrases {
     std::string m_strUnreadable = "These folders could not be read; their contents were not mirrored:";
     std::string m_strSpecial = "These FIFOs, sockets and devices were passed over; they are not copied:";
-    std::string m_strPassedOver = "These entries were passed over at a question; they were left as they are:";
+    // Said of a new file that was never made as well as of an old entry
+    // that stays: nothing was written to either.
+    std::string m_strPassedOver = "These entries were passed over at a question; nothing was written to them:";
     // The line after a list cut short, given how many entries it leaves out.
     std::function<std::string(std::size_t)> m_fnMore = [](std::size_t count) {
         return "\n\u2026 and " + std::to_string(count) + " more";
@@ -28,5 +30,8 @@ inline constexpr std::size_t kReportShown = 20;
 // The text of the one message box at the end of a run, empty when the run
 // left nothing to tell.
 std::string RunReportText(const RunReport& report, const ReportPhrases& phrases = {});
+// The same with every entry of every list, for a report longer than the box
+// shows: the window offers it to scroll through and copy.
+std::string WholeRunReportText(const RunReport& report, const ReportPhrases& phrases = {});
 
 }  // namespace tessik

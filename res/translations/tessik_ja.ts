@@ -14,8 +14,8 @@
         <translation>次の FIFO、ソケット、デバイスは飛ばしました。コピーされていません:</translation>
     </message>
     <message>
-        <source>These entries were passed over at a question; they were left as they are:</source>
-        <translation>次の項目は問い合わせで飛ばしました。そのままになっています:</translation>
+        <source>These entries were passed over at a question; nothing was written to them:</source>
+        <translation>次の項目は問い合わせで飛ばしました。書き込みはしていません:</translation>
     </message>
     <message numerus="yes">
         <source>
@@ -26,6 +26,10 @@
     <message>
         <source>%1 checked, %2 to copy, %3 copied</source>
         <translation>チェック %1、コピー対象 %2、コピー済み %3</translation>
+    </message>
+    <message>
+        <source>Do the same for the rest of this run</source>
+        <translation>この実行の残りも同じようにする</translation>
     </message>
     <message>
         <source>Finished</source>

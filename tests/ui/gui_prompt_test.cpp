@@ -2,6 +2,8 @@
 // the three button sets), and the hand-over from another thread to the GUI
 // thread and back.
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QTextEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -12,6 +14,7 @@
 
 #include "ui/gui_prompt.h"
 #include "ui/message_box.h"
+#include "ui_logic/rest_of_run.h"
 #include "ui_test_main.h"
 
 using namespace tessik;
@@ -59,6 +62,107 @@ private slots:
         QCOMPARE(text, QStringLiteral("/dst/f No space left on device"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(count, buttonCount);
+    }
+
+    // Enter presses the default button: the first of the set, but Cancel for
+    // the question before a large deletion; the caption is the owner's title.
+    void enterPressesTheDefaultButton_data() {
+        QTest::addColumn<bool>("cancelDefault");
+        QTest::addColumn<PromptAnswer>("answer");
+        QTest::newRow("a failure: OK") << false << PromptAnswer::Ok;
+        QTest::newRow("a large deletion: Cancel") << true << PromptAnswer::Cancel;
+    }
+    void enterPressesTheDefaultButton() {
+        QFETCH(bool, cancelDefault);
+        QFETCH(PromptAnswer, answer);
+        QWidget owner;
+        owner.setWindowTitle(QStringLiteral("Tessik"));
+        QString title;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            title = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QString text = QStringLiteral("Delete them?");
+        const PromptAnswer got = cancelDefault
+                                     ? ShowMessageBox(&owner, text, PromptButtons::OkCancel, PromptAnswer::Cancel)
+                                     : ShowMessageBox(&owner, text, PromptButtons::OkCancel);
+        QCOMPARE(got, answer);
+        QCOMPARE(title, QStringLiteral("Tessik"));
+    }
+
+    // Thirty failures of one kind from the copy thread: the real box asks
+    // once, the check box ticked with Ignore; the rest are answered without
+    // a box, another kind of question is still asked, and a new run asks
+    // again.
+    void sameForTheRestOfTheRunAsksOncePerKind() {
+        QWidget owner;
+        MessageBoxFn show = [](QWidget* w, const QString& text, PromptButtons buttons) {
+            return ShowMessageBox(w, text, buttons);
+        };
+        QuestionBoxFn question = ShowQuestionBox;
+        CGuiPrompt gui(&owner, &show, &question);
+        CRestOfRunPrompt prompt(gui);
+        QStringList shown;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->property("answered").toBool()) return;
+            box->setProperty("answered", true);
+            shown << box->text();
+            auto* rest = box->findChild<QCheckBox*>(QLatin1String(kSameForRestName));
+            QVERIFY(rest);
+            QVERIFY(!rest->isChecked());  // each question starts unticked
+            rest->setChecked(true);
+            box->button(box->text().startsWith(u'/') ? QMessageBox::Ok : QMessageBox::Ignore)->click();
+        });
+        clicker.start(20);
+        std::vector<PromptAnswer> answers;
+        std::atomic<bool> done{false};
+        auto askAll = [&] {
+            for (int i = 0; i < 30; ++i)
+                answers.push_back(prompt.Ask("Can't Read Open File /src/f" + std::to_string(i), PromptButtons::AbortRetryIgnore));
+            answers.push_back(prompt.Ask("/dst/g No space left on device", PromptButtons::OkCancel));
+            answers.push_back(prompt.Ask("/dst/h No space left on device", PromptButtons::OkCancel));
+            done = true;
+        };
+        std::thread asker(askAll);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        asker.join();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Can't Read Open File /src/f0"),
+                                     QStringLiteral("/dst/g No space left on device")}));
+        QCOMPARE(answers.size(), std::size_t(32));
+        for (std::size_t i = 0; i < 30; ++i) QCOMPARE(answers[i], PromptAnswer::Ignore);
+        QCOMPARE(answers[31], PromptAnswer::Ok);
+
+        prompt.Clear();  // the next run
+        shown.clear();
+        done = false;
+        std::thread again([&] {
+            answers.push_back(prompt.Ask("Can't Read Open File /src/f0", PromptButtons::AbortRetryIgnore));
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        again.join();
+        QCOMPARE(shown.size(), 1);
+    }
+
+    // A report cut short in the box offers the whole of it as details: a
+    // read-only text that scrolls and can be selected and copied.
+    void longReportIsOfferedWhole() {
+        QString details;
+        bool readOnly = false;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            details = box->detailedText();
+            if (auto* field = box->findChild<QTextEdit*>()) readOnly = field->isReadOnly();
+            box->button(QMessageBox::Ok)->click();
+        });
+        ShowReportBox(nullptr, QStringLiteral("Passed over:\n/a\n… and 1 more"), QStringLiteral("Passed over:\n/a\n/b"));
+        QCOMPARE(details, QStringLiteral("Passed over:\n/a\n/b"));
+        QVERIFY(readOnly);
     }
 
     void askFromAnotherThreadIsAnsweredOnTheGuiThread() {

@@ -33,8 +33,15 @@ TEST(RunReport, LongListsSayHowManyMore) {
     EXPECT_NE(text.find("\n/p19 (+5)"), std::string::npos) << text;
     EXPECT_EQ(text.find("/p20"), std::string::npos) << text;
 
+    // The whole report names every one of them, for the window to offer.
+    const std::string whole = WholeRunReportText(report, phrases);
+    EXPECT_NE(whole.find("\n/p19\n/p20\n"), std::string::npos) << whole;
+    EXPECT_NE(whole.find("\n/p24"), std::string::npos) << whole;
+    EXPECT_EQ(whole.find("(+"), std::string::npos) << whole;
+
     report.m_specialFiles.resize(kReportShown);
     EXPECT_EQ(RunReportText(report, phrases).find("(+"), std::string::npos);
+    EXPECT_EQ(WholeRunReportText(report, phrases), RunReportText(report, phrases));
 }
 
 }  // namespace
