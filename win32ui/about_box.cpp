@@ -1,21 +1,26 @@
 #include "about_box.h"
 
+#include <string>
+#include <vector>
+
 #include "res/version.h"
+#include "string_ids.h"
 #include "ui_logic/control_ids.h"
 #include "win_text.h"
 
 namespace tessik::win {
 namespace {
 
-INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             // The template leaves the second line to the program: the
-            // version block's product name and version. It is the third
-            // control, one the code never addresses by id.
+            // product name and version. It is the third control, one the
+            // code never addresses by id.
+            const auto* product = reinterpret_cast<const std::wstring*>(lParam);
             HWND line = GetWindow(window, GW_CHILD);
             for (int i = 0; line && i < 2; ++i) line = GetWindow(line, GW_HWNDNEXT);
-            if (line) SetWindowTextW(line, Widen(TESSIK_PRODUCT_NAME " " TESSIK_VERSION).c_str());
+            if (line) SetWindowTextW(line, (*product + Widen(" " TESSIK_VERSION)).c_str());
             return TRUE;
         }
         case WM_COMMAND:
@@ -32,20 +37,21 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
-void AddAboutEntry(HINSTANCE instance, HWND dialog) {
+void AddAboutEntry(const CLanguageResources& resources, HWND dialog) {
     HMENU menu = GetSystemMenu(dialog, FALSE);
     if (!menu) return;
-    const wchar_t* text = nullptr;
-    // With a length of 0 LoadStringW hands out the resource's own text.
-    const int length = LoadStringW(instance, kIdsAboutBox, reinterpret_cast<LPWSTR>(&text), 0);
-    if (length <= 0 || !text) return;
-    const std::wstring entry(text, static_cast<std::size_t>(length));
+    const std::wstring entry = resources.String(kIdsAboutBox);
+    if (entry.empty()) return;
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kIdmAboutBox, entry.c_str());
 }
 
-void ShowAboutBox(HINSTANCE instance, HWND owner) {
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(kIddAboutBox), owner, AboutProc, 0);
+void ShowAboutBox(const CLanguageResources& resources, HWND owner) {
+    const std::vector<BYTE> tmpl = resources.DialogTemplate(kIddAboutBox);
+    if (tmpl.empty()) return;
+    const std::wstring product = resources.String(kIdsProductName);
+    DialogBoxIndirectParamW(resources.Instance(), reinterpret_cast<LPCDLGTEMPLATEW>(tmpl.data()), owner, AboutProc,
+                            reinterpret_cast<LPARAM>(&product));
 }
 
 }  // namespace tessik::win

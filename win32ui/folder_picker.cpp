@@ -1,6 +1,7 @@
 #include "folder_picker.h"
 
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <vector>
 
@@ -32,7 +33,51 @@ BOOL CFolderPicker::ValidateSelection(const std::wstring&, std::wstring&) { retu
 
 BOOL CFolderPicker::Browse(HWND owner) {
     if (!m_strInitial.empty()) m_strInitial = Widen(NormaliseInitialFolder(Narrow(m_strInitial)));
+    if (const std::optional<BOOL> chosen = BrowseFileDialog(owner)) return *chosen;
+    return BrowseTree(owner);
+}
 
+std::optional<BOOL> CFolderPicker::BrowseFileDialog(HWND owner) {
+    IFileOpenDialog* dialog = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))) || !dialog)
+        return std::nullopt;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+    dialog->SetTitle(m_strPrompt.empty() ? L"Open" : m_strPrompt.c_str());
+    // The dialog opens in the folder the field names, where it exists.
+    const std::wstring start = m_strInitial.empty() ? m_strRoot : m_strInitial;
+    IShellItem* folder = nullptr;
+    if (!start.empty() && SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&folder)))) {
+        dialog->SetFolder(folder);
+        folder->Release();
+    }
+    BOOL result = FALSE;
+    for (;;) {
+        if (FAILED(dialog->Show(owner))) break;  // cancelled, or the dialog could not be shown
+        IShellItem* chosen = nullptr;
+        PWSTR path = nullptr;
+        std::wstring text;
+        if (SUCCEEDED(dialog->GetResult(&chosen)) && chosen) {
+            if (SUCCEEDED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path) {
+                text = path;
+                CoTaskMemFree(path);
+            }
+            chosen->Release();
+        }
+        std::wstring status;
+        if (text.empty()) break;
+        if (ValidateSelection(text, status)) {
+            m_strPath = text;
+            result = TRUE;
+            break;
+        }
+    }
+    dialog->Release();
+    return result;
+}
+
+BOOL CFolderPicker::BrowseTree(HWND owner) {
     IMalloc* allocator = nullptr;
     if (FAILED(SHGetMalloc(&allocator)) || !allocator) return FALSE;
 

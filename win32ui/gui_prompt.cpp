@@ -4,8 +4,9 @@
 
 namespace tessik::win {
 
-void CGuiPrompt::Attach(HWND owner, std::wstring caption) {
+void CGuiPrompt::Attach(HWND owner, std::wstring caption, LANGID language) {
     std::lock_guard lock(m_lock);
+    m_nLanguage = language;
     m_hOwner = owner;
     m_nGuiThread = GetCurrentThreadId();
     m_strCaption = std::move(caption);
@@ -24,15 +25,17 @@ void CGuiPrompt::ShowPending() {
         std::shared_ptr<Question> question;
         HWND owner = nullptr;
         std::wstring caption;
+        LANGID language = 0;
         {
             std::lock_guard lock(m_lock);
             if (m_pending.empty() || !m_hOwner) return;
             question = m_pending.front();
             owner = m_hOwner;
             caption = m_strCaption;
+            language = m_nLanguage;
         }
         ++m_nShowing;
-        const PromptAnswer answer = ShowMessageBox(owner, caption, question->m_strText, question->m_buttons);
+        const PromptAnswer answer = ShowMessageBox(owner, caption, question->m_strText, question->m_buttons, language);
         --m_nShowing;
         std::lock_guard lock(m_lock);
         // Detach() may have answered it while the box was open.
@@ -48,8 +51,9 @@ PromptAnswer CGuiPrompt::Ask(const std::string& text, PromptButtons buttons) {
     if (GetCurrentThreadId() == m_nGuiThread) {
         const HWND owner = m_hOwner;
         const std::wstring caption = m_strCaption;
+        const LANGID language = m_nLanguage;
         lock.unlock();
-        return ShowMessageBox(owner, caption, text, buttons);
+        return ShowMessageBox(owner, caption, text, buttons, language);
     }
     auto question = std::make_shared<Question>(Question{text, buttons, std::nullopt});
     m_pending.push_back(question);

@@ -25,8 +25,8 @@ public:
     // The message the window passes to ShowPending().
     static constexpr UINT kMsgPrompt = WM_APP + 1;
 
-    // GUI thread, once the window exists.
-    void Attach(HWND owner, std::wstring caption);
+    // GUI thread, once the window exists; the boxes' buttons speak `language`.
+    void Attach(HWND owner, std::wstring caption, LANGID language);
     // GUI thread, when the window goes.
     void Detach();
     // GUI thread, on kMsgPrompt: shows the questions waiting, one at a time.
@@ -53,6 +53,7 @@ private:
     HWND m_hOwner = nullptr;
     DWORD m_nGuiThread = 0;
     std::wstring m_strCaption;
+    LANGID m_nLanguage = 0;
 };
 
 }  // namespace tessik::win

@@ -4,7 +4,8 @@
 
 namespace tessik::win {
 
-PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::string& text, PromptButtons buttons) {
+PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::string& text, PromptButtons buttons,
+                            LANGID language) {
     UINT type = MB_OK;
     switch (buttons) {
         case PromptButtons::AbortRetryIgnore:
@@ -17,7 +18,7 @@ PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::
             break;
     }
     // Windows numbers the buttons as the prompt does (IDOK 1 ... IDIGNORE 5).
-    switch (MessageBoxW(owner, Widen(text).c_str(), caption.c_str(), type)) {
+    switch (MessageBoxExW(owner, Widen(text).c_str(), caption.c_str(), type, language)) {
         case IDOK:
             return PromptAnswer::Ok;
         case IDCANCEL:

@@ -9,8 +9,9 @@
 
 namespace tessik::win {
 
-// Shows `text` (UTF-8) modally over `owner` and returns the button pressed.
-// GUI thread only.
-PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::string& text, PromptButtons buttons);
+// Shows `text` (UTF-8) modally over `owner` and returns the button pressed;
+// the buttons speak `language` where the system has it. GUI thread only.
+PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::string& text, PromptButtons buttons,
+                            LANGID language);
 
 }  // namespace tessik::win

@@ -4,15 +4,20 @@
 
 #include "about_box.h"
 #include "folder_picker.h"
+#include "screen_fit.h"
+#include "string_ids.h"
+#include "template_edit.h"
 #include "ui_logic/control_ids.h"
 #include "ui_logic/picker_paths.h"
 #include "win_app.h"
 #include "win_text.h"
+#include "window_language.h"
 
 namespace tessik::win {
 
-CMirrorDlg::CMirrorDlg(HINSTANCE instance, std::wstring application)
+CMirrorDlg::CMirrorDlg(HINSTANCE instance, std::wstring application, LANGID language)
     : m_hInstance(instance),
+      m_resources(instance, language),
       m_strApplication(std::move(application)),
       m_store(m_strApplication),
       m_logic(*this, m_store, m_prompt, SamePathIgnoringCase) {
@@ -33,8 +38,13 @@ CMirrorDlg::~CMirrorDlg() {
 }
 
 INT_PTR CMirrorDlg::DoModal() {
-    return DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(kIddMirrorDialog), nullptr, &CMirrorDlg::DialogProc,
-                           reinterpret_cast<LPARAM>(this));
+    std::vector<BYTE> tmpl = m_resources.DialogTemplate(kIddMirrorDialog);
+    // The window can be put away during a long run; the shared template
+    // has no minimize box because the Qt window gets one from the desktop.
+    if (!AddTemplateStyle(tmpl, WS_MINIMIZEBOX)) return -1;
+    tmpl = FitTemplate(std::move(tmpl), [this](const std::vector<BYTE>& t) { return MeasureDialog(m_hInstance, t); });
+    return DialogBoxIndirectParamW(m_hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(tmpl.data()), nullptr,
+                                   &CMirrorDlg::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK CMirrorDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -91,8 +101,8 @@ INT_PTR CMirrorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
 }
 
 BOOL CMirrorDlg::OnInitDialog() {
-    m_prompt.Attach(m_hWnd, m_strApplication);
-    AddAboutEntry(m_hInstance, m_hWnd);
+    m_prompt.Attach(m_hWnd, m_strApplication, m_resources.Language());
+    AddAboutEntry(m_resources, m_hWnd);
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIconSmall ? m_hIconSmall : m_hIcon));
     m_logic.LoadRecentPaths();
@@ -146,27 +156,23 @@ void CMirrorDlg::OnCopyClicked() {
     m_logic.OnCopyClicked(request);
 }
 
-void CMirrorDlg::OnBrowseSource() {
-    Browse(kIdComboSource, L"コピー元フォルダーの選択", L"Src Folder Select");
-}
+void CMirrorDlg::OnBrowseSource() { Browse(kIdComboSource, kIdsPickSourcePrompt, kIdsPickSourceCaption); }
 
-void CMirrorDlg::OnBrowseDest() {
-    Browse(kIdComboDest, L"コピー先フォルダーの選択", L"Dis Folder Select");
-}
+void CMirrorDlg::OnBrowseDest() { Browse(kIdComboDest, kIdsPickDestPrompt, kIdsPickDestCaption); }
 
-void CMirrorDlg::Browse(int comboId, const wchar_t* prompt, const wchar_t* caption) {
+void CMirrorDlg::Browse(int comboId, UINT promptId, UINT captionId) {
     CFolderPicker picker;
     picker.m_strRoot.clear();
     picker.m_strInitial = ControlText(comboId);
-    picker.m_strPrompt = prompt;
-    picker.m_strCaption = caption;
+    picker.m_strPrompt = m_resources.String(promptId);
+    picker.m_strCaption = m_resources.String(captionId);
     if (picker.Browse(m_hWnd)) {
         const std::string path = TrimChosenPath(Narrow(picker.m_strPath), PathSyntax::Windows);
         SetDlgItemTextW(m_hWnd, comboId, Widen(path).c_str());
     }
 }
 
-void CMirrorDlg::OnSysCommand(WPARAM) { ShowAboutBox(m_hInstance, m_hWnd); }
+void CMirrorDlg::OnSysCommand(WPARAM) { ShowAboutBox(m_resources, m_hWnd); }
 
 bool CMirrorDlg::OnPaint() {
     if (!IsIconic(m_hWnd)) return false;
@@ -206,7 +212,7 @@ void CMirrorDlg::CentreOnMonitor() {
 }
 
 int RunMirrorDialog(HINSTANCE instance, const std::wstring& application) {
-    CMirrorDlg dialog(instance, application);
+    CMirrorDlg dialog(instance, application, SystemWindowLanguage());
     dialog.DoModal();
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "ui_logic/mirror_logic.h"
 #include "gui_prompt.h"
+#include "language_resources.h"
 #include "registry_store.h"
 
 #include <windows.h>
@@ -18,8 +19,9 @@ namespace tessik::win {
 class CMirrorDlg : public IMirrorView {
 public:
     // `application` names the registry key of the recent lists and captions
-    // every message box.
-    CMirrorDlg(HINSTANCE instance, std::wstring application);
+    // every message box; `language` chooses the resources' language
+    // (window_language.h).
+    CMirrorDlg(HINSTANCE instance, std::wstring application, LANGID language);
     ~CMirrorDlg() override;
     CMirrorDlg(const CMirrorDlg&) = delete;
     CMirrorDlg& operator=(const CMirrorDlg&) = delete;
@@ -55,7 +57,7 @@ private:
     void OnCopyClicked();
     void OnBrowseSource();
     void OnBrowseDest();
-    void Browse(int comboId, const wchar_t* prompt, const wchar_t* caption);
+    void Browse(int comboId, UINT promptId, UINT captionId);
     void OnSysCommand(WPARAM id);
     bool OnPaint();
     void OnHelpKey();
@@ -66,6 +68,7 @@ private:
     void SetBar(int id, const BarView& bar);
 
     HINSTANCE m_hInstance;
+    CLanguageResources m_resources;
     std::wstring m_strApplication;
     HWND m_hWnd = nullptr;
     HICON m_hIcon = nullptr;       // icon 128 at the standard icon size
@@ -78,7 +81,8 @@ private:
     CMirrorLogic m_logic;  // after the prompt and the store it uses
 };
 
-// The whole window program: shows the dialog until it ends.
+// The whole window program: shows the dialog, in the user's language, until
+// it ends.
 int RunMirrorDialog(HINSTANCE instance, const std::wstring& application);
 
 }  // namespace tessik::win

@@ -88,11 +88,12 @@ void CMirrorDlg::StopProgressTimer() {
 }
 
 void CMirrorDlg::ShowMessage(const std::string& text) {
-    ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::Ok);
+    ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::Ok, m_resources.Language());
 }
 
 bool CMirrorDlg::AskOkCancel(const std::string& text) {
-    return ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::OkCancel) == PromptAnswer::Ok;
+    return ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::OkCancel, m_resources.Language()) ==
+           PromptAnswer::Ok;
 }
 
 void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {

@@ -11,6 +11,10 @@
         <translation>About Tessik</translation>
     </message>
     <message>
+        <source>GPL-3.0-or-later・無保証</source>
+        <translation>GPL-3.0-or-later, no warranty</translation>
+    </message>
+    <message>
         <source>参照</source>
         <translation>Browse...</translation>
     </message>

@@ -1,8 +1,9 @@
 # The resource script made from res/ compiles with windres, and what windres
 # reads back from the compiled resources is the program's: both dialog
 # templates with all their controls, string 101, the icon in four sizes, the
-# manifest and the version block. A second, small set of data with quotes and
-# backslashes in its texts shows that every text reaches the resources whole.
+# manifest and the version block, in Japanese and in English. A second, small
+# set of data with quotes, backslashes and semicolons in its texts and its
+# translation shows that every text reaches the resources whole.
 #   cmake -DWINDRES=<windres> -DSOURCE_DIR=<repo> -DWORK=<folder> -P resource_script_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -79,6 +80,13 @@ check_contains("${program}" " FILEVERSION 1, 0, 0, 1\n PRODUCTVERSION 1, 0, 0, 1
 check_contains("${program}" "VALUE \"OriginalFilename\", \"Tessik.EXE\"" "version block")
 check_contains("${program}" "VALUE \"Translation\", 0x411, 1200" "version block")
 check_contains("${program}" "LANGUAGE 17, 1" "resource language")
+# The English resources: texts from the Qt window's translation, and the
+# shell's dialog font (DS_SHELLFONT), which every Windows has.
+check_contains("${program}" "LANGUAGE 9, 1\n\n102 DIALOGEX" "English dialog 102")
+check_contains("${program}" "STYLE 0x90c800c8\nEXSTYLE 0x40000\nCAPTION \"Tessik\"\nFONT 8, \"MS Shell Dlg\", 400, 0, 1" "English dialog 102")
+check_contains("${program}" "CONTROL \"Delete files not in the source\", 1006, \"BUTTON\"" "English dialog 102")
+check_contains("${program}" "CAPTION \"About Tessik\"" "English dialog 100")
+check_contains("${program}" "101, \"&About Tessik...\"" "English string 101")
 
 round_trip(fixture "${CMAKE_CURRENT_LIST_DIR}/fixture_res" fixture)
 check_contains("${fixture}" "CAPTION \"say \"\"hi\"\" \\\\ there\"" "quoted caption")
@@ -86,3 +94,10 @@ check_contains("${fixture}" "CONTROL \"C:\\\\Temp\\\\\", 7, \"EDIT\", 0x50810080
 check_contains("${fixture}" "5, \"100% \"\"done\"\"\"" "quoted string")
 check_contains("${fixture}" "STYLE 0x80c800c0\nCAPTION" "a dialog without an extended style")
 check_contains("${fixture}" " FILEVERSION 9, 8, 7, 6" "the fixture's version block")
+# The fixture's second language: its translated texts whole, an unfinished
+# translation left as the data has it, a string of the Windows window alone.
+check_contains("${fixture}" "LANGUAGE 7, 1\n\n7 DIALOGEX" "the fixture's second language")
+check_contains("${fixture}" "CAPTION \"sag \"\"hallo\"\"; dort & hier\"\nFONT 8, \"MS Shell Dlg\"" "translated caption")
+check_contains("${fixture}" "CONTROL \"C:\\\\Temp\\\\\", 7, \"EDIT\", 0x50810080, 1, 2, 30, 12\nEND\nLANGUAGE 17" "untranslated text")
+check_contains("${fixture}" "5, \"100 % \"\"fertig\"\"\"\n  9, \"neun\"" "translated strings")
+check_contains("${fixture}" "9, \"nine\"" "the first language's own string")

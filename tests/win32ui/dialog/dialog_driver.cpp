@@ -36,7 +36,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     return true;
 }
 
-CDialogDriver::CDialogDriver(std::wstring application) {
+CDialogDriver::CDialogDriver(std::wstring application, LANGID language) : m_nLanguage(language) {
     m_hEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> thread{0};
     m_thread = std::thread([this, &thread, application = std::move(application)] {
@@ -85,7 +85,7 @@ void CDialogDriver::Run(std::wstring application) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     {
-        win::CMirrorDlg dialog(GetModuleHandleW(nullptr), application);
+        win::CMirrorDlg dialog(GetModuleHandleW(nullptr), application, m_nLanguage);
         dialog.DoModal();
     }
     if (SUCCEEDED(com)) CoUninitialize();

@@ -22,8 +22,9 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 class CDialogDriver {
 public:
     // Starts the dialog with `application` as the program's name (the
-    // registry key of its recent lists). Started() tells whether it showed.
-    explicit CDialogDriver(std::wstring application);
+    // registry key of its recent lists), in `language` (the template's own
+    // Japanese unless told). Started() tells whether it showed.
+    explicit CDialogDriver(std::wstring application, LANGID language = MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN));
     // Closes the dialog if it is still open and waits for its thread.
     ~CDialogDriver();
     CDialogDriver(const CDialogDriver&) = delete;
@@ -67,6 +68,7 @@ public:
 private:
     void Run(std::wstring application);
 
+    LANGID m_nLanguage;
     std::thread m_thread;
     DWORD m_nThread = 0;
     HWND m_hDialog = nullptr;

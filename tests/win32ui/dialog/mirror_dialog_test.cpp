@@ -2,15 +2,18 @@
 // it starts with the template's texts; a whole run ends with both bars full
 // and "COPY" enabled; Enter and Esc; a prompt of the copy thread answered;
 // "EXIT" and the close box during a run; the recent lists in the registry,
-// offered at the next start; the About box from the system menu.
+// offered at the next start; the About box from the system menu; the
+// folder pickers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "dialog_driver.h"
 #include "ui_logic/control_ids.h"
+#include "win32ui/folder_picker.h"
 #include "win32ui/registry_store.h"
 
 namespace tessik::test {
@@ -331,26 +334,25 @@ TEST_F(MirrorDialogTest, APurgeThatEmptiesTheDestinationIsAskedAboutFirst) {
     EXPECT_FALSE(m_tree.Exists(L"dst\\old0"));
 }
 
-TEST_F(MirrorDialogTest, PickerHasItsTitlesAndPutsTheChoiceBack) {
+// The shell's file dialog in folder mode: the name field and its OK button.
+constexpr int kFileDialogName = 1152;
+
+TEST_F(MirrorDialogTest, PickerIsTheFileDialogInFolderModeAndPutsTheChoiceBack) {
     m_tree.Write(L"pick\\a", "a");
     // Trailing blanks and one separator go before the shell's dialog opens.
     m_dialog->SetText(kIdComboSource, m_tree.Path(L"pick") + L"\\  ");
     m_dialog->Click(kIdBrowseSource);
     HWND picker = m_dialog->WaitForBox();
     ASSERT_NE(picker, nullptr) << "no folder dialog";
-    EXPECT_EQ(CDialogDriver::WindowText(picker), L"Src Folder Select");
-    EXPECT_NE(CDialogDriver::BoxText(picker).find(L"コピー元フォルダーの選択"), std::wstring::npos)
-        << CDialogDriver::BoxText(picker);
-    // OK: the field takes the chosen folder's path without a trailing
-    // separator. (Wine 8's dialog opens at the desktop whatever folder it is
-    // asked to select, so which folder that is is not checked here.)
-    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(picker, IDOK)) != FALSE; }, 5s));
+    EXPECT_EQ(CDialogDriver::WindowText(picker), L"コピー元フォルダーの選択");
+    ASSERT_NE(GetDlgItem(picker, kFileDialogName), nullptr) << "not the file dialog";
+    // The folder typed into the name field, then OK: the field takes the
+    // chosen folder's path without a trailing separator.
+    SendMessageW(GetDlgItem(picker, kFileDialogName), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(m_tree.Path(L"pick").c_str()));
     CDialogDriver::Press(picker, IDOK);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(picker); }));
-    const std::wstring chosen = m_dialog->Text(kIdComboSource);
-    EXPECT_TRUE(fs::is_directory(chosen)) << chosen;
-    EXPECT_NE(chosen.back(), L'\\') << chosen;
-    EXPECT_NE(chosen, m_tree.Path(L"pick") + L"\\  ");
+    EXPECT_EQ(m_dialog->Text(kIdComboSource), m_tree.Path(L"pick"));
     EXPECT_TRUE(m_dialog->ComboItems(kIdComboSource).empty());  // the recent list changes only with a run
 
     // Cancel keeps the field's text.
@@ -358,10 +360,52 @@ TEST_F(MirrorDialogTest, PickerHasItsTitlesAndPutsTheChoiceBack) {
     m_dialog->Click(kIdBrowseDest);
     picker = m_dialog->WaitForBox();
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(CDialogDriver::WindowText(picker), L"Dis Folder Select");
+    EXPECT_EQ(CDialogDriver::WindowText(picker), L"コピー先フォルダーの選択");
     CDialogDriver::Press(picker, IDCANCEL);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(picker); }));
     EXPECT_EQ(m_dialog->Text(kIdComboDest), L"typed");
+}
+
+// The tree of folders, which the picker falls back to where the system has
+// no file dialog: its caption and prompt, and OK.
+TEST(FolderTree, HasItsTitlesAndGivesTheFolderChosen) {
+    if (!GetEnvironmentVariableW(L"DISPLAY", nullptr, 0)) GTEST_SKIP() << "no X display for the dialog";
+    std::atomic<DWORD> thread{0};
+    BOOL chosen = FALSE;
+    std::wstring path;
+    std::thread tree([&] {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        thread = GetCurrentThreadId();
+        win::CFolderPicker picker;
+        picker.m_strCaption = L"Src Folder Select";
+        picker.m_strPrompt = L"コピー元フォルダーの選択";
+        chosen = picker.BrowseTree(nullptr);
+        path = picker.m_strPath;
+        if (SUCCEEDED(com)) CoUninitialize();
+    });
+    HWND box = nullptr;
+    WaitFor([&] {
+        EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM data) -> BOOL {
+                if (!IsWindowVisible(window) || CDialogDriver::ClassName(window) != L"#32770") return TRUE;
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        return box != nullptr;
+    });
+    ASSERT_NE(box, nullptr) << "no folder tree";
+    EXPECT_EQ(CDialogDriver::WindowText(box), L"Src Folder Select");
+    EXPECT_NE(CDialogDriver::BoxText(box).find(L"コピー元フォルダーの選択"), std::wstring::npos)
+        << CDialogDriver::BoxText(box);
+    // (Wine 8's tree opens at the desktop whatever folder it is asked to
+    // select, so which folder it gives is not checked here.)
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(box, IDOK)) != FALSE; }, 5s));
+    CDialogDriver::Press(box, IDOK);
+    tree.join();
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(fs::is_directory(path)) << path;
 }
 
 }  // namespace
