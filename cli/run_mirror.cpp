@@ -23,6 +23,7 @@
 #include "stop_signal.h"
 #include "terminal.h"
 #include "terminal_prompt.h"
+#include "ui_logic/rest_of_run.h"
 #include "version.h"
 
 namespace tessik::cli {
@@ -210,7 +211,13 @@ int RunMirror(const Options& options) {
 
     int status = kExitStopped;
     {
-        CTerminalPrompt prompt(terminal, mode, answerFd);
+        CTerminalPrompt terminalPrompt(terminal, mode, answerFd);
+        // An answer given "for the rest of this run" is given again to the
+        // questions of its kind, each still named on the terminal.
+        CRestOfRunPrompt prompt(terminalPrompt);
+        prompt.m_fnTellRepeated = [&terminalPrompt](const std::string& text, PromptAnswer answer) {
+            terminalPrompt.TellRepeated(text, answer);
+        };
         CMirrorEngine engine(prompt);
         RunOptions run;
         run.m_strSource = options.source;

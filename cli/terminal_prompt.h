@@ -15,6 +15,12 @@ public:
     CTerminalPrompt(CTerminal& terminal, ErrorMode mode, int answerFd);
 
     PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
+    // In ask mode an answer may add "a" ("ia", "o a", "ignore all") to give
+    // it for the rest of the run too (ui_logic/rest_of_run.h says which).
+    PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) override;
+    // Tells a question that was answered for the rest of the run earlier,
+    // with that answer.
+    void TellRepeated(const std::string& text, PromptAnswer answer);
 
     // The answers of --on-error=stop and --on-error=skip are StopAnswer and
     // SkipAnswer (platform/prompt.h); StopAnswer is also given on end of
@@ -23,10 +29,17 @@ public:
     // it names none of the buttons.
     static bool ParseAnswer(const std::string& typed, PromptButtons buttons,
                             PromptAnswer& answer);
+    // The same, where "a" after an answer that passes the item over sets
+    // `sameForRest` (after any other answer it is not understood).
+    static bool ParseAnswer(const std::string& typed, PromptButtons buttons,
+                            PromptAnswer& answer, bool& sameForRest);
+    // The question as the terminal shows it: control bytes of the names
+    // escaped, but the line break before the reason kept as a line break.
+    static std::string QuestionText(const std::string& text);
     static const char* AnswerName(PromptAnswer answer);
 
 private:
-    PromptAnswer AskOnTerminal(const std::string& text, PromptButtons buttons);
+    PromptAnswer AskOnTerminal(const std::string& text, PromptButtons buttons, bool* sameForRest);
 
     CTerminal& m_terminal;
     const ErrorMode m_mode;

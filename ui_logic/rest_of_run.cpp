@@ -29,7 +29,10 @@ std::string QuestionKind(const std::string& text, PromptButtons buttons) {
 
 PromptAnswer CRestOfRunPrompt::Ask(const std::string& text, PromptButtons buttons) {
     if (buttons == PromptButtons::Ok) return m_inner.Ask(text, buttons);
-    if (const std::optional<PromptAnswer> answer = Remembered(text, buttons)) return *answer;
+    if (const std::optional<PromptAnswer> answer = Remembered(text, buttons)) {
+        if (m_fnTellRepeated) m_fnTellRepeated(text, *answer);
+        return *answer;
+    }
     bool sameForRest = false;
     const PromptAnswer answer = m_inner.AskOfferingRest(text, buttons, sameForRest);
     if (sameForRest && RepeatableAnswer(answer, buttons)) {

@@ -15,6 +15,7 @@
 //
 // Threads: Ask() on the engine's threads, Clear() on the front end's
 // thread between runs; the memory has its own lock.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,10 @@ public:
     void Clear();
     // The answer remembered for the kind of `text`, if any.
     std::optional<PromptAnswer> Remembered(const std::string& text, PromptButtons buttons) const;
+
+    // Told each question answered from memory, on the asking thread (the
+    // terminal names it; the windows list it in the report instead).
+    std::function<void(const std::string& text, PromptAnswer answer)> m_fnTellRepeated;
 
 private:
     IPrompt& m_inner;

@@ -97,6 +97,24 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"AskRetryAfterNonsense", {"--on-error", "ask"}, "what?\nr\nI\n", 1, "Ignore", 2}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Many unreadable files in ask mode: "ia" at the first question passes
+// them all over, one typed answer; each later one is still named with the
+// answer given for it.
+TEST_F(NobodyTreeTest, AnAnswerForTheRestOfTheRunAsksOnce) {
+    for (int i = 0; i < 12; ++i) m_tree.WriteFile("src/secret" + std::to_string(i), "x\n", 0000);
+    RunResult chown = RunProgram({"chown", "-R", "65534:65534", m_tree.Root()});
+    ASSERT_EQ(chown.exitCode, 0) << chown.Describe();
+    RunOptions options;
+    options.stdinText = "ia\n";  // nothing more: a second question would end the run
+    RunResult run = MirrorAsNobody({"--on-error=ask", "--jobs=1"}, options);
+    EXPECT_EQ(run.exitCode, 1) << run.Describe();
+    EXPECT_EQ(Count(run.err, "Can't Read Open File "), 13u) << run.Describe();
+    EXPECT_EQ(Count(run.err, "[i]gnore"), 1u) << run.Describe();
+    EXPECT_EQ(Count(run.err, "-> Ignore (the same for the rest of this run)"), 13u) << run.Describe();
+    EXPECT_EQ(m_tree.ReadFile("dst/z-last"), "last\n");
+    EXPECT_NE(run.err.find("13 items were passed over"), std::string::npos) << run.Describe();
+}
+
 TEST_F(NobodyTreeTest, UnreadableFolderIsReportedWithStatus1) {
     m_tree.WriteFile("src/closed/inside", "hidden\n");
     RunResult chown = RunProgram({"chown", "-R", "65534:65534", m_tree.Path("src/closed")});
@@ -116,7 +134,7 @@ TEST_F(NobodyTreeTest, UnreadableFolderIsReportedWithStatus1) {
 TEST_F(NobodyTreeTest, InterruptWhileAQuestionWaitsEndsTheRun) {
     RunOptions options;
     options.terminal = true;  // the question waits on the terminal for ever
-    options.typeAfter = "[a]bort, [r]etry, [i]gnore?";
+    options.typeAfter = "[a]bort, [r]etry, [i]gnore";
     options.typed = "\x03";  // Ctrl-C, as the user types it
     RunResult run = MirrorAsNobody({}, options);
     EXPECT_FALSE(run.timedOut) << run.Describe();
