@@ -5,8 +5,10 @@
 // mode (with setuid, setgid and sticky) and the POSIX ACLs (access, and the
 // default ACL of a directory), system access list = the security.* extended
 // attributes. Links are never followed.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "folder.h"
 
@@ -40,6 +42,13 @@ bool GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPar
                      std::uint32_t length, std::uint32_t* needed);
 bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part,
                      const void* buffer);
+
+// Every part of the entry `name` of `folder` at once, in the order owner,
+// group, discretionary, system, each as GetFileSecurity gives it; a part it
+// does not give (or an entry that cannot be looked up) leaves its blob
+// empty. The entry is looked up once for all four. Never raises.
+using SecurityBlobs = std::array<std::vector<unsigned char>, 4>;
+void GetAllFileSecurity(const CFolder& folder, const std::string& name, SecurityBlobs& parts);
 
 // Whether an entry whose `part` reads as the blob `held` has already what
 // writing the blob `wanted` would give it (both blobs from GetFileSecurity),

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/acl_form.h"
@@ -31,6 +32,8 @@ using posix::BlobWriter;
 using posix::Bytes;
 
 constexpr std::string_view kSecurityPrefix = "security.";
+constexpr std::string_view kAccessAclName = "system.posix_acl_access";
+constexpr std::string_view kDefaultAclName = "system.posix_acl_default";
 
 bool Fail(int code) {
     errno = code;
@@ -131,35 +134,52 @@ bool ReadAcl(const std::string& path, acl_type_t type, Bytes& out) {
     return ExternalForm(holder.acl, out);
 }
 
-bool ReadDiscretionary(const Target& target, BlobWriter& blob) {
+// The names of the entry's extended attributes, NUL-separated.
+bool ListNames(const Target& target, std::vector<char>& names) {
+    names.resize(1024);  // enough for most entries: one call
+    for (;;) {
+        const ssize_t got = ListXattr(target, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+        const ssize_t size = ListXattr(target, nullptr, 0);  // the list grew meanwhile: ask again
+        if (size < 0) return false;
+        names.resize(static_cast<std::size_t>(size) + 1);
+    }
+}
+
+bool Listed(const std::vector<char>& names, std::string_view wanted) {
+    for (std::size_t pos = 0; pos < names.size();) {
+        const std::string_view name(names.data() + pos);
+        if (name == wanted) return true;
+        pos += name.size() + 1;
+    }
+    return false;
+}
+
+// `names`, when given, lists the entry's attributes: an ACL it does not
+// list is not there, and is not asked for.
+bool ReadDiscretionary(const Target& target, const std::vector<char>* names, BlobWriter& blob) {
     const struct stat& st = target.st;
     const std::string& path = target.path;
     // A link has no ACL and no mode of its own; asking libacl would follow it.
     if (S_ISLNK(st.st_mode)) return Fail(EOPNOTSUPP);
     Bytes access;
     Bytes defaults;
-    if (!ReadAcl(path, ACL_TYPE_ACCESS, access)) return false;
-    if (S_ISDIR(st.st_mode) && !ReadAcl(path, ACL_TYPE_DEFAULT, defaults)) return false;
+    if ((names == nullptr || Listed(*names, kAccessAclName)) && !ReadAcl(path, ACL_TYPE_ACCESS, access))
+        return false;
+    if (S_ISDIR(st.st_mode) && (names == nullptr || Listed(*names, kDefaultAclName)) &&
+        !ReadAcl(path, ACL_TYPE_DEFAULT, defaults))
+        return false;
     blob.PutU32(static_cast<std::uint32_t>(st.st_mode & 07777));
     blob.PutBytes(access.data(), access.size());
     blob.PutBytes(defaults.data(), defaults.size());
     return true;
 }
 
-bool ReadSystem(const Target& target, BlobWriter& blob) {
-    std::vector<char> names;
-    for (;;) {
-        const ssize_t size = ListXattr(target, nullptr, 0);
-        if (size < 0) return false;
-        names.resize(static_cast<std::size_t>(size));
-        const ssize_t got = ListXattr(target, names.data(), names.size());
-        if (got >= 0) {
-            names.resize(static_cast<std::size_t>(got));
-            break;
-        }
-        if (errno != ERANGE) return false;  // the list grew meanwhile: ask again
-    }
-
+bool ReadSystem(const Target& target, const std::vector<char>& names, BlobWriter& blob) {
     std::vector<std::pair<std::string, Bytes>> attributes;
     for (std::size_t pos = 0; pos < names.size();) {
         const std::string name(names.data() + pos);
@@ -189,7 +209,7 @@ bool ReadSystem(const Target& target, BlobWriter& blob) {
     return true;
 }
 
-bool ReadPart(const Target& target, SecurityPart part, Bytes& out) {
+bool ReadPart(const Target& target, SecurityPart part, Bytes& out, const std::vector<char>* names = nullptr) {
     BlobWriter blob(part);
     switch (part) {
         case SecurityPart::Owner:
@@ -200,11 +220,14 @@ bool ReadPart(const Target& target, SecurityPart part, Bytes& out) {
             break;
         }
         case SecurityPart::Discretionary:
-            if (!ReadDiscretionary(target, blob)) return false;
+            if (!ReadDiscretionary(target, names, blob)) return false;
             break;
-        case SecurityPart::System:
-            if (!ReadSystem(target, blob)) return false;
+        case SecurityPart::System: {
+            std::vector<char> listed;
+            if (names == nullptr && !ListNames(target, listed)) return false;
+            if (!ReadSystem(target, names != nullptr ? *names : listed, blob)) return false;
             break;
+        }
         default:
             return Fail(EINVAL);
     }
@@ -334,6 +357,22 @@ bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPar
                      const void* buffer) {
     Target target;
     return OpenTarget(folder, name, target) && SetSecurity(target, part, buffer);
+}
+
+void GetAllFileSecurity(const CFolder& folder, const std::string& name, SecurityBlobs& parts) {
+    for (Bytes& part : parts) part.clear();
+    Target target;
+    if (!OpenTarget(folder, name, target)) return;
+    // One listing tells which access lists and security attributes there
+    // are, so that none is asked for that is not there.
+    std::vector<char> names;
+    const bool listed = ListNames(target, names);
+    constexpr SecurityPart kOrder[] = {SecurityPart::Owner, SecurityPart::Group, SecurityPart::Discretionary,
+                                       SecurityPart::System};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (kOrder[i] == SecurityPart::System && !listed) continue;
+        if (!ReadPart(target, kOrder[i], parts[i], listed ? &names : nullptr)) parts[i].clear();
+    }
 }
 
 }  // namespace tessik

@@ -130,6 +130,27 @@ bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPar
     return WriteThrough(OpenRelative(folder, name, WriteAccess(part), FILE_OPEN, 0), part, buffer);
 }
 
+void GetAllFileSecurity(const CFolder& folder, const std::string& name, SecurityBlobs& parts) {
+    constexpr SecurityPart kOrder[] = {SecurityPart::Owner, SecurityPart::Group, SecurityPart::Discretionary,
+                                       SecurityPart::System};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::vector<unsigned char>& blob = parts[i];
+        blob.resize(256);
+        std::uint32_t needed = 0;
+        bool read = GetFileSecurity(folder, name, kOrder[i], blob.data(), static_cast<std::uint32_t>(blob.size()),
+                                    &needed);
+        if (!read && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            blob.resize(needed);
+            read = GetFileSecurity(folder, name, kOrder[i], blob.data(), needed, &needed);
+        }
+        if (read) {
+            blob.resize(::GetSecurityDescriptorLength(blob.data()));
+        } else {
+            blob.clear();
+        }
+    }
+}
+
 bool SameSecurityPart(SecurityPart part, const void* wanted, const void* held) {
     // The access lists a write leaves are not the ones it was given (the
     // system adds what the parent passes down), so they are not compared:

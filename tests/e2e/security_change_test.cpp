@@ -33,6 +33,8 @@ const SecurityChange kChanges[] = {
     {"AccessListInsideTheMask", "file.txt", {"setfacl", "-n", "-m", "u:65534:r"}},
     {"DefaultListOnAFolder", "dir/", {"setfacl", "-d", "-m", "u:65534:rx"}},
     {"SecurityAttribute", "label.txt", {"setfattr", "-n", "security.tessik-test", "-v", "changed"}},
+    // setuid travels with the access list, not with the permission bits.
+    {"SetUserId", "file.txt", {"chmod", "u+s"}},
 };
 
 // The action lines of a run's standard output, without its closing counts.
@@ -91,7 +93,7 @@ TEST_P(SecurityChangeTest, IsCarriedToAnUpToDateMirrorOnceAndNamed) {
     ASSERT_EQ(changed.exitCode, 0) << changed.Describe();
     struct stat after {};
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
-    ASSERT_EQ(after.st_mode, before.st_mode) << "the change must leave the permission bits alone";
+    ASSERT_EQ(after.st_mode & 0777, before.st_mode & 0777) << "the change must leave the permission bits alone";
 
     const RunResult second = Mirror();
     EXPECT_EQ(second.exitCode, 0) << second.Describe();
@@ -101,6 +103,23 @@ TEST_P(SecurityChangeTest, IsCarriedToAnUpToDateMirrorOnceAndNamed) {
     const RunResult third = Mirror();
     EXPECT_EQ(third.exitCode, 0) << third.Describe();
     EXPECT_EQ(ActionLines(third), "") << third.Describe();
+}
+
+// A destination folder keeps its owner's write bit, so its access list's
+// owner entry differs from a read-only source folder's: that difference is
+// the mirror's own and is never written again.
+TEST_F(SecurityChangeTest, ReadOnlyFolderWithAnAccessListStaysAsItIs) {
+    m_tree.MakeDir("src/locked");
+    m_tree.WriteFile("src/locked/inner.txt", "data");
+    const RunResult acl = RunProgram({"setfacl", "-m", "u:65534:rx", m_tree.Path("src/locked")});
+    ASSERT_EQ(acl.exitCode, 0) << acl.Describe();
+    ASSERT_EQ(::chmod(m_tree.Path("src/locked").c_str(), 0555), 0);
+    const RunResult first = Mirror();
+    ASSERT_EQ(first.exitCode, 0) << first.Describe();
+    const RunResult second = Mirror();
+    EXPECT_EQ(second.exitCode, 0) << second.Describe();
+    EXPECT_EQ(ActionLines(second), "") << second.Describe();
+    ::chmod(m_tree.Path("src/locked").c_str(), 0755);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SecurityChangeTest, ::testing::ValuesIn(kChanges), ChangeName);
