@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QEvent>
 #include <stdexcept>
 
 #include "resources.h"
@@ -102,6 +103,39 @@ bool IsGroupBox(const CControlTemplate& c) {
            (c.m_nStyle & kBsTypeMask) == kBsGroupBox;
 }
 
+// A group box's mnemonic moves the focus to the first control it frames
+// that takes the keyboard, as a frame's mnemonic does on Windows. The group
+// box takes its mnemonic's shortcut itself, but looks for the control among
+// its own children, and the framed controls are the dialog's.
+class CFrameMnemonic : public QObject {
+public:
+    CFrameMnemonic(QGroupBox* frame, QWidget* target) : QObject(frame), m_pTarget(target) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return QObject::eventFilter(watched, event);
+        m_pTarget->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+
+private:
+    QWidget* m_pTarget;
+};
+
+void FrameMnemonics(const CBuiltDialog& built) {
+    for (QWidget* w : built.m_controls) {
+        auto* frame = qobject_cast<QGroupBox*>(w);
+        if (!frame || QKeySequence::mnemonic(frame->title()).isEmpty()) continue;
+        for (QWidget* inside : built.m_controls) {
+            if (inside == frame || !(inside->focusPolicy() & Qt::TabFocus) ||
+                !frame->geometry().contains(inside->geometry()))
+                continue;
+            frame->installEventFilter(new CFrameMnemonic(frame, inside));
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 QWidget* CBuiltDialog::Control(int id) const {
@@ -141,7 +175,13 @@ CBuiltDialog BuildDialog(const CDialogTemplate& tmpl, QDialog& dialog) {
         w->setGeometry(r);
         w->setEnabled((c.m_nStyle & kWsDisabled) == 0);
         w->setVisible((c.m_nStyle & kWsVisible) != 0);
-        if (c.m_nStyle & kWsTabStop) {
+        // A read-only box shows a figure: a click may still select it for
+        // copying, but Tab passes it by, so the keyboard goes from field to
+        // option to button.
+        const auto* edit = qobject_cast<QLineEdit*>(w);
+        if (edit && edit->isReadOnly()) {
+            w->setFocusPolicy(Qt::ClickFocus);
+        } else if (c.m_nStyle & kWsTabStop) {
             w->setFocusPolicy(Qt::StrongFocus);
             if (previousStop) QWidget::setTabOrder(previousStop, w);
             previousStop = w;
@@ -153,6 +193,7 @@ CBuiltDialog BuildDialog(const CDialogTemplate& tmpl, QDialog& dialog) {
     // Group boxes stay beneath the controls they frame.
     for (std::size_t i = 0; i < tmpl.m_controls.size(); ++i)
         if (IsGroupBox(tmpl.m_controls[i])) built.m_controls[i]->lower();
+    FrameMnemonics(built);
     return built;
 }
 

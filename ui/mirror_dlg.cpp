@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 
 #include "display_fit.h"
@@ -59,9 +60,18 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
     m_timer.setInterval(kProgressTimerMillis);
     connect(&m_timer, &QTimer::timeout, this, &CMirrorDlg::OnProgressTimer);
 
+    // Shift+F10 opens the context menu, as the menu key does, over the
+    // control that has the focus.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget* at = focusWidget() ? focusWidget() : this;
+        ShowContextMenu(at->mapToGlobal(at->rect().center()));
+    });
+
     SetPhrases();
     LoadRecentPaths();
-    m_buttonCopy->setFocus(Qt::OtherFocusReason);
+    // The first thing a user does is name the source folder.
+    m_comboSource->setFocus(Qt::OtherFocusReason);
 }
 
 CMirrorDlg::~CMirrorDlg() {
@@ -155,7 +165,9 @@ void CMirrorDlg::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void CMirrorDlg::contextMenuEvent(QContextMenuEvent* event) {
+void CMirrorDlg::contextMenuEvent(QContextMenuEvent* event) { ShowContextMenu(event->globalPos()); }
+
+void CMirrorDlg::ShowContextMenu(const QPoint& globalPos) {
     // X11 and Wayland give a window no system menu; the About entry lives in
     // the dialog's context menu instead.
     const QString text = LoadResString(kIdsAboutBox);
@@ -166,7 +178,7 @@ void CMirrorDlg::contextMenuEvent(QContextMenuEvent* event) {
     QAction* preview = menu.addAction(tr("&Preview..."));
     preview->setData(kIdmPreview);
     preview->setEnabled(!m_logic.IsBusy());
-    if (QAction* chosen = menu.exec(event->globalPos())) {
+    if (QAction* chosen = menu.exec(globalPos)) {
         if (chosen->data().toInt() == kIdmPreview)
             OnPreview();
         else

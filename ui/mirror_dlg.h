@@ -113,6 +113,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void ShowContextMenu(const QPoint& globalPos);
     void BindControls();
     // The run the fields and options ask for, the fields resolved ("~",
     // file://); nothing when a field names no folder of this computer (the
@@ -159,6 +160,7 @@ private:
     QCheckBox* m_checkCopySecurity = nullptr;
     QIcon m_hIcon;
     QFont m_fontBoxes;  // the template's font of the six read-only boxes
+    bool m_bCopyHadFocus = false;  // "COPY" had the focus when a run or plan disabled it
 };
 
 }  // namespace tessik

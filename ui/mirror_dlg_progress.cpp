@@ -55,7 +55,21 @@ void CMirrorDlg::ShowEnd(const EndView& view) {
 
 void CMirrorDlg::ClearRunEnd() { m_textRunEnd->clear(); }
 
-void CMirrorDlg::SetCopyEnabled(bool enabled) { m_buttonCopy->setEnabled(enabled); }
+void CMirrorDlg::SetCopyEnabled(bool enabled) {
+    if (!enabled) {
+        // A disabled "COPY" gives the focus away, to "EXIT": Enter would
+        // then close the window once the run is over.
+        m_bCopyHadFocus = m_buttonCopy->hasFocus();
+        m_buttonCopy->setEnabled(false);
+        return;
+    }
+    m_buttonCopy->setEnabled(true);
+    // The focus comes back from "EXIT" (or from nowhere); a field the user
+    // went on typing in keeps it.
+    const QWidget* focus = focusWidget();
+    if (m_bCopyHadFocus || !focus || focus == m_built.Control(kIdExit)) m_buttonCopy->setFocus(Qt::OtherFocusReason);
+    m_bCopyHadFocus = false;
+}
 
 void CMirrorDlg::StartProgressTimer() { m_timer.start(); }
 

@@ -15,16 +15,24 @@
         <translation>GPL-3.0-or-later, no warranty</translation>
     </message>
     <message>
+        <source>COPY</source>
+        <translation>&amp;COPY</translation>
+    </message>
+    <message>
+        <source>EXIT</source>
+        <translation>E&amp;XIT</translation>
+    </message>
+    <message>
         <source>参照</source>
-        <translation>Browse...</translation>
+        <translation>B&amp;rowse...</translation>
     </message>
     <message>
         <source>コピー元</source>
-        <translation>Source folder</translation>
+        <translation>&amp;Source folder</translation>
     </message>
     <message>
         <source>コピー先</source>
-        <translation>Destination folder</translation>
+        <translation>&amp;Destination folder</translation>
     </message>
     <message>
         <source>全体の状態</source>
@@ -36,11 +44,11 @@
     </message>
     <message>
         <source>コピー元に無いファイルを削除する</source>
-        <translation>Delete files not in the source</translation>
+        <translation>De&amp;lete files not in the source</translation>
     </message>
     <message>
         <source>セキュリティー情報もコピーする</source>
-        <translation>Copy security information</translation>
+        <translation>Copy securit&amp;y information</translation>
     </message>
     <message>
         <source>チェックしたファイル数</source>

@@ -150,7 +150,7 @@ private slots:
         QVERIFY(Label(kIdTextDir)->text().isEmpty());
         QVERIFY(Label(kIdTextFile)->text().isEmpty());
         QVERIFY(CopyButton()->isEnabled());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(CopyButton()));
+        QTRY_VERIFY(Source()->hasFocus());  // the first thing to do is name the source
         QVERIFY(!m_dialog->windowIcon().isNull());
         QVERIFY(m_dialog->RunEndText().isEmpty());
         // The end-of-run line sits under the two buttons, inside the window.
@@ -547,6 +547,46 @@ private slots:
             const QFileInfo copy(Path("dst/f%1").arg(i));
             QVERIFY(!copy.exists() || copy.size() == (12 << 20));
         }
+    }
+
+    // Tab goes from field to option to button and passes the read-only
+    // figures by; after a run the focus is back on "COPY", so Enter starts
+    // the next run instead of pressing "EXIT"; Shift+F10 opens the menu.
+    void keyboard() {
+        QList<QWidget*> stops;
+        QWidget* w = Source();
+        for (int i = 0; i < 20 && !stops.contains(w); ++i) {
+            stops << w;
+            w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible() || w->focusProxy())
+                w = w->nextInFocusChain();
+        }
+        for (int id : {kIdEditChecked, kIdEditToCopy, kIdEditCopied, kIdEditElapsed, kIdEditRemain, kIdEditSpeed})
+            QVERIFY2(!stops.contains(Edit(id)), qPrintable(QString::number(id)));
+        for (int id : {kIdComboDest, kIdBrowseSource, kIdDeleteExtra, kIdCopySecurity, kIdCopy, kIdExit})
+            QVERIFY2(stops.contains(m_dialog->Control(id)), qPrintable(QString::number(id)));
+
+        WriteFile(Path("src/a"), "a");
+        Source()->setEditText(Path("src"));
+        Dest()->setEditText(Path("dst"));
+        QTest::mouseClick(CopyButton(), Qt::LeftButton);  // a click gives "COPY" the focus
+        QVERIFY(m_dialog->IsRunOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QTRY_VERIFY(CopyButton()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(m_dialog->IsRunOpen());  // a second run, not the window closed
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRunOpen(), 30000);
+        QVERIFY(m_dialog->isVisible());
+
+        QStringList entries;
+        QTimer::singleShot(100, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions()) entries << a->text();
+                menu->close();
+            }
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(entries.size(), 2);
     }
 
     void aboutBoxFromTheSystemCommand_data() {

@@ -97,13 +97,13 @@ private slots:
             const char* english;
         };
         const Row rows[] = {
-            {"copy button", dialog.Control(kIdCopy), "COPY", "COPY"},
-            {"browse button", dialog.Control(kIdBrowseSource), "参照", "Browse..."},
-            {"source frame", frames.value(0), "コピー元", "Source folder"},
+            {"copy button", dialog.Control(kIdCopy), "COPY", "&COPY"},
+            {"browse button", dialog.Control(kIdBrowseSource), "参照", "B&rowse..."},
+            {"source frame", frames.value(0), "コピー元", "&Source folder"},
             {"purge check box", dialog.Control(kIdDeleteExtra), "コピー元に無いファイルを削除する",
-             "Delete files not in the source"},
+             "De&lete files not in the source"},
             {"security check box", dialog.Control(kIdCopySecurity), "セキュリティー情報もコピーする",
-             "Copy security information"},
+             "Copy securit&y information"},
             {"first counter label", labels.value(0), "チェックしたファイル数", "Files checked"},
             {"speed label", labels.value(5), "転送速度", "Speed"},
         };
@@ -112,6 +112,14 @@ private slots:
             QCOMPARE(ControlText(row.control), Expected(row.japanese, row.english));
         }
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Tessik"));
+        if (ExpectJapanese()) return;
+        // The English frames' mnemonics reach the fields they frame.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_D, Qt::AltModifier);
+        QTRY_VERIFY(dialog.Control(kIdComboDest)->hasFocus());
+        QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(dialog.Control(kIdComboSource)->hasFocus());
     }
 
     void aboutBoxAndContextMenu() {
