@@ -5,8 +5,10 @@
 // and a link found where a folder was is never entered.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "failure_text.h"
+#include "folder_chain.h"
 #include "mirror_engine.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
@@ -204,65 +206,86 @@ int CMirrorEngine::DeleteTree(const std::string& path, Recording recording) {
 
 CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const std::string& name,
                                                     Recording recording) {
-    try {
-        const std::optional<FileAttributes> attributes = GetFileAttributes(folder, name);
-        if (!attributes) {
-            if (IsAbsence(LastFailure())) return Deletion::Deleted;
-            ThrowLastError();
-        }
-        // A read-only directory must become writable before its entries can
-        // go; a read-only file loses the state just before it is deleted.
-        if ((attributes->word & kAttrReadOnly) != 0 && !SetFileAttributes(folder, name, ClearReadOnly(*attributes)))
-            ThrowLastError();
+    // However deep the tree, only a bounded number of its folders are open
+    // at a time (folder_chain.h): a folder's names are read whole before its
+    // subfolders are entered, and a folder let go on the way down is opened
+    // again, by its name in its parent, on the way back up.
+    CFolderChain chain;
+    chain.Borrow(folder);
+    // The path of `entry` in the folder at the chain's level `depth`, for
+    // messages and the action log.
+    auto pathOf = [&](std::size_t depth, const std::string& entry) {
+        std::string path = folder.Path();
+        for (std::size_t level = 1; level <= depth; ++level) path = JoinPath(path, chain.NameAt(level));
+        return JoinPath(path, entry);
+    };
+    auto deleteEntry = [&](auto& self, const std::string& entry) -> Deletion {
+        const std::size_t depth = chain.Depth();  // the level of the folder that holds `entry`
+        try {
+            const CFolder* holder = chain.Deepest();
+            if (holder == nullptr) ThrowLastError();
+            const std::optional<FileAttributes> attributes = GetFileAttributes(*holder, entry);
+            if (!attributes) {
+                if (IsAbsence(LastFailure())) return Deletion::Deleted;
+                ThrowLastError();
+            }
+            // A read-only directory must become writable before its entries
+            // can go; a read-only file loses the state just before it is
+            // deleted.
+            if ((attributes->word & kAttrReadOnly) != 0 &&
+                !SetFileAttributes(*holder, entry, ClearReadOnly(*attributes)))
+                ThrowLastError();
 
-        if ((attributes->word & kAttrDirectory) == 0) {
-            if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(folder.PathOf(name));
-            if (!DeleteFile(folder, name)) ThrowLastError();
-            if (recording == Recording::On) RecordAction(ActionKind::Delete, folder.PathOf(name), false, 0);
-            return Deletion::Deleted;
-        }
-
-        CFolder child;
-        if (!child.OpenChild(folder, name)) {
-            // A link swapped in since the look above goes as the link itself.
-            if (LastFailure() != FailureKind::FoundLink) ThrowLastError();
-            if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(folder.PathOf(name));
-            if (!DeleteFile(folder, name)) ThrowLastError();
-            if (recording == Recording::On) RecordAction(ActionKind::Delete, folder.PathOf(name), false, 0);
-            return Deletion::Deleted;
-        }
-        bool leftSomething = false;
-        {
-            // A listing that cannot be started counts as empty: the removal
-            // below then fails if anything is left.
-            CFileFind find;
-            bool more = find.FindFile(child);
-            while (more) {
-                more = find.FindNextFile();
-                if (find.IsDots()) continue;
-                const Deletion inner = DeleteTreeAt(child, find.GetFileName(), recording);
-                if (inner == Deletion::Stop) return Deletion::Stop;  // that call asked the user
+            if ((attributes->word & kAttrDirectory) == 0 || chain.Descend(entry) == nullptr) {
+                // A link swapped in since the look above goes as the link itself.
+                if ((attributes->word & kAttrDirectory) != 0 && LastFailure() != FailureKind::FoundLink)
+                    ThrowLastError();
+                if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(holder->PathOf(entry));
+                if (!DeleteFile(*holder, entry)) ThrowLastError();
+                if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), false, 0);
+                return Deletion::Deleted;
+            }
+            std::vector<std::string> names;
+            {
+                // A listing that cannot be started counts as empty: the
+                // removal below then fails if anything is left.
+                CFileFind find;
+                bool more = find.FindFile(*chain.Deepest());
+                while (more) {
+                    more = find.FindNextFile();
+                    if (!find.IsDots()) names.push_back(find.GetFileName());
+                }
+            }
+            bool leftSomething = false;
+            for (const std::string& inner : names) {
+                chain.Truncate(depth + 1);
+                const Deletion result = self(self, inner);
+                if (result == Deletion::Stop) return Deletion::Stop;  // that call asked the user
                 // What the user passed over stays, and so does the folder
                 // that holds it; the other entries still go.
-                if (inner == Deletion::PassedOver) leftSomething = true;
+                if (result == Deletion::PassedOver) leftSomething = true;
             }
+            chain.Truncate(depth);  // its handle closed before it is removed
+            if (leftSomething) return Deletion::PassedOver;
+            holder = chain.Deepest();
+            if (holder == nullptr) ThrowLastError();
+            if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(holder->PathOf(entry));
+            if (!RemoveDirectory(*holder, entry)) ThrowLastError();
+            if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), true, 0);
+            return Deletion::Deleted;
+        } catch (const CFileException& e) {
+            // An entry that will not go (immutable, not ours) is passed over
+            // and named at the end, unless the user ends the run here.
+            chain.Truncate(depth);
+            const std::string path = pathOf(depth, entry);
+            if (Ask(WithReason("Can't Delete File " + path, e.m_lOsError), PromptButtons::OkCancel) !=
+                PromptAnswer::Ok)
+                return Deletion::Stop;
+            RecordPassedOver(path);
+            return Deletion::PassedOver;
         }
-        if (leftSomething) return Deletion::PassedOver;
-        child.Close();
-        if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(folder.PathOf(name));
-        if (!RemoveDirectory(folder, name)) ThrowLastError();
-        if (recording == Recording::On) RecordAction(ActionKind::Delete, folder.PathOf(name), true, 0);
-        return Deletion::Deleted;
-    } catch (const CFileException& e) {
-        // An entry that will not go (immutable, not ours) is passed over and
-        // named at the end, unless the user ends the run here.
-        const std::string path = folder.PathOf(name);
-        if (Ask(WithReason("Can't Delete File " + path, e.m_lOsError), PromptButtons::OkCancel) !=
-            PromptAnswer::Ok)
-            return Deletion::Stop;
-        RecordPassedOver(path);
-        return Deletion::PassedOver;
-    }
+    };
+    return deleteEntry(deleteEntry, name);
 }
 
 int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string& dest) {

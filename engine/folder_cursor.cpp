@@ -1,6 +1,7 @@
 #include "folder_cursor.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"
@@ -15,7 +16,7 @@ void CFolderCursor::SetRoot(const std::string& root, const CFolder* held) {
 }
 
 void CFolderCursor::CloseAll() {
-    m_levels.clear();
+    m_chain.Clear();
     m_other.Close();
 }
 
@@ -24,13 +25,16 @@ bool CFolderCursor::Components(const std::string& path, std::vector<std::string>
     if (m_strRoot.empty()) return false;
     // Walked up with the platform's own idea of a path, so that no separator
     // is spelled here: the jobs' paths are the root joined with names.
-    const std::string root(ParentFolder(JoinPath(m_strRoot, "x")));
-    std::string at = path;
+    // Views into `path` alone: a deep tree's paths are long, and a copy per
+    // level would make every job cost the square of its depth.
+    const std::string rootText(ParentFolder(JoinPath(m_strRoot, "x")));
+    const std::string_view root = rootText;
+    std::string_view at = path;
     while (at != root) {
-        const std::string up(ParentFolder(at));
+        const std::string_view up = ParentFolder(at);
         if (up == at || up.size() >= at.size()) return false;  // reached the top: not below the root
-        const std::string name(BaseName(at));
-        if (name != ".") names.push_back(name);  // "root/." names the root
+        const std::string_view name = BaseName(at);
+        if (name != ".") names.emplace_back(name);  // "root/." names the root
         at = up;
     }
     std::reverse(names.begin(), names.end());
@@ -50,33 +54,31 @@ const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedP
 
     // Keep the levels that the new path shares with the open chain.
     std::size_t keep = 0;
-    while (keep < names.size() && keep + 1 < m_levels.size() && m_levels[keep + 1].name == names[keep]) ++keep;
-    // A folder removed since it was opened (and perhaps made again under its
-    // name) must not take the next files: they would vanish with it. One
-    // check of the deepest folder kept serves: a folder with entries cannot
-    // be removed, so its ancestors are still there too.
-    if (!m_levels.empty() && m_levels[keep].folder.IsRemoved()) {
-        m_levels.clear();
-        keep = 0;
+    while (keep < names.size() && keep < m_chain.Depth() && m_chain.NameAt(keep + 1) == names[keep]) ++keep;
+    if (m_chain.HasBase()) {
+        m_chain.Truncate(keep);
+        // A folder removed since it was opened (and perhaps made again under
+        // its name) must not take the next files: they would vanish with it.
+        // One check of the deepest folder kept serves: a folder with entries
+        // cannot be removed, so its ancestors are still there too. One that
+        // cannot be opened again is looked for afresh from the root.
+        const CFolder* kept = m_chain.Deepest();
+        if (kept == nullptr || kept->IsRemoved()) {
+            m_chain.Clear();
+            keep = 0;
+        }
     }
-    if (m_levels.empty()) {
+    if (!m_chain.HasBase()) {
         CFolder root;
         if (m_pHeld != nullptr ? !root.OpenSame(*m_pHeld) : !root.OpenRoot(m_strRoot)) {
             if (failedPath != nullptr) *failedPath = m_strRoot;
             return nullptr;
         }
-        m_levels.push_back({std::string(), std::move(root)});
+        m_chain.Own(std::move(root));
     }
-    m_levels.resize(keep + 1);
-    for (std::size_t i = keep; i < names.size(); ++i) {
-        CFolder child;
-        if (!child.OpenChild(m_levels.back().folder, names[i])) {
-            if (failedPath != nullptr) *failedPath = m_levels.back().folder.PathOf(names[i]);
-            return nullptr;
-        }
-        m_levels.push_back({names[i], std::move(child)});
-    }
-    return &m_levels.back().folder;
+    for (std::size_t i = keep; i < names.size(); ++i)
+        if (m_chain.Descend(names[i], failedPath) == nullptr) return nullptr;
+    return m_chain.Deepest(failedPath);
 }
 
 const CFolder* CFolderCursor::OpenParent(const std::string& path, std::string& name, std::string* failedPath) {
@@ -88,8 +90,8 @@ void CFolderCursor::CloseBelow(const std::string& path) {
     std::vector<std::string> names;
     if (!Components(path, names)) return;  // a folder outside the root is opened afresh each time
     std::size_t keep = 0;
-    while (keep < names.size() && keep + 1 < m_levels.size() && m_levels[keep + 1].name == names[keep]) ++keep;
-    if (m_levels.size() > keep + 1) m_levels.resize(keep + 1);
+    while (keep < names.size() && keep < m_chain.Depth() && m_chain.NameAt(keep + 1) == names[keep]) ++keep;
+    m_chain.Truncate(keep);
 }
 
 }  // namespace tessik

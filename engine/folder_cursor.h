@@ -2,6 +2,9 @@
 // The copy thread's way to a folder of a tree: the folder handles from the
 // tree's root down to the folder of the last job, kept open, so that the next
 // job in the same folder or nearby opens at most the components that differ.
+// However deep the tree, only a bounded number of them stay open (a
+// CFolderChain): the rest are opened again from the nearest one held when a
+// job needs them, so depth costs time and never the run.
 // Every folder below the root is opened relative to its parent without
 // following a link, so a link swapped in for a folder anywhere on the way is
 // refused (FailureKind::FoundLink) rather than followed out of the tree.
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_chain.h"
 #include "platform/folder.h"
 
 namespace tessik {
@@ -43,14 +47,10 @@ private:
     // The names of `path` below the root; false when `path` is not below it.
     bool Components(const std::string& path, std::vector<std::string>& names) const;
 
-    struct Level {
-        std::string name;
-        CFolder folder;
-    };
     std::string m_strRoot;
     const CFolder* m_pHeld = nullptr;  // the run's handle on the root; null: opened by its path
-    std::vector<Level> m_levels;  // [0] the root (no name), then one folder per component
-    CFolder m_other;              // the last folder opened outside the root
+    CFolderChain m_chain;  // based on the root when it is open, one level per component
+    CFolder m_other;       // the last folder opened outside the root
 };
 
 }  // namespace tessik

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "folder_check.h"
+#include "message_text.h"
 #include "mirror_engine.h"
 #include "worker_tally.h"
 #include "platform/file_ops.h"
@@ -245,7 +246,8 @@ PromptAnswer CMirrorEngine::Ask(const std::string& text, PromptButtons buttons) 
     PromptAnswer answer = StopAnswer(buttons);
     if (!m_bQuietAfterStop) {
         const bool stoppedBefore = m_bStopped != 0;
-        answer = m_prompt.Ask(text, buttons);
+        // A path from deep in a tree can fill no message box usefully.
+        answer = m_prompt.Ask(ShortenLongLines(text), buttons);
         // The stop answer (and an OK-only question) ends the run: every
         // worker stops now, before another question can be put. After a
         // stop the user hears of it once: one worker's cut file, or the
