@@ -184,8 +184,11 @@ private slots:
                 order << id.toInt();
             w = w->nextInFocusChain();
         } while (w && w != first);
-        const QList<int> expected{1, 2, 1000, 1003, 1004, 1005, 1006, 1009, 1010, 1011, 1012, 1013, 1014, 1015};
+        // The six read-only figures (1010 to 1015) carry the tab-stop style
+        // but are passed by: Tab goes from field to option to button.
+        const QList<int> expected{1, 2, 1000, 1003, 1004, 1005, 1006, 1009};
         QCOMPARE(order, expected);
+        QCOMPARE(built.Control(1010)->focusPolicy(), Qt::ClickFocus);
     }
 };
 
