@@ -123,6 +123,8 @@ int ReportRun(const RunReport& report, const ProgressSnapshot& final, const Opti
         if (int signo = StopSignal()) {
             terminal.PrintLines(Prefixed(std::string("stopped by signal ") + std::to_string(signo) +
                                          (signo == 2 ? " (interrupt)" : "")));
+        } else if (report.m_bDestGone) {
+            terminal.PrintLines(Prefixed("the destination is no longer reachable"));
         } else {
             terminal.PrintLines(Prefixed("the run was stopped before its end"));
         }

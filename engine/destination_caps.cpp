@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mirror_engine.h"
+#include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 
@@ -20,6 +21,7 @@ void CMirrorEngine::LearnDestination(const CFolder* destRoot) {
         m_destCaps = {};
     }
     m_likeness = LikenessFor(m_destCaps, m_nModifyWindow);
+    if (destRoot != nullptr) (void)m_destRoot.OpenSame(*destRoot);
     if (!m_destCaps.m_bKeepsModes) {
         std::lock_guard lock(m_reportLock);
         m_destNotes.push_back(
@@ -36,6 +38,17 @@ std::string CMirrorEngine::DestinationRefusal(const std::string& name, EntryKind
     // order, is mirrored; that order is the same on every run.
     const auto [kept, added] = keptNames.emplace(FoldCase(name), name);
     return added ? std::string() : CaseClashReason(name, kept->second);
+}
+
+bool CMirrorEngine::DestinationGone(int code) {
+    if (m_bDestGone) return true;
+    if (ClassifyError(code) != FailureKind::Unreachable || !m_destRoot.IsOpen() || IsVolumeReachable(m_destRoot))
+        return false;
+    // Every worker ends at its next test of the flag; those whose own step
+    // fails on the lost destination come here and end without a word.
+    m_bDestGone = true;
+    m_bStopped = 1;
+    return true;
 }
 
 void CMirrorEngine::RecordRefused(const std::string& path, const std::string& reason) {

@@ -154,7 +154,9 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
                 // does not allow): it is passed over with everything in it,
                 // and the rest of the tree is mirrored.
                 const int code = LastSystemError();
-                DeleteTreeAt(*parent, temporary, Recording::Off);
+                if (DestinationGone(code)) return 0;
+                // Ours and empty; a later run removes it if this cannot.
+                (void)RemoveDirectory(*parent, temporary);
                 temporary.clear();
                 const std::string why = NameRefusal(name, m_destCaps);
                 const std::string text = "Can't Copy Directory " + dest;
@@ -177,6 +179,7 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
         PassOverFolder(link.path);
         return 1;
     } catch (const CFileException& e) {
+        if (DestinationGone(e.m_lOsError)) return 0;  // nothing more is tried there
         if (!temporary.empty() && parent != nullptr) {
             // Security or attributes may have made it hard to remove; it is
             // ours and empty, and a later run removes it if this cannot.
@@ -194,6 +197,7 @@ int CMirrorEngine::DeleteTree(const std::string& path, Recording recording) {
     if (parent == nullptr) {
         const int code = LastSystemError();
         if (IsAbsence(ClassifyError(code))) return 1;  // nothing there to delete
+        if (DestinationGone(code)) return 0;
         if (Ask(WithReason("Can't Delete File " + path, code), PromptButtons::OkCancel) != PromptAnswer::Ok)
             return 0;
         RecordPassedOver(path);
@@ -278,7 +282,8 @@ CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const
             // and named at the end, unless the user ends the run here.
             chain.Truncate(depth);
             const std::string path = pathOf(depth, entry);
-            if (Ask(WithReason("Can't Delete File " + path, e.m_lOsError), PromptButtons::OkCancel) !=
+            if (DestinationGone(e.m_lOsError) ||
+                Ask(WithReason("Can't Delete File " + path, e.m_lOsError), PromptButtons::OkCancel) !=
                 PromptAnswer::Ok)
                 return Deletion::Stop;
             RecordPassedOver(path);

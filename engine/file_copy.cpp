@@ -263,6 +263,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         }
         if (!RenameEntry(*destFolder, temporary, destName)) {
             const int code = LastSystemError();
+            if (DestinationGone(code)) return 0;
             // A destination entry that may not be replaced (immutable, or a
             // folder that will not give up its entry) is passed over and
             // named at the end, the rest of the run goes on.
@@ -277,6 +278,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false, copied);
         return 1;
     } catch (const CFileException& e) {
+        if (DestinationGone(e.m_lOsError)) return 0;  // nothing more is tried there
         // Every failure of the source side has had its own question above:
         // what is caught here names the destination, as the source's read
         // does too. One that every later file would meet as well ends the
@@ -291,6 +293,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         }
         return failed(PathAndReason(dest, e.m_lOsError));
     } catch (const CopyRefused& refused) {
+        if (m_bDestGone) return 0;  // the stop came from the destination's loss
         return failed(refused.text);
     }
 }

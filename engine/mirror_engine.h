@@ -231,6 +231,11 @@ private:
     // the first job is queued) and tells once what the run leaves out for it.
     // `destRoot` is the open destination, or null when it is not there yet.
     void LearnDestination(const CFolder* destRoot);
+    // Whether a failure with the system's `code` on the destination means the
+    // destination is gone (its root no longer answers through the run's
+    // handle): the run then ends at once, the user told once at its end and
+    // never asked, and true comes back for every failure after it.
+    bool DestinationGone(int code);
     // Why the destination cannot hold the source entry `name` of the folder
     // being scanned, given the names of that folder kept before it (their
     // folded forms, for a destination that folds case); empty when it can.
@@ -430,6 +435,8 @@ private:
     // What the destination keeps, and how entries are compared there: set by
     // the scan thread before it queues the first job, read-only afterwards.
     VolumeCaps m_destCaps;
+    CFolder m_destRoot;  // the destination as the run began, to ask whether it still answers
+    std::atomic<bool> m_bDestGone{false};
     Likeness m_likeness;
     std::int64_t m_nModifyWindow = 0;            // from the run's options
     std::optional<VolumeCaps> m_givenCaps;       // from the run's options

@@ -45,6 +45,9 @@ struct RunReport {
     // The entries among those passed over that the destination cannot hold,
     // with the reason (their paths are in m_passedOverItems too).
     std::vector<RefusedEntry> m_refusedEntries;
+    // The run ended because the destination stopped answering (a drive
+    // pulled, a share gone): nothing more was attempted on it.
+    bool m_bDestGone = false;
     // What the run learned of the destination and tells once ("the
     // destination does not keep permission bits ...").
     std::vector<std::string> m_destNotes;

@@ -59,6 +59,8 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     m_nModifyWindow = options.m_nModifyWindow;
     m_givenCaps = options.m_destCaps;
     m_destCaps = {};
+    m_destRoot.Close();
+    m_bDestGone = false;
     m_likeness = LikenessFor(m_destCaps, m_nModifyWindow);
     {
         std::lock_guard lock(m_totalsLock);
@@ -219,6 +221,7 @@ RunReport CMirrorEngine::Report() const {
     report.m_passedOverItems = m_passedOverItems;
     report.m_refusedEntries = m_refusedEntries;
     report.m_destNotes = m_destNotes;
+    report.m_bDestGone = m_bDestGone;
     report.m_strThreadError = m_strThreadError;
     report.m_pPlan = m_pMadePlan;
     // A thread that never ran cannot have carried the run to its end.

@@ -24,6 +24,8 @@ enum class FailureKind {
     ReadOnlyVolume,  // the volume cannot be written at all
     NameTooLong,     // a name or path the system cannot take
     Unsupported,     // the file system cannot do this (no rename, no links, ...)
+    Unreachable,     // the volume may be gone: an I/O error, a stale handle, a
+                     // FUSE daemon or network share no longer answering
     Other,           // any other code (I/O error, a code the system has no name for)
 };
 

@@ -41,6 +41,11 @@ struct VolumeCaps {
 // show. Never raises; what cannot be learned keeps the value a local disk has.
 VolumeCaps ProbeVolume(const CFolder& folder, const std::string& scratch);
 
+// Whether the volume that holds `folder` still answers, asked through the
+// folder's handle (a status of the volume, which a FUSE daemon or a network
+// share must answer itself). Never raises.
+bool IsVolumeReachable(const CFolder& folder);
+
 // `name` as a file system that folds case compares it: two names with the
 // same folded form are one entry there. Bytes that are no UTF-8 stay as they are.
 std::string FoldCase(const std::string& name);

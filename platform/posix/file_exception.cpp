@@ -31,6 +31,16 @@ FailureKind ClassifyError(int code) noexcept {
         case ENOSYS:
         case EOPNOTSUPP:
         case EXDEV: return FailureKind::Unsupported;
+        case EIO:
+        case ESTALE:
+        case ENOTCONN:
+        case ECONNABORTED:
+        case ENODEV:
+        case ENXIO:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+        case ETIMEDOUT: return FailureKind::Unreachable;
         default: return FailureKind::Other;
     }
 }
@@ -49,6 +59,7 @@ int SystemCodeFor(FailureKind kind) noexcept {
         case FailureKind::ReadOnlyVolume: return EROFS;
         case FailureKind::NameTooLong: return ENAMETOOLONG;
         case FailureKind::Unsupported: return EOPNOTSUPP;
+        case FailureKind::Unreachable: return EIO;
         case FailureKind::Other: return EINVAL;
     }
     return EINVAL;

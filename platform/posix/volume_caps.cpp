@@ -230,6 +230,14 @@ VolumeCaps ProbeVolume(const CFolder& folder, const std::string& scratch) {
     return caps;
 }
 
+bool IsVolumeReachable(const CFolder& folder) {
+    const int saved = errno;
+    struct statfs fs {};
+    const bool answers = ::fstatfs(posix::FolderFd(folder), &fs) == 0;
+    errno = saved;
+    return answers;
+}
+
 std::string FoldCase(const std::string& name) {
     // Upper case, as FAT, exFAT and NTFS compare names; the C.UTF-8 locale
     // gives every letter its case, whatever the process's own locale.

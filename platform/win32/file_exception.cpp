@@ -43,6 +43,11 @@ FailureKind ClassifyError(int code) noexcept {
         case ERROR_NOT_SUPPORTED:
         case ERROR_INVALID_FUNCTION:
         case ERROR_NOT_SAME_DEVICE: return FailureKind::Unsupported;
+        case ERROR_NOT_READY:
+        case ERROR_DEV_NOT_EXIST:
+        case ERROR_NETNAME_DELETED:
+        case ERROR_UNEXP_NET_ERR:
+        case ERROR_IO_DEVICE: return FailureKind::Unreachable;
         default: return FailureKind::Other;
     }
 }
@@ -62,6 +67,7 @@ int SystemCodeFor(FailureKind kind) noexcept {
         case FailureKind::ReadOnlyVolume: code = ERROR_WRITE_PROTECT; break;
         case FailureKind::NameTooLong: code = ERROR_FILENAME_EXCED_RANGE; break;
         case FailureKind::Unsupported: code = ERROR_NOT_SUPPORTED; break;
+        case FailureKind::Unreachable: code = ERROR_DEV_NOT_EXIST; break;
         case FailureKind::Other: code = ERROR_INVALID_PARAMETER; break;
     }
     return static_cast<int>(code);

@@ -35,6 +35,15 @@ VolumeCaps ProbeVolume(const CFolder& folder, const std::string& /*scratch*/) {
     return caps;
 }
 
+bool IsVolumeReachable(const CFolder& folder) {
+    const DWORD saved = ::GetLastError();
+    DWORD serial = 0;
+    const bool answers = ::GetVolumeInformationByHandleW(reinterpret_cast<HANDLE>(folder.Handle()), nullptr, 0,
+                                                         &serial, nullptr, nullptr, nullptr, 0) != 0;
+    ::SetLastError(saved);
+    return answers;
+}
+
 std::string FoldCase(const std::string& name) {
     std::wstring wide = win32::WideFromUtf8(name);
     if (!wide.empty()) ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));

@@ -183,6 +183,33 @@ TEST(FatDestinationTest, FileBeyondTheLargestIsPassedOverAndHolesAreWrittenOut) 
     EXPECT_EQ(tree.ReadFile("src/holes.bin"), ReadWhole(dest + "/holes.bin"));
 }
 
+// A drive pulled during a run (here its FUSE daemon killed): the run ends
+// with one message and status 3, nothing more is tried on it, no line per
+// file that is left.
+TEST(GoneDestinationTest, RunEndsWithOneMessage) {
+    FuseVolume volume(FuseKind::Fat, FuseVolume::Daemon::Held);
+    if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
+    TempTree tree;
+    for (int folder = 0; folder < 40; ++folder)
+        for (int file = 0; file < 50; ++file)
+            tree.WriteFile("src/f" + std::to_string(folder) + "/" + std::to_string(file) + ".txt", "x");
+    const std::string dest = volume.Path("dst");
+    RunOptions options;
+    options.onTick = [&](pid_t, const std::string&) {
+        if (ListNames(dest).size() >= 3) volume.KillDaemon();
+    };
+    const RunResult run = RunMirror({"--quiet", "--on-error=skip", tree.Path("src"), dest}, options);
+    EXPECT_FALSE(run.timedOut) << run.Describe();
+    EXPECT_EQ(run.exitCode, 3) << run.Describe();
+    std::size_t told = 0;
+    for (std::size_t at = run.err.find("the destination is no longer reachable"); at != std::string::npos;
+         at = run.err.find("the destination is no longer reachable", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << run.Describe();
+    EXPECT_EQ(run.err.find("passed over"), std::string::npos) << run.Describe();
+    EXPECT_EQ(run.err.find("Transport endpoint"), std::string::npos) << run.Describe();
+}
+
 // A share whose clock runs behind: a destination time up to the window older
 // than its source's is up to date, one beyond it is not.
 TEST(ModifyWindowTest, DestinationTimesWithinTheWindowAreUpToDate) {

@@ -43,6 +43,7 @@ const char* KindName(FailureKind kind) {
         case FailureKind::ReadOnlyVolume: return "ReadOnlyVolume";
         case FailureKind::NameTooLong: return "NameTooLong";
         case FailureKind::Unsupported: return "Unsupported";
+        case FailureKind::Unreachable: return "Unreachable";
         case FailureKind::Other: return "Other";
     }
     return "?";

@@ -5,12 +5,19 @@
 // ntfs-3g with windows_names, as desktops mount NTFS). Mounting needs root
 // and /dev/fuse; where either or a tool is missing, WhyNot() says why and the
 // test skips. Header-only, so every test program can use it.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/support/temp_tree.h"
 
@@ -29,7 +36,12 @@ inline const char* FuseKindName(FuseKind kind) {
 
 class FuseVolume {
 public:
-    explicit FuseVolume(FuseKind kind) {
+    // With Daemon::Held, the FUSE program runs in the foreground as a child
+    // of the test (fusefat only), so that KillDaemon() can take the volume
+    // away under a run as a pulled drive does.
+    enum class Daemon { Detached, Held };
+
+    explicit FuseVolume(FuseKind kind, Daemon daemon = Daemon::Detached) {
         if (access("/dev/fuse", R_OK | W_OK) != 0) {
             m_why = "no /dev/fuse here";
             return;
@@ -50,7 +62,11 @@ public:
             case FuseKind::Fat:
                 if (!Tool("mkfs.vfat") || !Tool("fusefat")) return;
                 if (!Run("mkfs.vfat -F 32 '" + image + "'")) { Fail("mkfs.vfat failed"); return; }
-                Run("fusefat -o rw+ '" + image + "' '" + m_mount + "'");
+                if (daemon == Daemon::Held) {
+                    StartHeld({"fusefat", "-f", "-o", "rw+", image, m_mount});
+                } else {
+                    Run("fusefat -o rw+ '" + image + "' '" + m_mount + "'");
+                }
                 break;
             case FuseKind::Exfat:
                 if (!Tool("mkfs.exfat") || !Tool("mount.exfat-fuse") || !Tool("losetup")) return;
@@ -65,16 +81,28 @@ public:
                 Run("ntfs-3g -o windows_names '" + image + "' '" + m_mount + "'");
                 break;
         }
-        struct stat mounted {};
-        struct stat parent {};
-        if (stat(m_mount.c_str(), &mounted) != 0 || stat(m_tree.Root().c_str(), &parent) != 0 ||
-            mounted.st_dev == parent.st_dev)
-            { Fail(std::string(FuseKindName(kind)) + " did not mount"); return; }
+        // A held daemon mounts while it starts; a detached one has mounted
+        // once its program returned.
+        for (int i = 0; i < 100 && !IsMounted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!IsMounted()) {
+            Fail(std::string(FuseKindName(kind)) + " did not mount");
+            return;
+        }
         m_mounted = true;
+    }
+
+    // Kills the held daemon: every call on the volume fails from now on
+    // ("Transport endpoint is not connected").
+    void KillDaemon() {
+        if (m_daemon <= 0) return;
+        kill(m_daemon, SIGKILL);
+        waitpid(m_daemon, nullptr, 0);
+        m_daemon = 0;
     }
 
     ~FuseVolume() {
         if (m_mounted) Run("umount '" + m_mount + "' || umount -l '" + m_mount + "'");
+        KillDaemon();
         if (!m_loop.empty()) Run("losetup -d '" + m_loop + "'");
     }
     FuseVolume(const FuseVolume&) = delete;
@@ -105,12 +133,33 @@ private:
         return false;
     }
     void Fail(const std::string& why) { m_why = why; }
+    bool IsMounted() const {
+        struct stat mounted {};
+        struct stat parent {};
+        return stat(m_mount.c_str(), &mounted) == 0 && stat(m_tree.Root().c_str(), &parent) == 0 &&
+               mounted.st_dev != parent.st_dev;
+    }
+    void StartHeld(std::vector<std::string> argv) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<char*> args;
+            for (std::string& arg : argv) args.push_back(arg.data());
+            args.push_back(nullptr);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        m_daemon = pid;
+    }
 
     TempTree m_tree;
     std::string m_mount;
     std::string m_loop;
     std::string m_why;
     bool m_mounted = false;
+    pid_t m_daemon = 0;
 };
 
 }  // namespace tessik::test
