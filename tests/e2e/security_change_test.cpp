@@ -37,13 +37,15 @@ const SecurityChange kChanges[] = {
     {"SetUserId", "file.txt", {"chmod", "u+s"}},
 };
 
-// The action lines of a run's standard output, without its closing counts.
+// The action lines of a run's or a preview's standard output, without the
+// counts that close it.
 std::string ActionLines(const RunResult& run) {
     std::string lines;
     std::size_t start = 0;
     for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = run.out.substr(start, end - start);
-        if (line.rfind("checked ", 0) != 0) lines += line + "\n";
+        for (const char* word : {"attrs ", "copy ", "update ", "delete ", "mkdir ", "backup ", "skip "})
+            if (line.rfind(word, 0) == 0) lines += line + "\n";
     }
     return lines;
 }
@@ -94,6 +96,11 @@ TEST_P(SecurityChangeTest, IsCarriedToAnUpToDateMirrorOnceAndNamed) {
     struct stat after {};
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     ASSERT_EQ(after.st_mode & 0777, before.st_mode & 0777) << "the change must leave the permission bits alone";
+
+    const RunResult preview =
+        RunMirror({"--dry-run", "--security", m_tree.Path("src"), m_tree.Path("dst")});
+    EXPECT_EQ(preview.exitCode, 0) << preview.Describe();
+    EXPECT_EQ(ActionLines(preview), "attrs " + std::string(change.entry) + "\n") << preview.Describe();
 
     const RunResult second = Mirror();
     EXPECT_EQ(second.exitCode, 0) << second.Describe();
