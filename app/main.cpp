@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "mirror_app.h"
+#include "platform/machine.h"
 #include "res/version.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
                     "The command tessik-mirror does the same from scripts and terminals.\n");
         return 0;
     }
+    tessik::RaiseOpenFileLimit();  // a deep tree needs folder handles at every level
     tessik::CMirrorApp app(argc, argv);
     try {
         return app.InitInstance();
