@@ -15,6 +15,7 @@
 #include "engine/deletion_guard.h"
 #include "engine/destination_lock.h"
 #include "engine/folder_check.h"
+#include "engine/message_text.h"
 #include "engine/mirror_engine.h"
 #include "exit_status.h"
 #include "platform/file_exception.h"
@@ -33,7 +34,8 @@ constexpr int kTickMillis = 300;
 constexpr int kSliceMillis = 50;
 constexpr int kLockRetryMillis = 200;
 
-std::string Prefixed(const std::string& text) { return std::string(kProgramName) + ": " + text; }
+// A message naming an entry deep in a tree keeps the two ends of its path.
+std::string Prefixed(const std::string& text) { return ShortenLongLines(std::string(kProgramName) + ": " + text); }
 
 // Prints the action lines recorded so far on standard output.
 void PrintActionLines(CActionLines* lines, CTerminal& terminal) {

@@ -206,6 +206,28 @@ TEST_P(DeepTreeTest, MirroredPurgedAndDeletedAtTheDefaultLimit) {
     EXPECT_EQ(FirstDifference(tree.Path("src"), tree.Path("dst")), "");
 }
 
+// What the end of the run names from deep in a tree (here a FIFO passed
+// over, 1,200 levels and some 15,000 characters down) fits a line: the top
+// and the end of its path kept, the middle left out.
+TEST(DeepTreeMessageTest, APathOfThousandsOfCharactersIsShortenedInTheMiddle) {
+    TempTree tree;
+    MakeDeepTree(tree.Path("src"), 1200);
+    {
+        Fd bottom = Reach(tree.Path("src"), 1200);
+        ASSERT_EQ(::mkfifoat(bottom.get(), "pipe", 0644), 0);
+    }
+    RunResult run = RunMirror({"--quiet", "--no-sync", tree.Path("src"), tree.Path("dst")});
+    EXPECT_EQ(run.exitCode, 1) << run.Describe().substr(0, 2000);
+    const std::size_t at = run.err.find("tessik-mirror: passed over ");
+    ASSERT_NE(at, std::string::npos) << run.err.substr(0, 2000);
+    const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+    EXPECT_LE(line.size(), 1000u);
+    EXPECT_NE(line.find(tree.Path("src") + "/" + LevelName(1) + "/"), std::string::npos) << line;
+    EXPECT_NE(line.find("\xE2\x80\xA6"), std::string::npos) << line;
+    EXPECT_NE(line.find(LevelName(1200) + "/pipe: FIFOs, sockets and devices are not copied"), std::string::npos)
+        << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, DeepTreeTest,
                          ::testing::Values(DeepCase{600, 1}, DeepCase{600, 8}, DeepCase{2000, 1}, DeepCase{2000, 8}),
                          [](const auto& row) {
