@@ -1,12 +1,13 @@
 #include "gui_prompt.h"
 
 #include "message_box.h"
+#include "question_box.h"
 
 namespace tessik::win {
 
-void CGuiPrompt::Attach(HWND owner, std::wstring caption, LANGID language) {
+void CGuiPrompt::Attach(HWND owner, std::wstring caption, const CLanguageResources& resources) {
     std::lock_guard lock(m_lock);
-    m_nLanguage = language;
+    m_pResources = &resources;
     m_hOwner = owner;
     m_nGuiThread = GetCurrentThreadId();
     m_strCaption = std::move(caption);
@@ -20,48 +21,72 @@ void CGuiPrompt::Detach() {
     m_answered.notify_all();
 }
 
+PromptAnswer CGuiPrompt::Show(HWND owner, const std::wstring& caption, const CLanguageResources& resources,
+                              const Question& question, bool& sameForRest) {
+    sameForRest = false;
+    if (question.m_bOfferRest)
+        return ShowQuestionOfferingRest(owner, caption, question.m_strText, question.m_buttons, resources, sameForRest);
+    return ShowMessageBox(owner, caption, question.m_strText, question.m_buttons, resources.Language());
+}
+
 void CGuiPrompt::ShowPending() {
     for (;;) {
         std::shared_ptr<Question> question;
         HWND owner = nullptr;
         std::wstring caption;
-        LANGID language = 0;
+        const CLanguageResources* resources = nullptr;
         {
             std::lock_guard lock(m_lock);
             if (m_pending.empty() || !m_hOwner) return;
             question = m_pending.front();
             owner = m_hOwner;
             caption = m_strCaption;
-            language = m_nLanguage;
+            resources = m_pResources;
         }
         ++m_nShowing;
-        const PromptAnswer answer = ShowMessageBox(owner, caption, question->m_strText, question->m_buttons, language);
+        bool sameForRest = false;
+        const PromptAnswer answer = Show(owner, caption, *resources, *question, sameForRest);
         --m_nShowing;
         std::lock_guard lock(m_lock);
         // Detach() may have answered it while the box was open.
-        if (!question->m_answer) question->m_answer = answer;
+        if (!question->m_answer) {
+            question->m_answer = answer;
+            question->m_bSameForRest = sameForRest;
+        }
         if (!m_pending.empty() && m_pending.front() == question) m_pending.pop_front();
         m_answered.notify_all();
     }
 }
 
 PromptAnswer CGuiPrompt::Ask(const std::string& text, PromptButtons buttons) {
+    bool sameForRest = false;
+    return AskQuestion(text, buttons, false, sameForRest);
+}
+
+PromptAnswer CGuiPrompt::AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) {
+    return AskQuestion(text, buttons, true, sameForRest);
+}
+
+PromptAnswer CGuiPrompt::AskQuestion(const std::string& text, PromptButtons buttons, bool offerRest,
+                                     bool& sameForRest) {
+    sameForRest = false;
     std::unique_lock lock(m_lock);
     if (!m_hOwner) return StopAnswer(buttons);
+    auto question = std::make_shared<Question>(Question{text, buttons, offerRest, std::nullopt, false});
     if (GetCurrentThreadId() == m_nGuiThread) {
         const HWND owner = m_hOwner;
         const std::wstring caption = m_strCaption;
-        const LANGID language = m_nLanguage;
+        const CLanguageResources* resources = m_pResources;
         lock.unlock();
-        return ShowMessageBox(owner, caption, text, buttons, language);
+        return Show(owner, caption, *resources, *question, sameForRest);
     }
-    auto question = std::make_shared<Question>(Question{text, buttons, std::nullopt});
     m_pending.push_back(question);
     if (!PostMessageW(m_hOwner, kMsgPrompt, 0, 0)) {
         m_pending.pop_back();
         return StopAnswer(buttons);
     }
     m_answered.wait(lock, [&] { return question->m_answer.has_value(); });
+    sameForRest = question->m_bSameForRest;
     return *question->m_answer;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "language_resources.h"
 #include "platform/prompt.h"
 
 namespace tessik::win {
@@ -25,8 +26,9 @@ public:
     // The message the window passes to ShowPending().
     static constexpr UINT kMsgPrompt = WM_APP + 1;
 
-    // GUI thread, once the window exists; the boxes' buttons speak `language`.
-    void Attach(HWND owner, std::wstring caption, LANGID language);
+    // GUI thread, once the window exists; the boxes speak the language of
+    // `resources`, which must outlive the prompt's attachment.
+    void Attach(HWND owner, std::wstring caption, const CLanguageResources& resources);
     // GUI thread, when the window goes.
     void Detach();
     // GUI thread, on kMsgPrompt: shows the questions waiting, one at a time.
@@ -38,13 +40,22 @@ public:
 
     // Any thread. Blocks until the GUI thread has an answer.
     PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
+    // The same, with "Do the same for the rest of this run" offered.
+    PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) override;
 
 private:
     struct Question {
         std::string m_strText;
         PromptButtons m_buttons;
+        bool m_bOfferRest = false;
         std::optional<PromptAnswer> m_answer;
+        bool m_bSameForRest = false;
     };
+
+    PromptAnswer AskQuestion(const std::string& text, PromptButtons buttons, bool offerRest, bool& sameForRest);
+    // Shows one question's box; GUI thread.
+    static PromptAnswer Show(HWND owner, const std::wstring& caption, const CLanguageResources& resources,
+                             const Question& question, bool& sameForRest);
 
     int m_nShowing = 0;  // GUI thread only
     std::mutex m_lock;   // guards everything below
@@ -53,7 +64,7 @@ private:
     HWND m_hOwner = nullptr;
     DWORD m_nGuiThread = 0;
     std::wstring m_strCaption;
-    LANGID m_nLanguage = 0;
+    const CLanguageResources* m_pResources = nullptr;
 };
 
 }  // namespace tessik::win

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "win_text.h"
+
 namespace tessik::win {
 
 std::vector<BYTE> CLanguageResources::Resource(LPCWSTR type, LPCWSTR name) const {
@@ -34,6 +36,22 @@ std::wstring CLanguageResources::String(UINT id) const {
         at += bytes;
     }
     return {};
+}
+
+std::string CLanguageResources::Format(UINT id, std::initializer_list<std::string> args) const {
+    const std::string format = Narrow(String(id));
+    std::string text;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+        const auto index = static_cast<std::size_t>(next - '1');
+        if (format[i] == '%' && next >= '1' && next <= '9' && index < args.size()) {
+            text += *(args.begin() + index);
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
 }
 
 std::vector<BYTE> CLanguageResources::DialogTemplate(UINT id) const {

@@ -5,6 +5,7 @@
 // language by name and falls back to whatever language the resource has.
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
 
     // String `id` of the string table; empty when there is none.
     std::wstring String(UINT id) const;
+    // String `id` in UTF-8 with "%1", "%2" ... replaced by `args` in turn.
+    std::string Format(UINT id, std::initializer_list<std::string> args = {}) const;
     // A copy of dialog template `id` (a DLGTEMPLATEEX); empty when there
     // is none.
     std::vector<BYTE> DialogTemplate(UINT id) const;

@@ -5,7 +5,7 @@
 namespace tessik::win {
 
 PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::string& text, PromptButtons buttons,
-                            LANGID language) {
+                            LANGID language, DefaultButton defaultButton) {
     UINT type = MB_OK;
     switch (buttons) {
         case PromptButtons::AbortRetryIgnore:
@@ -17,6 +17,8 @@ PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::
         case PromptButtons::Ok:
             break;
     }
+    // Cancel is the second button of OK and Cancel.
+    if (defaultButton == DefaultButton::Cancel && buttons == PromptButtons::OkCancel) type |= MB_DEFBUTTON2;
     // Windows numbers the buttons as the prompt does (IDOK 1 ... IDIGNORE 5).
     switch (MessageBoxExW(owner, Widen(text).c_str(), caption.c_str(), type, language)) {
         case IDOK:

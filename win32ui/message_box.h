@@ -9,9 +9,11 @@
 
 namespace tessik::win {
 
+enum class DefaultButton { First, Cancel };
+
 // Shows `text` (UTF-8) modally over `owner` and returns the button pressed;
 // the buttons speak `language` where the system has it. GUI thread only.
 PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::string& text, PromptButtons buttons,
-                            LANGID language);
+                            LANGID language, DefaultButton defaultButton = DefaultButton::First);
 
 }  // namespace tessik::win

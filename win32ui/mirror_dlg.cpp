@@ -1,6 +1,7 @@
 #include "mirror_dlg.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "about_box.h"
 #include "folder_picker.h"
@@ -25,8 +26,7 @@ CMirrorDlg::CMirrorDlg(HINSTANCE instance, std::wstring application, LANGID lang
                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     m_hIconSmall = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIdrMainFrame), IMAGE_ICON,
                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    m_logic.m_phrases.m_strSpecial =
-        "These links, junctions and devices were passed over; they are not followed or copied:";
+    SetPhrases();
 }
 
 CMirrorDlg::~CMirrorDlg() {
@@ -42,7 +42,8 @@ INT_PTR CMirrorDlg::DoModal() {
     // The window can be put away during a long run; the shared template
     // has no minimize box because the Qt window gets one from the desktop.
     if (!AddTemplateStyle(tmpl, WS_MINIMIZEBOX)) return -1;
-    tmpl = FitTemplate(std::move(tmpl), [this](const std::vector<BYTE>& t) { return MeasureDialog(m_hInstance, t); });
+    tmpl = FitTemplate(std::move(tmpl),
+                       [this](const std::vector<BYTE>& t) { return MeasureDialog(m_hInstance, t, kRunEndLines); });
     return DialogBoxIndirectParamW(m_hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(tmpl.data()), nullptr,
                                    &CMirrorDlg::DialogProc, reinterpret_cast<LPARAM>(this));
 }
@@ -58,7 +59,7 @@ INT_PTR CALLBACK CMirrorDlg::DialogProc(HWND window, UINT message, WPARAM wParam
     return dialog ? dialog->OnMessage(message, wParam, lParam) : FALSE;
 }
 
-INT_PTR CMirrorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CMirrorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -91,6 +92,9 @@ INT_PTR CMirrorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         case WM_HELP:
             OnHelpKey();
             return TRUE;
+        case WM_CONTEXTMENU:
+            OnContextMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return TRUE;
         case WM_DESTROY:
             StopProgressTimer();
             m_prompt.Detach();
@@ -101,15 +105,48 @@ INT_PTR CMirrorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
 }
 
 BOOL CMirrorDlg::OnInitDialog() {
-    m_prompt.Attach(m_hWnd, m_strApplication, m_resources.Language());
+    m_prompt.Attach(m_hWnd, m_strApplication, m_resources);
     AddAboutEntry(m_resources, m_hWnd);
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIconSmall ? m_hIconSmall : m_hIcon));
     m_logic.LoadRecentPaths();
+    // The counters are read-only: Tab passes them by.
+    for (int id : {kIdEditChecked, kIdEditToCopy, kIdEditCopied, kIdEditElapsed, kIdEditRemain, kIdEditSpeed}) {
+        HWND box = GetDlgItem(m_hWnd, id);
+        SetWindowLongW(box, GWL_STYLE, GetWindowLongW(box, GWL_STYLE) & ~WS_TABSTOP);
+    }
+    AddRunEndLine();
     // The template gives no position: the dialog opens in the middle of its
     // monitor, as the framework the template was written for places it.
     CentreOnMonitor();
-    return TRUE;  // the focus goes to the first tab stop, "COPY"
+    // A new window waits for a source folder.
+    SetFocus(GetDlgItem(m_hWnd, kIdComboSource));
+    return FALSE;  // the focus is set
+}
+
+void CMirrorDlg::AddRunEndLine() {
+    RECT copy{};
+    RECT exit{};
+    GetWindowRect(GetDlgItem(m_hWnd, IDOK), &copy);
+    GetWindowRect(GetDlgItem(m_hWnd, IDCANCEL), &exit);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&copy), 2);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&exit), 2);
+    // A line of the dialog's font is 8 dialog units high; 4 units apart
+    // from the buttons and from the frame.
+    RECT units{0, 0, 0, 8 * kRunEndLines};
+    RECT margin{0, 0, 0, 4};
+    MapDialogRect(m_hWnd, &units);
+    MapDialogRect(m_hWnd, &margin);
+    const int gap = margin.bottom;
+    const int top = copy.bottom + gap;
+    HWND line = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, copy.left, top,
+                                exit.right - copy.left, units.bottom, m_hWnd,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdRunEnd)), m_hInstance, nullptr);
+    SendMessageW(line, WM_SETFONT, SendMessageW(m_hWnd, WM_GETFONT, 0, 0), FALSE);
+    RECT window{};
+    GetWindowRect(m_hWnd, &window);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left,
+                 window.bottom - window.top + units.bottom + gap, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMirrorDlg::OnCommand(int id, int notification) {
@@ -145,14 +182,19 @@ bool CMirrorDlg::DeferUnderPrompt(UINT message, WPARAM wParam) {
     return true;
 }
 
-void CMirrorDlg::OnCopyClicked() {
-    // A disabled "COPY" delivers no command, by mouse or by Enter.
-    if (!IsWindowEnabled(GetDlgItem(m_hWnd, IDOK))) return;
-    CopyRequest request;
+bool CMirrorDlg::ReadRequest(CopyRequest& request) const {
     request.m_bDeleteExtra = IsDlgButtonChecked(m_hWnd, kIdDeleteExtra) == BST_CHECKED;
     request.m_bCopySecurity = IsDlgButtonChecked(m_hWnd, kIdCopySecurity) == BST_CHECKED;
     request.m_strSource = Narrow(ControlText(kIdComboSource));
     request.m_strDest = Narrow(ControlText(kIdComboDest));
+    return true;
+}
+
+void CMirrorDlg::OnCopyClicked() {
+    // A disabled "COPY" delivers no command, by mouse or by Enter.
+    if (!IsWindowEnabled(GetDlgItem(m_hWnd, IDOK))) return;
+    CopyRequest request;
+    ReadRequest(request);
     m_logic.OnCopyClicked(request);
 }
 

@@ -18,6 +18,12 @@ namespace tessik::win {
 
 class CMirrorDlg : public IMirrorView {
 public:
+    // The end-of-run line under "COPY" and "EXIT", which the window adds to
+    // the template's controls.
+    static constexpr int kIdRunEnd = 1016;
+    // The context menu's preview command.
+    static constexpr int kIdmPreview = 0x0020;
+
     // `application` names the registry key of the recent lists and captions
     // every message box; `language` chooses the resources' language
     // (window_language.h).
@@ -34,6 +40,7 @@ public:
     // IMirrorView
     void ShowProgress(const ProgressView& view) override;
     void ShowEnd(const EndView& view) override;
+    void ClearRunEnd() override;
     void ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) override;
     void SetCopyEnabled(bool enabled) override;
     void StartProgressTimer() override;
@@ -44,9 +51,20 @@ public:
     void EndDialog() override;
 
 private:
+    static constexpr int kRunEndLines = 2;
+
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnInitDialog();
+    // The line under the buttons, two lines of the dialog's font high; the
+    // dialog grows to hold it.
+    void AddRunEndLine();
+    void SetPhrases();
+    // The menu of the right mouse button and of Shift+F10 (`at` is -1, -1
+    // for the keyboard): About and Preview, as the Qt window has them.
+    void OnContextMenu(POINT at);
+    void OnPreview();
+    bool ReadRequest(CopyRequest& request) const;
     void OnCommand(int id, int notification);
     // "EXIT" and the close box may wait for the run's threads, running the
     // message loop. Under an open prompt box that wait could never end (the

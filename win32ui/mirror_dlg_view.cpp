@@ -41,14 +41,18 @@ void CMirrorDlg::ShowProgress(const ProgressView& view) {
 }
 
 void CMirrorDlg::ShowEnd(const EndView& view) {
-    SetBar(kIdProgressTotal, {kBarRangeIdle, kBarRangeIdle});
+    SetBar(kIdProgressTotal, view.m_total);
     SetControlText(kIdTextDir, {});
-    SetBar(kIdProgressFile, {kBarRangeIdle, kBarRangeIdle});
+    SetBar(kIdProgressFile, view.m_file);
     SetControlText(kIdTextFile, {});
     SetControlText(kIdEditChecked, view.m_strChecked);
     SetControlText(kIdEditToCopy, view.m_strToCopy);
     SetControlText(kIdEditCopied, view.m_strCopied);
+    SetControlText(kIdEditRemain, view.m_strRemain);
+    SetControlText(kIdRunEnd, view.m_strLine);
 }
+
+void CMirrorDlg::ClearRunEnd() { SetControlText(kIdRunEnd, {}); }
 
 void CMirrorDlg::ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) {
     const std::pair<int, const RecentList*> combos[] = {{kIdComboSource, &source}, {kIdComboDest, &dest}};
@@ -73,9 +77,17 @@ void CMirrorDlg::ShowRecentLists(const RecentList& source, const RecentList& des
 
 void CMirrorDlg::SetCopyEnabled(bool enabled) {
     HWND copy = GetDlgItem(m_hWnd, IDOK);
+    HWND exit = GetDlgItem(m_hWnd, IDCANCEL);
     // A disabled control cannot keep the focus: it moves on to "EXIT".
-    if (!enabled && GetFocus() == copy) SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(m_hWnd, IDCANCEL)), TRUE);
+    if (!enabled && GetFocus() == copy) SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(exit), TRUE);
     EnableWindow(copy, enabled ? TRUE : FALSE);
+    // After a run the focus comes back from "EXIT" (or from nowhere), so
+    // that Enter starts the next run rather than ending the program.
+    if (enabled) {
+        HWND focus = GetFocus();
+        if (!focus || focus == exit || focus == m_hWnd)
+            SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(copy), TRUE);
+    }
 }
 
 void CMirrorDlg::StartProgressTimer() {
@@ -92,8 +104,9 @@ void CMirrorDlg::ShowMessage(const std::string& text) {
 }
 
 bool CMirrorDlg::AskOkCancel(const std::string& text) {
-    return ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::OkCancel, m_resources.Language()) ==
-           PromptAnswer::Ok;
+    // The question before a large deletion: Enter must not delete.
+    return ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::OkCancel, m_resources.Language(),
+                          DefaultButton::Cancel) == PromptAnswer::Ok;
 }
 
 void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {

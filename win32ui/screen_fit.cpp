@@ -26,7 +26,7 @@ std::vector<BYTE> FitTemplate(std::vector<BYTE> tmpl, const std::function<Dialog
     return tmpl;
 }
 
-DialogRoom MeasureDialog(HINSTANCE instance, const std::vector<BYTE>& tmpl) {
+DialogRoom MeasureDialog(HINSTANCE instance, const std::vector<BYTE>& tmpl, int extraLines) {
     std::vector<BYTE> hidden = tmpl;
     RemoveTemplateStyle(hidden, WS_VISIBLE);
     DialogRoom room;
@@ -35,7 +35,9 @@ DialogRoom MeasureDialog(HINSTANCE instance, const std::vector<BYTE>& tmpl) {
     if (!probe) return room;  // nothing to measure: an empty size fits
     RECT window{};
     GetWindowRect(probe, &window);
-    room.m_window = {window.right - window.left, window.bottom - window.top};
+    RECT extra{0, 0, 0, 8 * extraLines};
+    MapDialogRect(probe, &extra);
+    room.m_window = {window.right - window.left, window.bottom - window.top + extra.bottom};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (GetMonitorInfoW(MonitorFromWindow(probe, MONITOR_DEFAULTTOPRIMARY), &monitor))

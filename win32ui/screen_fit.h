@@ -26,7 +26,8 @@ inline constexpr WORD kLeastFontPoints = 6;
 std::vector<BYTE> FitTemplate(std::vector<BYTE> tmpl, const std::function<DialogRoom(const std::vector<BYTE>&)>& measure);
 
 // Creates the dialog of `tmpl` hidden, where the real one will open, and
-// measures it.
-DialogRoom MeasureDialog(HINSTANCE instance, const std::vector<BYTE>& tmpl);
+// measures it with `extraLines` lines of its font added below (what the
+// window adds to the template).
+DialogRoom MeasureDialog(HINSTANCE instance, const std::vector<BYTE>& tmpl, int extraLines = 0);
 
 }  // namespace tessik::win

@@ -9,5 +9,32 @@ inline constexpr unsigned kIdsPickDestPrompt = 1102;
 inline constexpr unsigned kIdsPickSourceCaption = 1103;  // the tree picker's title
 inline constexpr unsigned kIdsPickDestCaption = 1104;
 inline constexpr unsigned kIdsPreviewEntry = 1105;    // the context menu's preview command
+// The end-of-run line: its four headings (in the order of RunEndKind), the
+// counters, then the work done ("%1" and "%2" stand for the numbers).
+inline constexpr unsigned kIdsRunEndFinished = 1106;
+inline constexpr unsigned kIdsRunEndCounts = 1110;
+inline constexpr unsigned kIdsRunEndDeleted = 1111;
+inline constexpr unsigned kIdsRunEndMoved = 1112;
+inline constexpr unsigned kIdsRunEndPassedOver = 1113;
+inline constexpr unsigned kIdsRunEndSeparator = 1114;
+inline constexpr unsigned kIdsRunEndCopiedIn = 1115;
+// The end-of-run report's sentences.
+inline constexpr unsigned kIdsReportUnreadable = 1116;
+inline constexpr unsigned kIdsReportSpecial = 1117;
+inline constexpr unsigned kIdsReportPassedOver = 1118;
+inline constexpr unsigned kIdsReportMore = 1119;
+// A question's choice to answer the rest of the run's questions of its kind
+// alike, and the buttons of a question that offers it.
+inline constexpr unsigned kIdsSameForRest = 1120;
+inline constexpr unsigned kIdsButtonAbort = 1121;
+inline constexpr unsigned kIdsButtonRetry = 1122;
+inline constexpr unsigned kIdsButtonIgnore = 1123;
+// The preview's totals and what its buttons do.
+inline constexpr unsigned kIdsPreviewFiles = 1124;
+inline constexpr unsigned kIdsPreviewFolders = 1125;
+inline constexpr unsigned kIdsPreviewDeletions = 1126;
+inline constexpr unsigned kIdsPreviewPassedOver = 1127;
+inline constexpr unsigned kIdsPreviewBackup = 1128;
+inline constexpr unsigned kIdsPreviewButtons = 1129;
 
 }  // namespace tessik::win

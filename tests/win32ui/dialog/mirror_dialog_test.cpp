@@ -10,10 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "dialog_driver.h"
 #include "ui_logic/control_ids.h"
 #include "win32ui/folder_picker.h"
+#include "win32ui/mirror_dlg.h"
 #include "win32ui/registry_store.h"
 
 namespace tessik::test {
@@ -110,11 +113,21 @@ protected:
         CDialogDriver::Press(report, IDOK);
     }
 
+    // The end display of a run that went to its end: both bars full.
     bool WaitForEndDisplay() {
         return WaitFor([&] {
             return m_dialog->Enabled(kIdCopy) && m_dialog->Bar(kIdProgressTotal) == std::pair{32, 32} &&
                    m_dialog->Bar(kIdProgressFile) == std::pair{32, 32};
         });
+    }
+    // The end-of-run line, once a run has ended.
+    std::wstring WaitForRunEndLine() {
+        WaitFor([&] { return m_dialog->Enabled(kIdCopy) && !m_dialog->Text(win::CMirrorDlg::kIdRunEnd).empty(); });
+        return m_dialog->Text(win::CMirrorDlg::kIdRunEnd);
+    }
+    bool FocusIn(int id) const {
+        HWND focus = m_dialog->Focus();
+        return focus && (focus == m_dialog->Item(id) || IsChild(m_dialog->Item(id), focus));
     }
 
     CWinTree m_tree;
@@ -137,6 +150,7 @@ TEST_F(MirrorDialogTest, StartsWithTheTemplatesControlsAndTexts) {
         {L"Edit", L""}, {L"Static", L"チェックしたファイル数"}, {L"Edit", L""}, {L"Static", L"コピーするファイル数"},
         {L"Edit", L""}, {L"Static", L"コピー済みファイル数"}, {L"Edit", L""}, {L"Static", L"経過時間"},
         {L"Edit", L""}, {L"Static", L"残り時間"}, {L"Edit", L""}, {L"Static", L"転送速度"},
+        {L"Static", L""},  // the end-of-run line the window adds
     };
     HWND child = GetWindow(m_dialog->Dialog(), GW_CHILD);
     for (const Expected& e : controls) {
@@ -160,7 +174,22 @@ TEST_F(MirrorDialogTest, StartsWithTheTemplatesControlsAndTexts) {
     EXPECT_FALSE(m_dialog->Checked(kIdDeleteExtra));
     EXPECT_FALSE(m_dialog->Checked(kIdCopySecurity));
     EXPECT_TRUE(m_dialog->Enabled(kIdCopy));
-    EXPECT_TRUE(WaitFor([&] { return m_dialog->Focus() == m_dialog->Item(kIdCopy); }, 5s));
+    // The focus starts in the source field; the read-only counters are no
+    // tab stops; the end-of-run line lies below the buttons, inside the window.
+    EXPECT_TRUE(WaitFor([&] { return FocusIn(kIdComboSource); }, 5s));
+    for (int id : {kIdEditChecked, kIdEditToCopy, kIdEditCopied, kIdEditElapsed, kIdEditRemain, kIdEditSpeed})
+        EXPECT_EQ(GetWindowLongW(m_dialog->Item(id), GWL_STYLE) & WS_TABSTOP, 0) << id;
+    EXPECT_NE(GetWindowLongW(m_dialog->Item(kIdComboSource), GWL_STYLE) & WS_TABSTOP, 0);
+    RECT copy{};
+    RECT line{};
+    RECT client{};
+    GetWindowRect(m_dialog->Item(kIdCopy), &copy);
+    GetWindowRect(m_dialog->Item(win::CMirrorDlg::kIdRunEnd), &line);
+    GetClientRect(m_dialog->Dialog(), &client);
+    MapWindowPoints(m_dialog->Dialog(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_GE(line.top, copy.bottom);
+    EXPECT_LE(line.bottom, client.bottom);
+    EXPECT_NE(GetWindowLongW(m_dialog->Dialog(), GWL_STYLE) & WS_MINIMIZEBOX, 0);
     EXPECT_NE(SendMessageW(m_dialog->Dialog(), WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(GetWindowLongW(m_dialog->Dialog(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
     // The About entry ends the system menu.
@@ -186,7 +215,13 @@ TEST_F(MirrorDialogTest, WholeRunEndsWithBothBarsFullAndCopyEnabled) {
     EXPECT_EQ(m_dialog->Text(kIdEditCopied), L"2");
     EXPECT_TRUE(m_dialog->Text(kIdTextDir).empty());
     EXPECT_TRUE(m_dialog->Text(kIdTextFile).empty());
+    EXPECT_TRUE(m_dialog->Text(kIdEditRemain).empty());
+    const std::wstring line = WaitForRunEndLine();
+    EXPECT_EQ(line.rfind(L"完了: チェック 2、コピー対象 2、コピー済み 2", 0), 0u) << line;
+    EXPECT_NE(line.find(L"経過時間"), std::wstring::npos) << line;
     EXPECT_EQ(m_dialog->WaitForBox(300ms), nullptr) << "a plain run shows no message";
+    // Enter after the run starts the next one, not the end of the program.
+    EXPECT_TRUE(WaitFor([&] { return FocusIn(kIdCopy); }, 5s));
 }
 
 TEST_F(MirrorDialogTest, EnterIsCopyAndEscIsExit) {
@@ -228,6 +263,114 @@ TEST_F(MirrorDialogTest, APromptOfTheCopyThreadIsAnswered) {
     EXPECT_TRUE(IsWindowEnabled(m_dialog->Dialog()));
 }
 
+// The check box of a question's box whose text is `text`, null when it has none.
+HWND CheckBoxOf(HWND box, const std::wstring& text) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (CDialogDriver::ClassName(child) == L"Button" && CDialogDriver::WindowText(child) == text) return child;
+    return nullptr;
+}
+
+TEST_F(MirrorDialogTest, TheSameForTheRestOfTheRunAsksOnceForManyFailures) {
+    std::vector<std::unique_ptr<CLockedFile>> locks;
+    for (int i = 0; i < 4; ++i) {
+        const std::wstring name = L"src\\locked" + std::to_wstring(i) + L".bin";
+        m_tree.Write(name, "held");
+        locks.push_back(std::make_unique<CLockedFile>(m_tree.Path(name)));
+        ASSERT_TRUE(locks.back()->Held());
+    }
+    m_tree.Write(L"src\\free.txt", "free");
+    StartRun(m_tree.Path(L"src"), m_tree.Path(L"dst"));
+    HWND box = m_dialog->WaitForBox();
+    ASSERT_NE(box, nullptr) << "no prompt for a locked file";
+    HWND same = CheckBoxOf(box, L"この実行の残りも同じようにする");
+    ASSERT_NE(same, nullptr) << CDialogDriver::BoxText(box);
+    for (int id : {IDABORT, IDRETRY, IDIGNORE}) EXPECT_NE(GetDlgItem(box, id), nullptr) << id;
+    PostMessageW(same, BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(same, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5s));
+    CDialogDriver::Press(box, IDIGNORE);
+    // No second question: the report comes next, naming all four files.
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+    HWND report = m_dialog->WaitForBox();
+    ASSERT_NE(report, nullptr) << "no end-of-run report";
+    const std::wstring text = CDialogDriver::BoxText(report);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(text.find(L"locked" + std::to_wstring(i) + L".bin"), std::wstring::npos) << i << ": " << text.size();
+    EXPECT_EQ(CheckBoxOf(report, L"この実行の残りも同じようにする"), nullptr) << "a report is no question";
+    CDialogDriver::Press(report, IDOK);
+    const std::wstring line = WaitForRunEndLine();
+    EXPECT_EQ(line.rfind(L"完了（飛ばした項目があります）", 0), 0u) << line;
+    EXPECT_NE(line.find(L"飛ばした項目 4"), std::wstring::npos) << line;
+    EXPECT_EQ(m_tree.Read(L"dst\\free.txt"), "free");
+
+    // The next run asks again.
+    m_dialog->Click(kIdCopy);
+    box = m_dialog->WaitForBox();
+    ASSERT_NE(box, nullptr) << "a new run does not ask again";
+    ASSERT_NE(CheckBoxOf(box, L"この実行の残りも同じようにする"), nullptr);
+    EXPECT_EQ(SendMessageW(CheckBoxOf(box, L"この実行の残りも同じようにする"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    CDialogDriver::Press(box, IDABORT);
+    report = m_dialog->WaitForBox();
+    if (report && report != box) CDialogDriver::Press(report, IDOK);
+    EXPECT_EQ(WaitForRunEndLine().rfind(L"エラーで終了しました", 0), 0u) << m_dialog->Text(win::CMirrorDlg::kIdRunEnd);
+}
+
+// The popup menu of the dialog's thread, once it shows.
+HWND WaitForMenu(DWORD thread) {
+    HWND menu = nullptr;
+    WaitFor([&] {
+        EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM data) -> BOOL {
+                if (!IsWindowVisible(window) || CDialogDriver::ClassName(window) != L"#32768") return TRUE;
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&menu));
+        return menu != nullptr;
+    });
+    return menu;
+}
+
+TEST_F(MirrorDialogTest, ContextMenuHasAboutAndAPreviewThatStartsTheRunAsPlanned) {
+    m_tree.Write(L"src\\a.txt", "alpha");
+    m_tree.Write(L"src\\sub\\b.txt", "beta");
+    m_dialog->SetText(kIdComboSource, m_tree.Path(L"src"));
+    m_dialog->SetText(kIdComboDest, m_tree.Path(L"dst"));
+    // Enter first, which is Cancel, then OK.
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        // Shift+F10 and the menu key come as a context menu at -1, -1.
+        m_dialog->Post(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_dialog->Dialog()), MAKELPARAM(-1, -1));
+        HWND menu = WaitForMenu(GetWindowThreadProcessId(m_dialog->Dialog(), nullptr));
+        ASSERT_NE(menu, nullptr) << "no context menu";
+        auto* items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+        ASSERT_NE(items, nullptr);
+        ASSERT_EQ(GetMenuItemCount(items), 2);
+        wchar_t text[128] = {};
+        GetMenuStringW(items, 0, text, 128, MF_BYPOSITION);
+        EXPECT_STREQ(text, L"Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...");
+        GetMenuStringW(items, 1, text, 128, MF_BYPOSITION);
+        EXPECT_STREQ(text, L"プレビュー(&P)...");
+        // Its mnemonic chooses the preview.
+        PostMessageW(menu, WM_CHAR, L'p', 0);
+        HWND box = m_dialog->WaitForBox();
+        ASSERT_NE(box, nullptr) << "no preview";
+        const std::wstring totals = CDialogDriver::BoxText(box);
+        EXPECT_NE(totals.find(L"コピーするファイル: 2（9 バイト）"), std::wstring::npos) << totals.size();
+        EXPECT_NE(totals.find(L"作成するフォルダー: 2"), std::wstring::npos);
+        EXPECT_FALSE(m_tree.Exists(L"dst"));  // a preview writes nothing
+        if (answer == IDCANCEL) {
+            EXPECT_TRUE(WaitFor([&] { return m_dialog->Focus() == GetDlgItem(box, IDCANCEL); }, 5s));
+            m_dialog->Key(VK_RETURN);
+        } else {
+            CDialogDriver::Press(box, answer);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+    }
+    ASSERT_TRUE(WaitForEndDisplay());
+    EXPECT_EQ(m_tree.Read(L"dst\\sub\\b.txt"), "beta");
+}
+
 TEST_F(MirrorDialogTest, ExitDuringARunStopsItAndASecondExitCloses) {
     m_tree.Write(L"src\\locked.bin", "held");
     CLockedFile lock(m_tree.Path(L"src\\locked.bin"));
@@ -241,7 +384,10 @@ TEST_F(MirrorDialogTest, ExitDuringARunStopsItAndASecondExitCloses) {
     EXPECT_TRUE(IsWindow(box)) << "the prompt was taken away";
     CDialogDriver::Press(box, IDIGNORE);
     AnswerTheReportNaming(box, L"locked.bin");
-    ASSERT_TRUE(WaitForEndDisplay());
+    // A stopped run does not look finished.
+    const std::wstring line = WaitForRunEndLine();
+    EXPECT_EQ(line.rfind(L"ユーザーが中止しました", 0), 0u) << line;
+    EXPECT_TRUE(m_dialog->Text(kIdEditRemain).empty());
     EXPECT_FALSE(m_dialog->Ended());
     m_dialog->Click(kIdExit);
     EXPECT_TRUE(m_dialog->WaitEnded());
@@ -321,7 +467,9 @@ TEST_F(MirrorDialogTest, APurgeThatEmptiesTheDestinationIsAskedAboutFirst) {
     ASSERT_NE(box, nullptr) << "no question before the purge";
     EXPECT_NE(CDialogDriver::BoxText(box).find(L"is empty"), std::wstring::npos) << CDialogDriver::BoxText(box);
     EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr);
-    CDialogDriver::Press(box, IDCANCEL);
+    // Enter must not delete: it is Cancel.
+    EXPECT_TRUE(WaitFor([&] { return m_dialog->Focus() == GetDlgItem(box, IDCANCEL); }, 5s));
+    m_dialog->Key(VK_RETURN);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box) && m_dialog->Enabled(kIdCopy); }));
     EXPECT_TRUE(m_tree.Exists(L"dst\\old0"));  // nothing was written
     EXPECT_TRUE(m_dialog->ComboItems(kIdComboSource).empty());

@@ -1,15 +1,20 @@
 // The English window as a fresh Windows shows it: this program runs in a
 // Wine prefix made for it alone, with no font replacement, so a label whose
 // font lacks its characters would be a row of empty boxes. Every text is
-// English, drawn with glyphs the control's font has, and fits its control.
+// English, drawn with glyphs the control's font has, and fits its control:
+// the labels, the About box, the end-of-run line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dialog/dialog_driver.h"
 #include "ui_logic/control_ids.h"
+#include "win32ui/mirror_dlg.h"
 #include "win32ui/window_language.h"
 
 namespace tessik::test {
@@ -49,10 +54,17 @@ Drawn Draw(HWND control) {
     if (!text.empty()) {
         std::vector<WORD> glyphs(text.size());
         GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-        for (WORD glyph : glyphs) drawn.m_nMissing += glyph == 0xFFFF ? 1 : 0;
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        drawn.m_nWidth = size.cx;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) drawn.m_nMissing += glyphs[i] == 0xFFFF && text[i] != L'\n' ? 1 : 0;
+        // The widest of its lines.
+        std::size_t begin = 0;
+        while (begin <= text.size()) {
+            std::size_t end = text.find(L'\n', begin);
+            if (end == std::wstring::npos) end = text.size();
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str() + begin, static_cast<int>(end - begin), &size);
+            drawn.m_nWidth = std::max(drawn.m_nWidth, static_cast<int>(size.cx));
+            begin = end + 1;
+        }
     }
     SelectObject(dc, old);
     ReleaseDC(control, dc);
@@ -137,6 +149,25 @@ TEST_F(EnglishWindowTest, AboutBoxIsEnglishWithItsCopyrightAndLicence) {
     ExpectReadable(about);
     CDialogDriver::Press(about, IDOK);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }));
+}
+
+TEST_F(EnglishWindowTest, ARunEndsWithItsLineInEnglish) {
+    namespace fs = std::filesystem;
+    wchar_t base[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, base);
+    const fs::path root = fs::path(base) / (L"tessik-fresh-" + std::to_wstring(GetCurrentProcessId()));
+    fs::create_directories(root / L"src");
+    std::ofstream(root / L"src" / L"a.txt", std::ios::binary) << "alpha";
+    m_dialog->SetText(kIdComboSource, (root / L"src").wstring());
+    m_dialog->SetText(kIdComboDest, (root / L"dst").wstring());
+    m_dialog->Click(kIdCopy);
+    EXPECT_TRUE(WaitFor([&] { return !m_dialog->Text(win::CMirrorDlg::kIdRunEnd).empty(); }));
+    const std::wstring line = m_dialog->Text(win::CMirrorDlg::kIdRunEnd);
+    EXPECT_EQ(line.rfind(L"Finished: 1 checked, 1 to copy, 1 copied\n", 0), 0u) << std::string(line.begin(), line.end());
+    EXPECT_NE(line.find(L" copied in "), std::wstring::npos);
+    ExpectReadable(m_dialog->Dialog());
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// The shared window logic's sentences in the window's language, from the
+// string table.
+#include "engine/progress_text.h"
+#include "mirror_dlg.h"
+#include "string_ids.h"
+#include "window_language.h"
+
+namespace tessik::win {
+
+void CMirrorDlg::SetPhrases() {
+    const CLanguageResources& res = m_resources;
+    ReportPhrases& report = m_logic.m_phrases;
+    report.m_strUnreadable = res.Format(kIdsReportUnreadable);
+    report.m_strSpecial = res.Format(kIdsReportSpecial);
+    report.m_strPassedOver = res.Format(kIdsReportPassedOver);
+    report.m_fnMore = [&res](std::size_t count) { return res.Format(kIdsReportMore, {std::to_string(count)}); };
+
+    RunEndPhrases& end = m_logic.m_runEndPhrases;
+    end.m_fnHeading = [&res](RunEndKind kind) { return res.Format(kIdsRunEndFinished + static_cast<UINT>(kind)); };
+    end.m_fnCounts = [&res](const RunEndFacts& f) {
+        return res.Format(kIdsRunEndCounts,
+                          {std::to_string(f.m_nChecked), std::to_string(f.m_nToCopy), std::to_string(f.m_nCopied)});
+    };
+    end.m_fnWork = [&res](const RunEndFacts& f) {
+        const std::string separator = res.Format(kIdsRunEndSeparator);
+        std::string text;
+        if (f.m_nDeleted > 0) text += res.Format(kIdsRunEndDeleted, {std::to_string(f.m_nDeleted)}) + separator;
+        if (f.m_nMovedToBackup > 0)
+            text += res.Format(kIdsRunEndMoved, {std::to_string(f.m_nMovedToBackup)}) + separator;
+        if (f.m_nPassedOver > 0) text += res.Format(kIdsRunEndPassedOver, {std::to_string(f.m_nPassedOver)}) + separator;
+        return text + res.Format(kIdsRunEndCopiedIn, {FormatByteCount(f.m_nBytesCopied), FormatTimeText(f.m_nElapsedSeconds)});
+    };
+    // The English speed box says its unit; the Japanese one keeps the
+    // template's figure, its label telling what it is.
+    m_logic.m_fnSpeedText = res.Language() == kLanguageJapanese ? FormatSpeedText : FormatSpeedWithUnit;
+}
+
+}  // namespace tessik::win
