@@ -1,6 +1,7 @@
 // What the run learns of its destination's file system before it writes
 // anything, and what follows from it on the way: the source entries the
 // destination cannot hold, and the case of a name renamed in the source.
+#include <unordered_set>
 #include <vector>
 
 #include "mirror_engine.h"
@@ -71,6 +72,18 @@ CMirrorEngine::NamesByFold CMirrorEngine::SourceNamesByFold(const CFolder& sourc
     return byFold;
 }
 
+std::unordered_set<std::string> CMirrorEngine::DestSpelling(const CFolder* destFolder) const {
+    std::unordered_set<std::string> names;
+    if (!m_destCaps.m_bFoldsCase || destFolder == nullptr) return names;
+    CFileFind find;
+    bool more = find.FindFile(*destFolder);
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots()) names.insert(find.GetFileName());
+    }
+    return names;
+}
+
 void CMirrorEngine::MatchCase(const NamesByFold& byFold, const CFolder& destFolder) {
     if (byFold.empty()) return;
     // Listed whole before any rename, so the listing never sees its own changes.
@@ -86,9 +99,13 @@ void CMirrorEngine::MatchCase(const NamesByFold& byFold, const CFolder& destFold
     for (const std::string& name : names) {
         const auto source = byFold.find(FoldCase(name));
         if (source == byFold.end() || source->second == name) continue;
-        // A file system that cannot rename within one name's case keeps the
-        // old spelling: the entry still holds the source's content.
-        (void)RenameEntry(destFolder, name, source->second);
+        // By way of a temporary name: the system takes a rename onto a name
+        // it has already seen lead to the same entry for no change at all.
+        // A file system that cannot rename keeps the old spelling: the entry
+        // still holds the source's content.
+        const std::string temporary = NextTemporaryName();
+        if (!RenameEntry(destFolder, name, temporary)) continue;
+        if (!RenameEntry(destFolder, temporary, source->second)) (void)RenameEntry(destFolder, temporary, name);
     }
 }
 

@@ -67,6 +67,15 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
     } release{m_nFileShownBy, shown};
     const CopyBuffer buffer(kBufferSize);
     if (shown) SetFileText(dest);
+    // Where this is the first name of a source file with several, the
+    // other names wait for its copy; they learn how it ended when it ends.
+    bool firstNameCopied = false;
+    struct FirstNameDone {
+        CMirrorEngine& engine;
+        const std::string& dest;
+        bool& copied;
+        ~FirstNameDone() { engine.FinishFirstName(dest, copied); }
+    } firstNameDone{*this, dest, firstNameCopied};
     if (InPassedOverFolder(source, dest)) return 1;  // that folder's question was asked already
     CFolderCursor& sourceCursor = SourceCursor();
     CFolderCursor& destCursor = DestCursor();
@@ -166,7 +175,10 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                         ThrowOsError(code);
                     if (step == FileStep::UpToDate) RecordAction(ActionKind::WriteStatus, dest, false, 0);
                 }
-                if (step == FileStep::UpToDate) return 1;
+                if (step == FileStep::UpToDate) {
+                    firstNameCopied = true;
+                    return 1;
+                }
             }
             if (step == FileStep::WriteStatus) {
                 if (destStatus.IsReadOnly()) {
@@ -177,6 +189,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                     SetFileStatus(*destFolder, destName, writable);
                 }
                 SetFileStatus(*destFolder, destName, StatusToWrite(sourceStatus, *destFolder, destName));
+                firstNameCopied = true;  // the data was there already
                 RecordAction(ActionKind::WriteStatus, dest, false, 0);
                 return 1;
             }
@@ -193,6 +206,24 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             return answer == PromptAnswer::Ignore ? 1 : 0;
         }
 
+        // A further name of a source file whose first name this run copied
+        // becomes a name of that copy (not where the old copy goes into a
+        // backup folder first, nor where something other than a file is in
+        // the way).
+        if (sourceStatus.m_kind == EntryKind::File && m_strBackupDir.empty() &&
+            (step == FileStep::Create || step == FileStep::Replace)) {
+            if (const std::string firstDest = LinkedCopyOf(*sourceFolder, sourceName, dest); !firstDest.empty()) {
+                if (LinkToFirstName(firstDest, dest) == 1) {
+                    CloseQuietly(sourceFile);
+                    ++m_nCopied;
+                    RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false, 0);
+                    return 1;
+                }
+                // Copied on its own after all; the cursor has moved.
+                destFolder = destCursor.OpenParent(dest, destName);
+                if (destFolder == nullptr) ThrowLastError();
+            }
+        }
         // The temporary: a fresh name of our own, never what stands there.
         for (int attempt = 0;; ++attempt) {
             const std::string name = NextTemporaryName();
@@ -275,6 +306,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         temporary.clear();
 
         ++m_nCopied;
+        firstNameCopied = true;
         RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false, copied);
         return 1;
     } catch (const CFileException& e) {

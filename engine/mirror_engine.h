@@ -15,12 +15,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "destination_rules.h"
@@ -39,6 +41,7 @@
 #include "run_report.h"
 #include "scan_pool.h"
 #include "temporary_name.h"
+#include "platform/entry_identity.h"
 #include "platform/file_status.h"
 #include "platform/prompt.h"
 
@@ -236,6 +239,28 @@ private:
     // handle): the run then ends at once, the user told once at its end and
     // never asked, and true comes back for every failure after it.
     bool DestinationGone(int code);
+    // A source file with several names (hard links) met by the scan at the
+    // entry `name` of the listing `find`: the first name is queued as any
+    // file; each other one is queued to become a name of the first's copy,
+    // unless it is one already. False when the run stopped while the queue
+    // was full.
+    bool ScanHardLinkName(const CFileFind& find, const EntryIdentity& identity, const std::string& source,
+                          const std::string& dest, const CFolder* destFolder, const FileStatus* destStatus,
+                          const FolderRef& folder);
+    // For the file job of `dest`, whose source `sourceName` of `sourceFolder`
+    // has several names: the destination path of the name copied first,
+    // once it is copied; empty when this is that name, or when it could not
+    // be copied (each name is then copied on its own). Waits while the first
+    // name's copy goes on.
+    std::string LinkedCopyOf(const CFolder& sourceFolder, const std::string& sourceName, const std::string& dest);
+    // The first name's copy of a group is complete (or failed).
+    void FinishFirstName(const std::string& dest, bool copied);
+    // Says once that the destination has no hard links.
+    void NoteNoHardLinks();
+    // Makes `dest` a name of the copy at `firstDest`: 1 when done, -1 when
+    // it cannot be (it is then copied on its own). Moves the calling
+    // worker's destination cursor.
+    int LinkToFirstName(const std::string& firstDest, const std::string& dest);
     // Why the destination cannot hold the source entry `name` of the folder
     // being scanned, given the names of that folder kept before it (their
     // folded forms, for a destination that folds case); empty when it can.
@@ -250,6 +275,13 @@ private:
     // The names of `sourceFolder` by their folded form (the first in listing
     // order for each), where the destination folds case; else none.
     NamesByFold SourceNamesByFold(const CFolder& sourceFolder) const;
+    // The names of `destFolder` as it spells them, where the destination
+    // folds case; else none. Whether `name`, found there by folding, is
+    // spelled otherwise there.
+    std::unordered_set<std::string> DestSpelling(const CFolder* destFolder) const;
+    static bool IsRespelled(const std::unordered_set<std::string>& spelling, const std::string& name) {
+        return !spelling.empty() && spelling.count(name) == 0;
+    }
     // The status a status write gives the entry `name` of `folder` for a
     // source whose status is `source`: its attributes left as they are where
     // the destination keeps no modes.
@@ -437,6 +469,18 @@ private:
     VolumeCaps m_destCaps;
     CFolder m_destRoot;  // the destination as the run began, to ask whether it still answers
     std::atomic<bool> m_bDestGone{false};
+    // The source's files with several names, by identity.
+    struct LinkGroup {
+        std::string m_strFirstDest;  // the destination path of the name the scan met first
+        enum class State { Pending, Copied, Failed } m_state = State::Pending;
+        std::optional<EntryIdentity> m_destIdentity;  // the first's copy, where it was up to date at the scan
+    };
+    std::mutex m_linkLock;  // guards m_linkGroups; held by a scan thread across a group's queueing
+    std::condition_variable m_linkChanged;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, LinkGroup> m_linkGroups;
+    std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>> m_firstNames;  // by destination path
+    std::atomic<bool> m_bHasLinkGroups{false};
+    std::atomic<bool> m_bLinksNoted{false};
     Likeness m_likeness;
     std::int64_t m_nModifyWindow = 0;            // from the run's options
     std::optional<VolumeCaps> m_givenCaps;       // from the run's options

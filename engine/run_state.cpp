@@ -61,6 +61,13 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     m_destCaps = {};
     m_destRoot.Close();
     m_bDestGone = false;
+    {
+        std::lock_guard lock(m_linkLock);
+        m_linkGroups.clear();
+        m_firstNames.clear();
+    }
+    m_bHasLinkGroups = false;
+    m_bLinksNoted = false;
     m_likeness = LikenessFor(m_destCaps, m_nModifyWindow);
     {
         std::lock_guard lock(m_totalsLock);

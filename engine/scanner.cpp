@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "mirror_engine.h"
 #include "mirror_rules.h"
@@ -152,6 +153,7 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
     // A false append means the run stopped while the queue was full.
     if (!QueueJob({JobEnterDir, source, dest, nullptr, folder})) return 1;
     std::unordered_map<std::string, std::string> keptNames;  // by folded name, where the destination folds case
+    const std::unordered_set<std::string> destSpelling = DestSpelling(destFolder);
 
     bool noted = false;
     while (m_bStopped == 0 && more) {
@@ -188,12 +190,16 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
 
         if (kind == EntryKind::Directory) {
             const bool stands = destThere && destStatus.IsDirectory();
-            auto subfolder =
-                std::make_shared<FolderNode>(s, d, find.GetLastWriteTime(), stands ? destStatus.m_mtime : 0, stands);
+            // One that stands under another spelling is renamed by this
+            // folder's purge step: nothing goes into it before that.
+            const bool respelled = stands && IsRespelled(destSpelling, name);
+            auto subfolder = std::make_shared<FolderNode>(s, d, find.GetLastWriteTime(), stands ? destStatus.m_mtime : 0,
+                                                          stands && !respelled);
             // A folder that stands already is synced when its attributes (or,
             // with the security option, its security information) are not
             // the ones the source gives it.
-            if (!stands || !SameAttributes(FolderAttributesFor(find.GetAttributes()), destStatus.Attributes(), m_likeness) ||
+            if (!stands || respelled ||
+                !SameAttributes(FolderAttributesFor(find.GetAttributes()), destStatus.Attributes(), m_likeness) ||
                 (m_bCopySecurity != 0 && !SameSecurity(sourceFolder, name, *destFolder, name))) {
                 folder->Hold();
                 subfolder->Hold();
@@ -224,6 +230,14 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
             continue;
         }
 
+        if (EntryIdentity identity; kind == EntryKind::File && find.GetHardLinkIdentity(identity)) {
+            if (m_destCaps.m_bHardLinks) {
+                if (!ScanHardLinkName(find, identity, s, d, destFolder, destThere ? &destStatus : nullptr, folder))
+                    return 1;
+                continue;
+            }
+            NoteNoHardLinks();
+        }
         const TimeValue sourceTime = find.GetLastWriteTime();
         const std::uint64_t length = find.GetLength();
         if (destThere && IsUpToDate(kind, length, sourceTime, destStatus, m_likeness)) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "entry_identity.h"
 #include "file_status.h"
 #include "folder.h"
 
@@ -54,6 +55,10 @@ public:
     TimeValue GetLastWriteTime() const;
     // The attributes as the status query reports them (FileStatus::Attributes()).
     FileAttributes GetAttributes() const;
+    // For a regular file with more than one name (hard links): its identity,
+    // the same for each of its names; false for any other entry, and where
+    // the listing does not tell (Windows).
+    bool GetHardLinkIdentity(EntryIdentity& identity) const;
 
 private:
     struct Impl;

@@ -70,6 +70,12 @@ bool CreateLink(const std::string& target, const CFolder& folder, const std::str
 // that cannot rename or replace fails with the system's reason (Unsupported,
 // NoPermission, ...) and leaves both names as they were.
 bool RenameEntry(const CFolder& folder, const std::string& from, const std::string& to);
+// Makes `toName` of `toFolder` one more name of the file `fromName` of
+// `fromFolder` (a hard link; a link at `fromName` is linked as itself);
+// Exists when the name is taken, Unsupported where the file system has no
+// hard links (Windows: always, here).
+bool CreateHardLink(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
+                    const std::string& toName);
 
 // "dir" + separator + "name"; no separator is doubled.
 std::string JoinPath(const std::string& dir, const std::string& name);

@@ -190,6 +190,13 @@ TimeValue CFileFind::GetLastWriteTime() const {
     return st != nullptr ? static_cast<TimeValue>(st->st_mtim.tv_sec) : 0;
 }
 
+bool CFileFind::GetHardLinkIdentity(EntryIdentity& identity) const {
+    const struct stat* st = m_impl->Status();
+    if (st == nullptr || !S_ISREG(st->st_mode) || st->st_nlink < 2) return false;
+    identity = {static_cast<std::uint64_t>(st->st_dev), static_cast<std::uint64_t>(st->st_ino)};
+    return true;
+}
+
 FileAttributes CFileFind::GetAttributes() const {
     const struct stat* st = m_impl->Status();
     if (st == nullptr) return {};

@@ -177,6 +177,8 @@ std::uint64_t CFileFind::GetLength() const {
 TimeValue CFileFind::GetLastWriteTime() const { return TimeFromTicks(Ticks(m_impl->current.ftLastWriteTime)); }
 
 // Windows keeps no permission bits: the word alone, as the status query gives it.
+bool CFileFind::GetHardLinkIdentity(EntryIdentity& /*identity*/) const { return false; }
+
 FileAttributes CFileFind::GetAttributes() const { return {AttributeWord(m_impl->Facts()) & kAttrStatusMask, 0}; }
 
 }  // namespace tessik

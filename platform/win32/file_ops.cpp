@@ -191,6 +191,12 @@ bool RenameEntry(const CFolder& folder, const std::string& from, const std::stri
     return ok;
 }
 
+bool CreateHardLink(const CFolder& /*fromFolder*/, const std::string& /*fromName*/, const CFolder& /*toFolder*/,
+                    const std::string& /*toName*/) {
+    ::SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
 std::string JoinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '\\' || dir.back() == '/') return dir + name;

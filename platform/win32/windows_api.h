@@ -22,6 +22,7 @@
 #undef GetFileSecurity
 #undef SetFileSecurity
 #undef MoveFile
+#undef CreateHardLink
 #undef CopyFile
 #undef ReplaceFile
 #undef CreateFile

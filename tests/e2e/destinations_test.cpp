@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -208,6 +212,72 @@ TEST(GoneDestinationTest, RunEndsWithOneMessage) {
     EXPECT_EQ(told, 1u) << run.Describe();
     EXPECT_EQ(run.err.find("passed over"), std::string::npos) << run.Describe();
     EXPECT_EQ(run.err.find("Transport endpoint"), std::string::npos) << run.Describe();
+}
+
+// Three names of one file in the source stay one file at a destination that
+// has hard links, through a change of its content too, with workers side by
+// side; one that has none gets a copy for each name and says so once.
+TEST(HardLinkTest, NamesOfOneFileStayOneFileWhereTheDestinationHasLinks) {
+    for (const bool onNtfs : {false, true}) {
+        SCOPED_TRACE(onNtfs ? "ntfs-3g" : "local disk");
+        std::unique_ptr<FuseVolume> volume;
+        TempTree tree;
+        std::string dest = tree.Path("dst");
+        if (onNtfs) {
+            volume = std::make_unique<FuseVolume>(FuseKind::Ntfs);
+            if (!volume->WhyNot().empty()) {
+                std::printf("ntfs-3g part skipped: %s\n", volume->WhyNot().c_str());
+                continue;
+            }
+            dest = volume->Path("dst");
+        }
+        tree.WriteFile("src/a/one.txt", "shared");
+        tree.WriteFile("src/alone.txt", "alone");
+        tree.MakeDir("src/b");
+        ASSERT_EQ(link(tree.Path("src/a/one.txt").c_str(), tree.Path("src/b/two.txt").c_str()), 0);
+        ASSERT_EQ(link(tree.Path("src/a/one.txt").c_str(), tree.Path("src/three.txt").c_str()), 0);
+        auto expectOneFile = [&](const std::string& content) {
+            struct stat one {};
+            struct stat two {};
+            struct stat three {};
+            ASSERT_EQ(stat((dest + "/a/one.txt").c_str(), &one), 0);
+            ASSERT_EQ(stat((dest + "/b/two.txt").c_str(), &two), 0);
+            ASSERT_EQ(stat((dest + "/three.txt").c_str(), &three), 0);
+            EXPECT_EQ(one.st_ino, two.st_ino);
+            EXPECT_EQ(one.st_ino, three.st_ino);
+            EXPECT_EQ(one.st_nlink, 3u);
+            EXPECT_EQ(ReadWhole(dest + "/b/two.txt"), content);
+        };
+        const RunResult first = RunMirror({"--quiet", tree.Path("src"), dest});
+        ASSERT_EQ(first.exitCode, 0) << first.Describe();
+        expectOneFile("shared");
+        const RunResult again = RunMirror({"--quiet", "--itemize", tree.Path("src"), dest});
+        EXPECT_EQ(again.exitCode, 0) << again.Describe();
+        EXPECT_EQ(again.out, again.LastOutLine() + "\n") << again.Describe();
+        tree.WriteFile("src/three.txt", "changed, all three");
+        tree.SetTimes("src/three.txt", 1900000000);
+        const RunResult changed = RunMirror({"--quiet", "--jobs=4", tree.Path("src"), dest});
+        EXPECT_EQ(changed.exitCode, 0) << changed.Describe();
+        expectOneFile("changed, all three");
+        EXPECT_EQ(ListNames(dest), (std::vector<std::string>{"a", "alone.txt", "b", "three.txt"}));
+    }
+}
+
+TEST(HardLinkTest, DestinationWithoutLinksGetsACopyOfEachName) {
+    FuseVolume volume(FuseKind::Exfat);
+    if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
+    TempTree tree;
+    tree.WriteFile("src/one.txt", "shared");
+    ASSERT_EQ(link(tree.Path("src/one.txt").c_str(), tree.Path("src/two.txt").c_str()), 0);
+    ASSERT_EQ(link(tree.Path("src/one.txt").c_str(), tree.Path("src/three.txt").c_str()), 0);
+    const std::string dest = volume.Path("dst");
+    const RunResult run = RunMirror({"--quiet", tree.Path("src"), dest});
+    EXPECT_EQ(run.exitCode, 0) << run.Describe();
+    for (const char* name : {"one.txt", "two.txt", "three.txt"}) EXPECT_EQ(ReadWhole(dest + "/" + name), "shared");
+    const std::string note = "the destination has no hard links";
+    const std::size_t at = run.err.find(note);
+    EXPECT_NE(at, std::string::npos) << run.Describe();
+    EXPECT_EQ(run.err.find(note, at + 1), std::string::npos) << run.Describe();
 }
 
 // A share whose clock runs behind: a destination time up to the window older

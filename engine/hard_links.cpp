@@ -1,0 +1,118 @@
+// A source file with several names (hard links) stays one file at a
+// destination that has hard links: the name the scan meets first is copied,
+// every other name is made a name of that copy. The scan holds the groups'
+// lock while it queues a name, so the first name's job always comes before
+// the others' in the queue, and a worker that waits for it never waits for a
+// job behind its own.
+#include "mirror_engine.h"
+#include "up_to_date.h"
+#include "platform/file_exception.h"
+#include "platform/file_find.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+namespace {
+
+std::pair<std::uint64_t, std::uint64_t> KeyOf(const EntryIdentity& identity) {
+    return {identity.m_nVolume, identity.m_nObject};
+}
+
+}  // namespace
+
+bool CMirrorEngine::ScanHardLinkName(const CFileFind& find, const EntryIdentity& identity, const std::string& source,
+                                     const std::string& dest, const CFolder* destFolder, const FileStatus* destStatus,
+                                     const FolderRef& folder) {
+    (void)source;
+    const std::string name = find.GetFileName();
+    const std::uint64_t length = find.GetLength();
+    std::unique_lock lock(m_linkLock);
+    m_bHasLinkGroups = true;
+    const auto [group, first] = m_linkGroups.try_emplace(KeyOf(identity), LinkGroup{dest});
+    if (first) {
+        const bool upToDate = destStatus != nullptr &&
+                              IsUpToDate(EntryKind::File, length, find.GetLastWriteTime(), *destStatus, m_likeness) &&
+                              SameAttributes(find.GetAttributes(), destStatus->Attributes(), m_likeness);
+        if (upToDate) {
+            group->second.m_state = LinkGroup::State::Copied;
+            EntryIdentity held;
+            if (GetEntryIdentity(*destFolder, name, held)) group->second.m_destIdentity = held;
+            AddScanned(1, 0, 0);
+            return true;
+        }
+        m_firstNames.emplace(dest, KeyOf(identity));
+        folder->Hold();
+        AddScanned(1, 1, static_cast<std::int64_t>(length));
+        return QueueJob({JobCopyFile, find.GetFilePath(), dest, folder, nullptr});
+    }
+    // Another name: nothing to do when it is the first's copy already.
+    EntryIdentity held;
+    if (group->second.m_state == LinkGroup::State::Copied && group->second.m_destIdentity && destFolder != nullptr &&
+        GetEntryIdentity(*destFolder, name, held) && held == *group->second.m_destIdentity) {
+        AddScanned(1, 0, 0);
+        return true;
+    }
+    folder->Hold();
+    AddScanned(1, 1, 0);  // no byte of it is copied
+    return QueueJob({JobCopyFile, find.GetFilePath(), dest, folder, nullptr});
+}
+
+std::string CMirrorEngine::LinkedCopyOf(const CFolder& sourceFolder, const std::string& sourceName,
+                                        const std::string& dest) {
+    if (!m_bHasLinkGroups || !m_destCaps.m_bHardLinks) return {};
+    EntryIdentity identity;
+    if (!GetEntryIdentity(sourceFolder, sourceName, identity)) return {};
+    std::unique_lock lock(m_linkLock);
+    const auto group = m_linkGroups.find(KeyOf(identity));
+    if (group == m_linkGroups.end() || group->second.m_strFirstDest == dest) return {};
+    // The first name's job came earlier in the queue; another worker has it.
+    while (group->second.m_state == LinkGroup::State::Pending && m_bStopped == 0)
+        m_linkChanged.wait_for(lock, std::chrono::milliseconds(50));
+    return group->second.m_state == LinkGroup::State::Copied ? group->second.m_strFirstDest : std::string();
+}
+
+void CMirrorEngine::FinishFirstName(const std::string& dest, bool copied) {
+    if (!m_bHasLinkGroups) return;
+    {
+        std::lock_guard lock(m_linkLock);
+        const auto key = m_firstNames.find(dest);
+        if (key == m_firstNames.end()) return;
+        LinkGroup& group = m_linkGroups[key->second];
+        if (group.m_state == LinkGroup::State::Pending)
+            group.m_state = copied ? LinkGroup::State::Copied : LinkGroup::State::Failed;
+    }
+    m_linkChanged.notify_all();
+}
+
+int CMirrorEngine::LinkToFirstName(const std::string& firstDest, const std::string& dest) {
+    // The first name's folder through a handle of its own: the cursor moves
+    // on to the folder of `dest`.
+    CFolderCursor& cursor = DestCursor();
+    std::string fromName;
+    const CFolder* from = cursor.OpenParent(firstDest, fromName);
+    CFolder fromFolder;
+    if (from == nullptr || !fromFolder.OpenSame(*from)) return -1;
+    std::string destName;
+    const CFolder* destFolder = cursor.OpenParent(dest, destName);
+    if (destFolder == nullptr) return -1;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string temporary = NextTemporaryName();
+        if (!CreateHardLink(fromFolder, fromName, *destFolder, temporary)) {
+            if (LastFailure() == FailureKind::Exists) continue;
+            return -1;  // no more names for it (a link limit), or no links here after all
+        }
+        const bool renamed = RenameEntry(*destFolder, temporary, destName);
+        // A rename onto another name of the same file changes nothing and
+        // leaves the temporary.
+        (void)DeleteFile(*destFolder, temporary);
+        return renamed ? 1 : -1;
+    }
+    return -1;
+}
+
+void CMirrorEngine::NoteNoHardLinks() {
+    if (m_bLinksNoted.exchange(true)) return;
+    std::lock_guard lock(m_reportLock);
+    m_destNotes.push_back("the destination has no hard links: each name of a file with several was copied on its own");
+}
+
+}  // namespace tessik
