@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <vector>
+
 #include "about_box.h"
 #include "folder_picker.h"
 #include "screen_fit.h"
@@ -35,6 +37,7 @@ CMirrorDlg::~CMirrorDlg() {
     m_prompt.Detach();
     if (m_hIcon) DestroyIcon(m_hIcon);
     if (m_hIconSmall) DestroyIcon(m_hIconSmall);
+    if (m_hSmallFont) DeleteObject(m_hSmallFont);
 }
 
 INT_PTR CMirrorDlg::DoModal() {
@@ -116,12 +119,41 @@ BOOL CMirrorDlg::OnInitDialog() {
         SetWindowLongW(box, GWL_STYLE, GetWindowLongW(box, GWL_STYLE) & ~WS_TABSTOP);
     }
     AddRunEndLine();
+    PutFrameMnemonicsOnTheirFields();
+    LOGFONTW font{};
+    if (GetObjectW(reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)), sizeof font, &font)) {
+        font.lfHeight = font.lfHeight * 7 / 10;
+        m_hSmallFont = CreateFontIndirectW(&font);
+    }
     // The template gives no position: the dialog opens in the middle of its
     // monitor, as the framework the template was written for places it.
     CentreOnMonitor();
     // A new window waits for a source folder.
     SetFocus(GetDlgItem(m_hWnd, kIdComboSource));
     return FALSE;  // the focus is set
+}
+
+void CMirrorDlg::PutFrameMnemonicsOnTheirFields() {
+    std::vector<HWND> frames;
+    for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX && ControlTextOf(child).find(L'&') != std::wstring::npos)
+            frames.push_back(child);
+    for (HWND frame : frames) {
+        RECT area{};
+        GetWindowRect(frame, &area);
+        for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT rect{};
+            GetWindowRect(child, &rect);
+            if ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) == 0 || rect.left < area.left || rect.top < area.top ||
+                rect.right > area.right || rect.bottom > area.bottom)
+                continue;
+            // Just before the field in the order of the controls; the frame
+            // is no tab stop, so the tab order stays the template's.
+            HWND before = GetWindow(child, GW_HWNDPREV);
+            SetWindowPos(frame, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            break;
+        }
+    }
 }
 
 void CMirrorDlg::AddRunEndLine() {

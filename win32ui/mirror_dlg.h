@@ -59,6 +59,9 @@ private:
     // The line under the buttons, two lines of the dialog's font high; the
     // dialog grows to hold it.
     void AddRunEndLine();
+    // A frame's mnemonic ("&Source folder") goes to the next control after
+    // it: each frame with one is put just before the first field inside it.
+    void PutFrameMnemonicsOnTheirFields();
     void SetPhrases();
     // The menu of the right mouse button and of Shift+F10 (`at` is -1, -1
     // for the keyboard): About and Preview, as the Qt window has them.
@@ -82,7 +85,11 @@ private:
     void CentreOnMonitor();
 
     std::wstring ControlText(int id) const;
+    static std::wstring ControlTextOf(HWND control);
     void SetControlText(int id, const std::string& utf8);
+    // A counter box's text in the dialog's font, or in the smaller one when
+    // it would not fit whole ("595.709 MB/s").
+    void SetBoxText(int id, const std::string& utf8);
     void SetBar(int id, const BarView& bar);
 
     HINSTANCE m_hInstance;
@@ -91,6 +98,7 @@ private:
     HWND m_hWnd = nullptr;
     HICON m_hIcon = nullptr;       // icon 128 at the standard icon size
     HICON m_hIconSmall = nullptr;  // icon 128 at the small icon size
+    HFONT m_hSmallFont = nullptr;  // seven tenths of the dialog's font, for the counter boxes
     bool m_bTimer = false;
     UINT m_nDeferredMessage = 0;  // a command put off under a prompt box, 0 for none
     WPARAM m_nDeferredParam = 0;

@@ -11,8 +11,9 @@
 
 namespace tessik::win {
 
-std::wstring CMirrorDlg::ControlText(int id) const {
-    HWND control = GetDlgItem(m_hWnd, id);
+std::wstring CMirrorDlg::ControlText(int id) const { return ControlTextOf(GetDlgItem(m_hWnd, id)); }
+
+std::wstring CMirrorDlg::ControlTextOf(HWND control) {
     if (!control) return {};
     std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
     const int length = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
@@ -20,6 +21,27 @@ std::wstring CMirrorDlg::ControlText(int id) const {
 }
 
 void CMirrorDlg::SetControlText(int id, const std::string& utf8) { SetDlgItemTextW(m_hWnd, id, Widen(utf8).c_str()); }
+
+void CMirrorDlg::SetBoxText(int id, const std::string& utf8) {
+    HWND box = GetDlgItem(m_hWnd, id);
+    const std::wstring text = Widen(utf8);
+    auto* normal = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    HFONT font = normal;
+    if (m_hSmallFont && !text.empty()) {
+        HDC dc = GetDC(box);
+        HGDIOBJ old = SelectObject(dc, normal);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+        RECT room{};
+        SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+        if (size.cx > room.right - room.left) font = m_hSmallFont;
+    }
+    if (reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)) != font)
+        SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SetWindowTextW(box, text.c_str());
+}
 
 void CMirrorDlg::SetBar(int id, const BarView& bar) {
     HWND control = GetDlgItem(m_hWnd, id);
@@ -32,12 +54,12 @@ void CMirrorDlg::ShowProgress(const ProgressView& view) {
     SetControlText(kIdTextDir, view.m_strDirText);
     SetBar(kIdProgressFile, view.m_file);
     SetControlText(kIdTextFile, view.m_strFileText);
-    SetControlText(kIdEditChecked, view.m_strChecked);
-    SetControlText(kIdEditToCopy, view.m_strToCopy);
-    SetControlText(kIdEditCopied, view.m_strCopied);
-    SetControlText(kIdEditElapsed, view.m_strElapsed);
-    SetControlText(kIdEditRemain, view.m_strRemain);
-    SetControlText(kIdEditSpeed, view.m_strSpeed);
+    SetBoxText(kIdEditChecked, view.m_strChecked);
+    SetBoxText(kIdEditToCopy, view.m_strToCopy);
+    SetBoxText(kIdEditCopied, view.m_strCopied);
+    SetBoxText(kIdEditElapsed, view.m_strElapsed);
+    SetBoxText(kIdEditRemain, view.m_strRemain);
+    SetBoxText(kIdEditSpeed, view.m_strSpeed);
 }
 
 void CMirrorDlg::ShowEnd(const EndView& view) {
@@ -45,10 +67,10 @@ void CMirrorDlg::ShowEnd(const EndView& view) {
     SetControlText(kIdTextDir, {});
     SetBar(kIdProgressFile, view.m_file);
     SetControlText(kIdTextFile, {});
-    SetControlText(kIdEditChecked, view.m_strChecked);
-    SetControlText(kIdEditToCopy, view.m_strToCopy);
-    SetControlText(kIdEditCopied, view.m_strCopied);
-    SetControlText(kIdEditRemain, view.m_strRemain);
+    SetBoxText(kIdEditChecked, view.m_strChecked);
+    SetBoxText(kIdEditToCopy, view.m_strToCopy);
+    SetBoxText(kIdEditCopied, view.m_strCopied);
+    SetBoxText(kIdEditRemain, view.m_strRemain);
     SetControlText(kIdRunEnd, view.m_strLine);
 }
 

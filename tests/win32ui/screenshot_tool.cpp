@@ -2,7 +2,7 @@
 // picture of the window mid-run as a 24-bit BMP, frame included (run it in
 // Wine's virtual desktop, which draws the frame). Used by scripts/screenshot;
 // not a test.
-//   tessik_screenshot SOURCE DEST OUTPUT.bmp
+//   tessik_screenshot SOURCE DEST OUTPUT.bmp [ja|en]   (the window's language; Japanese unless told)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -15,6 +15,7 @@
 
 #include "dialog/dialog_driver.h"
 #include "ui_logic/control_ids.h"
+#include "win32ui/window_language.h"
 
 namespace {
 
@@ -62,11 +63,12 @@ bool SaveWindowPicture(HWND window, const std::wstring& path) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: tessik_screenshot SOURCE DEST OUTPUT.bmp\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: tessik_screenshot SOURCE DEST OUTPUT.bmp [ja|en]\n");
         return 2;
     }
-    CDialogDriver dialog(L"tessik");
+    const bool english = argc == 5 && std::wstring(argv[4]) == L"en";
+    CDialogDriver dialog(L"tessik", english ? tessik::win::kLanguageEnglish : tessik::win::kLanguageJapanese);
     if (!dialog.Started()) {
         std::fprintf(stderr, "the dialog did not show\n");
         return 1;

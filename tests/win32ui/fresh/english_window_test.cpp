@@ -136,6 +136,24 @@ TEST_F(EnglishWindowTest, MainWindowIsEnglishAndEveryLabelIsDrawn) {
     wchar_t entry[128] = {};
     GetMenuStringW(menu, static_cast<UINT>(GetMenuItemCount(menu) - 1), entry, 128, MF_BYPOSITION);
     EXPECT_STREQ(entry, L"&About Tessik...");
+    // A frame's mnemonic reaches the field inside it: the next tab stop
+    // after the frame lies within it.
+    for (HWND frame = GetWindow(m_dialog->Dialog(), GW_CHILD); frame; frame = GetWindow(frame, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(frame, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX ||
+            CDialogDriver::WindowText(frame).find(L'&') == std::wstring::npos)
+            continue;
+        HWND next = GetWindow(frame, GW_HWNDNEXT);
+        while (next && (GetWindowLongW(next, GWL_STYLE) & WS_TABSTOP) == 0) next = GetWindow(next, GW_HWNDNEXT);
+        ASSERT_NE(next, nullptr);
+        RECT area{};
+        RECT field{};
+        GetWindowRect(frame, &area);
+        GetWindowRect(next, &field);
+        const std::wstring name = DrawnText(frame);
+        EXPECT_TRUE(field.left >= area.left && field.top >= area.top && field.right <= area.right &&
+                    field.bottom <= area.bottom)
+            << std::string(name.begin(), name.end());
+    }
 }
 
 TEST_F(EnglishWindowTest, AboutBoxIsEnglishWithItsCopyrightAndLicence) {
@@ -157,7 +175,8 @@ TEST_F(EnglishWindowTest, ARunEndsWithItsLineInEnglish) {
     GetTempPathW(MAX_PATH + 1, base);
     const fs::path root = fs::path(base) / (L"tessik-fresh-" + std::to_wstring(GetCurrentProcessId()));
     fs::create_directories(root / L"src");
-    std::ofstream(root / L"src" / L"a.txt", std::ios::binary) << "alpha";
+    // Large enough that a tick shows the speed in megabytes a second.
+    std::ofstream(root / L"src" / L"a.bin", std::ios::binary) << std::string(std::size_t{256} << 20, 'a');
     m_dialog->SetText(kIdComboSource, (root / L"src").wstring());
     m_dialog->SetText(kIdComboDest, (root / L"dst").wstring());
     m_dialog->Click(kIdCopy);
@@ -166,6 +185,13 @@ TEST_F(EnglishWindowTest, ARunEndsWithItsLineInEnglish) {
     EXPECT_EQ(line.rfind(L"Finished: 1 checked, 1 to copy, 1 copied\n", 0), 0u) << std::string(line.begin(), line.end());
     EXPECT_NE(line.find(L" copied in "), std::wstring::npos);
     ExpectReadable(m_dialog->Dialog());
+    // The speed with its unit, whole in its box.
+    HWND speed = m_dialog->Item(kIdEditSpeed);
+    const std::wstring text = CDialogDriver::WindowText(speed);
+    EXPECT_EQ(text.size() >= 3 ? text.substr(text.size() - 3) : text, L"B/s") << std::string(text.begin(), text.end());
+    RECT room{};
+    SendMessageW(speed, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    EXPECT_LE(Draw(speed).m_nWidth, room.right - room.left) << std::string(text.begin(), text.end());
     std::error_code ignored;
     fs::remove_all(root, ignored);
 }
