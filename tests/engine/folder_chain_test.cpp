@@ -149,12 +149,16 @@ TEST_F(DeepTreeTest, CursorReachesDeepAndShallowFoldersWithBoundedHandles) {
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
-// A question about a folder 1,500 levels down names it in a line that fits,
-// the top and the end of its path kept.
-TEST_F(DeepTreeTest, AQuestionAboutADeepFolderShortensItsPath) {
+// A question about a file 1,200 levels down (a path of some 15,000
+// characters) names it in a line that fits, the top and the end of its path
+// kept.
+TEST(DeepQuestionTest, AQuestionAboutADeepFileShortensItsPath) {
+    constexpr std::size_t kLevel = 1200;
+    TempTree source;
+    MakeDeepTree(source.Root(), kLevel);
     TempTree dest;
     RunOptions options;
-    options.m_strSource = s_tree->Root();
+    options.m_strSource = source.Root();
     options.m_strDest = dest.Path("dst");
     options.m_nStartPauseMillis = 0;
     options.m_nJobs = 1;
@@ -162,7 +166,8 @@ TEST_F(DeepTreeTest, AQuestionAboutADeepFolderShortensItsPath) {
     auto run = [&](test::ScriptedPrompt& prompt) {
         CMirrorEngine engine(prompt);
         engine.StartRun(options);
-        for (int i = 0; i < 600 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {
+        // Minutes under the thread sanitizer, a second or two without it.
+        for (int i = 0; i < 3000 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {
         }
         engine.RequestStop();
         engine.JoinThreads();
@@ -171,16 +176,16 @@ TEST_F(DeepTreeTest, AQuestionAboutADeepFolderShortensItsPath) {
     test::ScriptedPrompt first;
     ASSERT_EQ(run(first).m_end, RunEnd::Completed);
 
-    // The source's file 1,500 levels down changes; its copy there is
-    // immutable, so its update fails and the user is asked.
-    const std::string name = "here-1500";
-    const int source = ReachLevel(s_tree->Root(), 1500);
-    const int file = ::openat(source, name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // The source's file at the bottom changes; its copy there is immutable,
+    // so its update fails and the user is asked.
+    const std::string name = "here-" + std::to_string(kLevel);
+    const int sourceFolder = ReachLevel(source.Root(), kLevel);
+    const int file = ::openat(sourceFolder, name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     ASSERT_GE(file, 0);
     ASSERT_EQ(::write(file, "changed", 7), 7);
     ::close(file);
-    ::close(source);
-    const int destFolder = ReachLevel(dest.Path("dst"), 1500);
+    ::close(sourceFolder);
+    const int destFolder = ReachLevel(dest.Path("dst"), kLevel);
     const int copy = ::openat(destFolder, name.c_str(), O_RDONLY | O_CLOEXEC);
     ::close(destFolder);
     ASSERT_GE(copy, 0);
@@ -203,7 +208,7 @@ TEST_F(DeepTreeTest, AQuestionAboutADeepFolderShortensItsPath) {
     EXPECT_LE(firstLine.size(), kMessageLineLimit);
     EXPECT_NE(firstLine.find("\xE2\x80\xA6"), std::string::npos) << firstLine;
     EXPECT_NE(firstLine.find(LevelName(1)), std::string::npos) << firstLine;
-    EXPECT_NE(firstLine.find(LevelName(1500) + "/" + name), std::string::npos) << firstLine;
+    EXPECT_NE(firstLine.find(LevelName(kLevel) + "/" + name), std::string::npos) << firstLine;
 }
 
 }  // namespace
