@@ -28,9 +28,15 @@ int CMirrorEngine::WorkerCount(int jobs, const std::string& dest) {
 }
 
 int CMirrorEngine::AutomaticWorkerCount(const std::string& dest) {
-    // A rotational disk seeks between the workers' files and gets slower.
-    if (IsOnRotationalDisk(dest)) return 1;
-    return static_cast<int>(std::min<unsigned>(UsableProcessorCount(), kAutoWorkerLimit));
+    const unsigned processors = UsableProcessorCount();
+    const unsigned most = IsOnNetworkFileSystem(dest) ? 2 * processors : processors;
+    return static_cast<int>(std::clamp<unsigned>(most, 1, kMaxWorkers));
+}
+
+int CMirrorEngine::FirstAutomaticCount(const std::string& dest, int most) {
+    // Only a guess: many virtual disks say they spin, and a share says
+    // nothing. The controller climbs or steps back from here.
+    return std::clamp(IsOnRotationalDisk(dest) ? 2 : 4, 1, std::max(most, 1));
 }
 
 void CMirrorEngine::StartCopyThread() {
@@ -66,6 +72,12 @@ void CMirrorEngine::CopyThreadProc() {
     WorkerLoop(0, ranOut);
     exhausted[0] = ranOut ? 1 : 0;
     ReleaseThreadFolders();
+    {
+        // Every parked worker is let in, to see the run's end for itself.
+        std::lock_guard lock(m_parkLock);
+        m_nActiveWorkers = wanted;
+    }
+    m_parkWake.notify_all();
     for (std::thread& helper : helpers) helper.join();
     // The run went to its end only when every worker ran out of jobs; one
     // that a job or a stop ended leaves work undone.
@@ -112,6 +124,11 @@ int CMirrorEngine::WorkerLoop(int worker, bool& exhausted) {
     int result = 1;
     CopyJob job;
     while (m_bStopped == 0) {
+        if (worker >= m_nActiveWorkers) {
+            WaitWhileParked(worker);
+            continue;
+        }
+        if (worker == 0 && m_bAutoWorkers) TuneWorkers();
         // Noted before the queue is looked at: a job appended before the scan
         // ended is then always taken.
         const bool scanEnded = m_bScanning == 0;
@@ -168,6 +185,7 @@ int CMirrorEngine::RunTimedJob(const CopyJob& job) {
                               (tally.m_nChunkMicros - before.m_nChunkMicros);
     m_nJobMicros += std::max<std::int64_t>(rest, 0);
     if (job.m_type == JobCopyFile) ++m_nFilesDone;
+    ++m_nJobsDone;
     if (result == 0 || m_bStopped != 0) return result;
 
     // The gates this job opens, and its holds on folders.
@@ -197,6 +215,45 @@ int CMirrorEngine::RunJob(const CopyJob& job) {
             return job.m_pSubfolder ? SetFolderTimes(*job.m_pSubfolder) : 1;
     }
     return 1;
+}
+
+void CMirrorEngine::WaitWhileParked(int worker) {
+    std::unique_lock lock(m_parkLock);
+    // The stop flag is only stored by a stop request: it is looked at on
+    // the same beat as at the gates.
+    m_parkWake.wait_for(lock, kGatePoll, [&] { return worker < m_nActiveWorkers || m_bStopped != 0; });
+}
+
+void CMirrorEngine::TuneWorkers() {
+    // Long enough for a figure that says something, short enough to climb
+    // from four to sixteen workers within a few seconds (two intervals a rung).
+    constexpr std::int64_t kIntervalMicros = 250'000;
+    // What finishing one job costs beside its bytes, in bytes: a small file
+    // counts as about as much work as 64 KiB of a large one.
+    constexpr double kJobBytes = 64.0 * 1024;
+    const std::int64_t now = SteadyMicros();
+    const std::int64_t jobs = m_nJobsDone.load();
+    const std::int64_t bytes = m_nBytesCopied;
+    const std::int64_t prompts = m_nPromptMicros;
+    if (m_nTuneStartMicros != 0 && now - m_nTuneStartMicros < kIntervalMicros) return;
+    // An interval with a question open tells nothing of the disk.
+    if (m_nTuneStartMicros != 0 && prompts == m_nTunePromptMicros) {
+        const double seconds = static_cast<double>(now - m_nTuneStartMicros) / 1e6;
+        const double work = static_cast<double>(jobs - m_nTuneJobs) * kJobBytes + static_cast<double>(bytes - m_nTuneBytes);
+        const int count = m_controller->Observe(work / seconds);
+        m_workerCounts.push_back(count);
+        if (count != m_nActiveWorkers) {
+            {
+                std::lock_guard lock(m_parkLock);
+                m_nActiveWorkers = count;
+            }
+            m_parkWake.notify_all();
+        }
+    }
+    m_nTuneStartMicros = now;
+    m_nTuneJobs = jobs;
+    m_nTuneBytes = bytes;
+    m_nTunePromptMicros = prompts;
 }
 
 bool CMirrorEngine::WaitForGate(const std::atomic<bool>& gate) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -40,6 +41,7 @@
 #include "run_options.h"
 #include "run_report.h"
 #include "scan_pool.h"
+#include "worker_controller.h"
 #include "temporary_name.h"
 #include "platform/entry_identity.h"
 #include "platform/file_status.h"
@@ -57,12 +59,11 @@ public:
     static constexpr std::int64_t kScaleLimit = 0x7FFFFFF;
     // The most copy workers a run asked for gets.
     static constexpr int kMaxWorkers = 64;
-    // The most an automatic choice takes. Measured with 15 processors: a
-    // first mirror of 50,000 small files gained about an eighth from 8 to
-    // 12 workers, but one of a million tiny files on a loop-mounted disk
-    // took a third longer with 12 than with 8, and a run with nothing to do
-    // got slower past 10. Each worker also keeps its own buffer of
-    // kBufferSize for copies the kernel cannot make.
+    // The most scan threads an automatic choice takes. Measured with 15
+    // processors: a run with nothing to do got slower past 10 threads, and
+    // one of a million tiny files on a loop-mounted disk took a third
+    // longer with 12 than with 8. The copy workers are counted as the run
+    // goes instead (worker_controller.h).
     static constexpr int kAutoWorkerLimit = 8;
 
     explicit CMirrorEngine(IPrompt& prompt);
@@ -118,9 +119,15 @@ public:
     // One worker's loop over the queue, as the only worker; nonzero when it
     // ran out of jobs or saw the stop flag, zero when a job ended the run.
     int RunCopyQueue();
-    // The workers a run with `jobs` (RunOptions::m_nJobs) into `dest` gets.
+    // The workers a run with `jobs` (RunOptions::m_nJobs) into `dest` gets:
+    // `jobs` itself, or for an automatic count the most it may climb to.
     static int WorkerCount(int jobs, const std::string& dest);
+    // The most an automatic count uses: the usable processors, twice as
+    // many on a network file system, whose cost is the wait for each call.
     static int AutomaticWorkerCount(const std::string& dest);
+    // Where an automatic count starts: a few workers, fewer on a disk that
+    // says it spins; what the run measures decides from there.
+    static int FirstAutomaticCount(const std::string& dest, int most);
     int Workers() const { return m_nWorkers; }
     // Carries out one job and adds its time to the copy timing; nonzero goes on.
     int RunTimedJob(const CopyJob& job);
@@ -251,7 +258,7 @@ private:
     // has several names: the destination path of the name copied first,
     // once it is copied; empty when this is that name, or when it could not
     // be copied (each name is then copied on its own). Waits while the first
-    // name's copy goes on.
+    // name's copy goes on, and a short while for one not yet taken.
     std::string LinkedCopyOf(const CFolder& sourceFolder, const std::string& sourceName, const std::string& dest);
     // The first name's copy of a group is complete (or failed).
     void FinishFirstName(const std::string& dest, bool copied);
@@ -332,6 +339,13 @@ private:
     // Whether SetFolderTimes would write (or ask about) the folder's time.
     static bool FolderTimeDiffers(const FolderNode& folder);
     int RunJob(const CopyJob& job);
+    // The first worker, between jobs: once an interval has passed, tells the
+    // controller how much work the workers finished and sets how many of
+    // them take jobs next.
+    void TuneWorkers();
+    // A worker above the count in use waits here until it is let in again,
+    // the run stops, or the copy thread lets every worker go at the end.
+    void WaitWhileParked(int worker);
     // One worker: `exhausted` tells whether it ended because the queue ran
     // out with the scan over.
     int WorkerLoop(int worker, bool& exhausted);
@@ -419,7 +433,22 @@ private:
     // reports it as made when it gives it the source's attributes.
     bool MadeForRun(const std::string& dest) const { return m_bDestMade && dest == m_strDest; }
     JobQueue m_jobs{[this] { return m_bStopped != 0; }};
-    int m_nWorkers = 1;
+    int m_nWorkers = 1;      // the worker threads started
+    int m_nScanThreads = 1;  // the scan threads, the scan thread among them
+    // An automatic count: m_nActiveWorkers of the m_nWorkers take jobs, as
+    // the controller says (worker 0 alone tunes it); a fixed count: all.
+    bool m_bAutoWorkers = false;
+    std::atomic<int> m_nActiveWorkers{1};
+    std::optional<CWorkerController> m_controller;
+    std::mutex m_parkLock;  // taken to wait while parked and to let workers in
+    std::condition_variable m_parkWake;
+    std::atomic<std::int32_t> m_nJobsDone{0};  // every job finished, for the controller's figures
+    // The controller's last interval: when it began and the figures then.
+    std::int64_t m_nTuneStartMicros = 0;
+    std::int64_t m_nTuneJobs = 0;
+    std::int64_t m_nTuneBytes = 0;
+    std::int64_t m_nTunePromptMicros = 0;
+    std::vector<int> m_workerCounts;  // the count in use at each interval; worker 0's, read after the run
     ScanPool* m_pScanPool = nullptr;  // set while several scan threads list the tree
     std::mutex m_gateLock;  // taken to open a gate and to wait for one
     std::condition_variable m_gateOpened;
@@ -472,10 +501,10 @@ private:
     // The source's files with several names, by identity.
     struct LinkGroup {
         std::string m_strFirstDest;  // the destination path of the name the scan met first
-        enum class State { Pending, Copied, Failed } m_state = State::Pending;
+        enum class State { Pending, Copying, Copied, Failed } m_state = State::Pending;
         std::optional<EntryIdentity> m_destIdentity;  // the first's copy, where it was up to date at the scan
     };
-    std::mutex m_linkLock;  // guards m_linkGroups; held by a scan thread across a group's queueing
+    std::mutex m_linkLock;  // guards m_linkGroups and m_firstNames
     std::condition_variable m_linkChanged;
     std::map<std::pair<std::uint64_t, std::uint64_t>, LinkGroup> m_linkGroups;
     std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>> m_firstNames;  // by destination path

@@ -59,6 +59,10 @@ struct RunReport {
     std::int32_t m_nCopied = 0;
     // The sums of what the run planned (a preview) or did.
     ActionTotals m_totals;
+    // The copy workers in use at the end (an automatic count as it last
+    // stood), and an automatic count's value after each interval it measured.
+    std::int32_t m_nWorkers = 0;
+    std::vector<int> m_workerCounts;
     // A plan that went to its end: what the run carrying it out holds to
     // (RunOptions::m_pPlan). Null after a real run.
     std::shared_ptr<const PlanPromise> m_pPlan;

@@ -77,6 +77,14 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     // A plan that lists its actions keeps one worker, so the list comes in
     // the order of the jobs; one that only sums them may share the work.
     m_nWorkers = m_bPlanOnly && options.m_pActionLog != nullptr ? 1 : WorkerCount(options.m_nJobs, options.m_strDest);
+    m_bAutoWorkers = options.m_nJobs <= 0 && m_nWorkers > 1;
+    m_nScanThreads = m_bAutoWorkers ? std::min(m_nWorkers, kAutoWorkerLimit) : m_nWorkers;
+    m_nActiveWorkers = m_bAutoWorkers ? FirstAutomaticCount(options.m_strDest, m_nWorkers) : m_nWorkers;
+    m_controller.reset();
+    if (m_bAutoWorkers) m_controller.emplace(m_nActiveWorkers.load(), m_nWorkers);
+    m_nJobsDone = 0;
+    m_nTuneStartMicros = 0;
+    m_workerCounts.clear();
     m_nFileShownBy = -1;
     {
         std::lock_guard lock(m_promptLock);
@@ -231,6 +239,9 @@ RunReport CMirrorEngine::Report() const {
     report.m_bDestGone = m_bDestGone;
     report.m_strThreadError = m_strThreadError;
     report.m_pPlan = m_pMadePlan;
+    // Read once the copy thread has ended; worker 0 alone wrote them.
+    report.m_nWorkers = m_bAutoWorkers && m_controller ? m_controller->Count() : m_nWorkers;
+    report.m_workerCounts = m_workerCounts;
     // A thread that never ran cannot have carried the run to its end.
     if (!report.m_strThreadError.empty()) report.m_end = RunEnd::Stopped;
     return report;

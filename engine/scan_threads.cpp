@@ -14,7 +14,7 @@ void CMirrorEngine::ScanInParallel(ScanTask& top) {
         ScanFolder(task.m_source, task.m_dest.IsOpen() ? &task.m_dest : nullptr, task.m_strSource, task.m_strDest,
                    task.m_pFolder);
     };
-    if (m_nWorkers <= 1) {
+    if (m_nScanThreads <= 1) {
         scan(top);
         return;
     }
@@ -23,7 +23,7 @@ void CMirrorEngine::ScanInParallel(ScanTask& top) {
     pool.Begin();
     m_pScanPool = &pool;
     std::vector<std::thread> helpers;
-    for (int i = 1; i < m_nWorkers; ++i) {
+    for (int i = 1; i < m_nScanThreads; ++i) {
         try {
             helpers.emplace_back([&pool, &scan, &stopped] {
                 pool.Begin();

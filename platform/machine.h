@@ -15,6 +15,12 @@ unsigned UsableProcessorCount();
 // the head seek. False when it cannot be told.
 bool IsOnRotationalDisk(const std::string& path);
 
+// Whether the folder at `path` (or its nearest existing ancestor) lies on a
+// network file system (NFS, SMB, a Windows share), where each call waits
+// for a round trip and more workers hide more of the wait. False when it
+// cannot be told.
+bool IsOnNetworkFileSystem(const std::string& path);
+
 // Raises the number of files and folders this process may hold open to the
 // most the system allows it (the soft descriptor limit to the hard one on
 // POSIX, as long-running tools do), so that many workers on a deep tree are

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
 #include <fstream>
@@ -21,19 +22,42 @@ unsigned UsableProcessorCount() {
     return 1;
 }
 
-bool IsOnRotationalDisk(const std::string& path) {
+namespace {
+
+// The nearest existing folder at or above `path`.
+std::string ExistingAncestor(const std::string& path) {
     std::string at = path.empty() ? "." : path;
     struct stat st {};
     while (::stat(at.c_str(), &st) != 0) {
         const std::size_t slash = at.find_last_of('/');
-        if (slash == std::string::npos) {
-            at = ".";
-        } else {
-            at = slash == 0 ? "/" : at.substr(0, slash);
-        }
-        if (::stat(at.c_str(), &st) == 0) break;
-        if (at == "/" || at == ".") return false;
+        if (slash == std::string::npos) return ".";
+        at = slash == 0 ? "/" : at.substr(0, slash);
     }
+    return at;
+}
+
+}  // namespace
+
+bool IsOnNetworkFileSystem(const std::string& path) {
+    struct statfs st {};
+    if (::statfs(ExistingAncestor(path).c_str(), &st) != 0) return false;
+    // The magic numbers of linux/magic.h for NFS, SMB/CIFS (both dialects),
+    // AFS, Ceph and 9P.
+    switch (static_cast<unsigned long>(st.f_type)) {
+        case 0x6969UL:
+        case 0x517BUL:
+        case 0xFF534D42UL:
+        case 0xFE534D42UL:
+        case 0x5346414FUL:
+        case 0x00C36400UL:
+        case 0x01021997UL: return true;
+        default: return false;
+    }
+}
+
+bool IsOnRotationalDisk(const std::string& path) {
+    struct stat st {};
+    if (::stat(ExistingAncestor(path).c_str(), &st) != 0) return false;
     const std::string device =
         "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
     // A partition has the flag in its disk's folder, one level up.

@@ -47,6 +47,15 @@ bool IsOnRotationalDisk(const std::string& path) {
     return ok && got >= sizeof seek && seek.IncursSeekPenalty != FALSE;
 }
 
+bool IsOnNetworkFileSystem(const std::string& path) {
+    const std::wstring wide = win32::SystemPath(path);
+    wchar_t volume[MAX_PATH + 1] = {};
+    if (!::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH)) return false;
+    // A share's path (\\?\UNC\server\share\) is remote by its form.
+    if (std::wstring(volume).rfind(L"\\\\?\\UNC\\", 0) == 0) return true;
+    return ::GetDriveTypeW(volume) == DRIVE_REMOTE;
+}
+
 // Kernel handles have no per-process limit worth raising; the C run time's
 // own table of streams is not used for folders.
 bool RaiseOpenFileLimit() { return true; }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
+#include "platform/machine.h"
 #include "support/engine_access.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
@@ -85,9 +86,12 @@ TEST(ParallelWorkersTest, WorkerCountFollowsTheRequestWithinItsLimits) {
     EXPECT_EQ(CMirrorEngine::WorkerCount(1, "/"), 1);
     EXPECT_EQ(CMirrorEngine::WorkerCount(8, "/"), 8);
     EXPECT_EQ(CMirrorEngine::WorkerCount(1000, "/"), CMirrorEngine::kMaxWorkers);
+    // An automatic count may climb to the usable processors on a local disk.
     const int automatic = CMirrorEngine::WorkerCount(0, "/");
-    EXPECT_GE(automatic, 1);
-    EXPECT_LE(automatic, CMirrorEngine::kAutoWorkerLimit);
+    EXPECT_EQ(automatic, std::min<int>(static_cast<int>(UsableProcessorCount()), CMirrorEngine::kMaxWorkers));
+    const int first = CMirrorEngine::FirstAutomaticCount("/", automatic);
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, automatic);
 }
 
 // Many small folders, most new and some standing with entries the source
