@@ -1,9 +1,10 @@
 // A source file with several names (hard links) stays one file at a
 // destination that has hard links: the name the scan meets first is copied,
-// every other name is made a name of that copy. The scan holds the groups'
-// lock while it queues a name, so the first name's job always comes before
-// the others' in the queue, and a worker that waits for it never waits for a
-// job behind its own.
+// every other name is made a name of that copy. A worker with another name
+// waits for the first name's copy while a worker has it in hand; one not yet
+// taken (with several scan threads its job may even come after this one's)
+// is waited for a short while only, and the name is then copied on its own
+// (the next run links it): no worker ever waits for a job that cannot come.
 #include "mirror_engine.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
@@ -19,15 +20,16 @@ std::pair<std::uint64_t, std::uint64_t> KeyOf(const EntryIdentity& identity) {
 
 }  // namespace
 
-bool CMirrorEngine::ScanHardLinkName(const CFileFind& find, const EntryIdentity& identity, const std::string& source,
+bool CMirrorEngine::ScanHardLinkName(const CFileFind& find, const EntryIdentity& identity, const std::string& /*source*/,
                                      const std::string& dest, const CFolder* destFolder, const FileStatus* destStatus,
                                      const FolderRef& folder) {
-    (void)source;
     const std::string name = find.GetFileName();
     const std::uint64_t length = find.GetLength();
     std::unique_lock lock(m_linkLock);
     m_bHasLinkGroups = true;
-    const auto [group, first] = m_linkGroups.try_emplace(KeyOf(identity), LinkGroup{dest});
+    LinkGroup fresh;
+    fresh.m_strFirstDest = dest;
+    const auto [group, first] = m_linkGroups.try_emplace(KeyOf(identity), std::move(fresh));
     if (first) {
         const bool upToDate = destStatus != nullptr &&
                               IsUpToDate(EntryKind::File, length, find.GetLastWriteTime(), *destStatus, m_likeness) &&
@@ -40,6 +42,7 @@ bool CMirrorEngine::ScanHardLinkName(const CFileFind& find, const EntryIdentity&
             return true;
         }
         m_firstNames.emplace(dest, KeyOf(identity));
+        lock.unlock();  // never held while the queue may make the scan wait
         folder->Hold();
         AddScanned(1, 1, static_cast<std::int64_t>(length));
         return QueueJob({JobCopyFile, find.GetFilePath(), dest, folder, nullptr});
@@ -51,6 +54,7 @@ bool CMirrorEngine::ScanHardLinkName(const CFileFind& find, const EntryIdentity&
         AddScanned(1, 0, 0);
         return true;
     }
+    lock.unlock();
     folder->Hold();
     AddScanned(1, 1, 0);  // no byte of it is copied
     return QueueJob({JobCopyFile, find.GetFilePath(), dest, folder, nullptr});
@@ -63,11 +67,22 @@ std::string CMirrorEngine::LinkedCopyOf(const CFolder& sourceFolder, const std::
     if (!GetEntryIdentity(sourceFolder, sourceName, identity)) return {};
     std::unique_lock lock(m_linkLock);
     const auto group = m_linkGroups.find(KeyOf(identity));
-    if (group == m_linkGroups.end() || group->second.m_strFirstDest == dest) return {};
-    // The first name's job came earlier in the queue; another worker has it.
-    while (group->second.m_state == LinkGroup::State::Pending && m_bStopped == 0)
+    if (group == m_linkGroups.end()) return {};
+    LinkGroup& linked = group->second;
+    if (linked.m_strFirstDest == dest) {
+        // The first name itself: its copy is now in hand.
+        if (linked.m_state == LinkGroup::State::Pending) linked.m_state = LinkGroup::State::Copying;
+        lock.unlock();
+        m_linkChanged.notify_all();
+        return {};
+    }
+    constexpr auto kUntaken = std::chrono::seconds(2);
+    const auto giveUp = std::chrono::steady_clock::now() + kUntaken;
+    while ((linked.m_state == LinkGroup::State::Copying ||
+            (linked.m_state == LinkGroup::State::Pending && std::chrono::steady_clock::now() < giveUp)) &&
+           m_bStopped == 0)
         m_linkChanged.wait_for(lock, std::chrono::milliseconds(50));
-    return group->second.m_state == LinkGroup::State::Copied ? group->second.m_strFirstDest : std::string();
+    return linked.m_state == LinkGroup::State::Copied ? linked.m_strFirstDest : std::string();
 }
 
 void CMirrorEngine::FinishFirstName(const std::string& dest, bool copied) {
@@ -77,7 +92,7 @@ void CMirrorEngine::FinishFirstName(const std::string& dest, bool copied) {
         const auto key = m_firstNames.find(dest);
         if (key == m_firstNames.end()) return;
         LinkGroup& group = m_linkGroups[key->second];
-        if (group.m_state == LinkGroup::State::Pending)
+        if (group.m_state == LinkGroup::State::Pending || group.m_state == LinkGroup::State::Copying)
             group.m_state = copied ? LinkGroup::State::Copied : LinkGroup::State::Failed;
     }
     m_linkChanged.notify_all();
