@@ -46,6 +46,7 @@ public:
     void StartProgressTimer() override;
     void StopProgressTimer() override;
     void ShowMessage(const std::string& text) override;
+    void ShowReport(const std::string& text, const std::string& whole) override;
     bool AskOkCancel(const std::string& text) override;
     void WaitUntil(const std::function<bool()>& done) override;
     void EndDialog() override;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "message_box.h"
+#include "report_box.h"
 #include "ui_logic/control_ids.h"
 #include "win_text.h"
 
@@ -123,6 +124,14 @@ void CMirrorDlg::StopProgressTimer() {
 
 void CMirrorDlg::ShowMessage(const std::string& text) {
     ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::Ok, m_resources.Language());
+}
+
+void CMirrorDlg::ShowReport(const std::string& text, const std::string& whole) {
+    // A report whose lists the message box would cut short is shown whole.
+    if (whole == text)
+        ShowMessage(text);
+    else
+        ShowReportBox(m_resources, m_hWnd, m_strApplication, whole);
 }
 
 bool CMirrorDlg::AskOkCancel(const std::string& text) {

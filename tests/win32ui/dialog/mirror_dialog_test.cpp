@@ -18,6 +18,7 @@
 #include "win32ui/folder_picker.h"
 #include "win32ui/mirror_dlg.h"
 #include "win32ui/registry_store.h"
+#include "win32ui/report_box.h"
 
 namespace tessik::test {
 namespace {
@@ -270,9 +271,12 @@ HWND CheckBoxOf(HWND box, const std::wstring& text) {
     return nullptr;
 }
 
+// Twenty-two unreadable files: one question, answered for the rest of the
+// run, and a report too long for a message box, shown whole.
 TEST_F(MirrorDialogTest, TheSameForTheRestOfTheRunAsksOnceForManyFailures) {
+    constexpr int kLocked = 22;
     std::vector<std::unique_ptr<CLockedFile>> locks;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kLocked; ++i) {
         const std::wstring name = L"src\\locked" + std::to_wstring(i) + L".bin";
         m_tree.Write(name, "held");
         locks.push_back(std::make_unique<CLockedFile>(m_tree.Path(name)));
@@ -288,18 +292,24 @@ TEST_F(MirrorDialogTest, TheSameForTheRestOfTheRunAsksOnceForManyFailures) {
     PostMessageW(same, BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return SendMessageW(same, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5s));
     CDialogDriver::Press(box, IDIGNORE);
-    // No second question: the report comes next, naming all four files.
+    // No second question: the report comes next, naming every file in a
+    // box that scrolls.
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
     HWND report = m_dialog->WaitForBox();
     ASSERT_NE(report, nullptr) << "no end-of-run report";
-    const std::wstring text = CDialogDriver::BoxText(report);
-    for (int i = 0; i < 4; ++i)
+    HWND whole = GetDlgItem(report, win::kIdReportText);
+    ASSERT_NE(whole, nullptr) << "the report is not shown whole";
+    EXPECT_NE(GetWindowLongW(whole, GWL_STYLE) & WS_VSCROLL, 0);
+    EXPECT_NE(GetWindowLongW(whole, GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_EQ(CDialogDriver::WindowText(report), TestApplication());
+    const std::wstring text = CDialogDriver::WindowText(whole);
+    for (int i = 0; i < kLocked; ++i)
         EXPECT_NE(text.find(L"locked" + std::to_wstring(i) + L".bin"), std::wstring::npos) << i << ": " << text.size();
     EXPECT_EQ(CheckBoxOf(report, L"この実行の残りも同じようにする"), nullptr) << "a report is no question";
     CDialogDriver::Press(report, IDOK);
     const std::wstring line = WaitForRunEndLine();
     EXPECT_EQ(line.rfind(L"完了（飛ばした項目があります）", 0), 0u) << line;
-    EXPECT_NE(line.find(L"飛ばした項目 4"), std::wstring::npos) << line;
+    EXPECT_NE(line.find(L"飛ばした項目 " + std::to_wstring(kLocked)), std::wstring::npos) << line;
     EXPECT_EQ(m_tree.Read(L"dst\\free.txt"), "free");
 
     // The next run asks again.
