@@ -37,9 +37,10 @@ function(round_trip out res_dir name)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The CONTROL lines of one dialog in the decompiled text.
+# The CONTROL lines of one dialog in the decompiled text, in its Japanese
+# form (windres lists the languages of a resource by number, English first).
 function(dialog_controls out text id)
-  string(FIND "${text}" "\n${id} DIALOGEX" start)
+  string(FIND "${text}" "LANGUAGE 17, 1\n\n${id} DIALOGEX" start)
   if(start LESS 0)
     message(FATAL_ERROR "dialog ${id} is not in the compiled resources")
   endif()
@@ -84,7 +85,7 @@ check_contains("${program}" "LANGUAGE 17, 1" "resource language")
 # shell's dialog font (DS_SHELLFONT), which every Windows has.
 check_contains("${program}" "LANGUAGE 9, 1\n\n102 DIALOGEX" "English dialog 102")
 check_contains("${program}" "STYLE 0x90c800c8\nEXSTYLE 0x40000\nCAPTION \"Tessik\"\nFONT 8, \"MS Shell Dlg\", 400, 0, 1" "English dialog 102")
-check_contains("${program}" "CONTROL \"Delete files not in the source\", 1006, \"BUTTON\"" "English dialog 102")
+check_contains("${program}" "CONTROL \"Files checked\", -1, \"STATIC\"" "English dialog 102")
 check_contains("${program}" "CAPTION \"About Tessik\"" "English dialog 100")
 check_contains("${program}" "101, \"&About Tessik...\"" "English string 101")
 
