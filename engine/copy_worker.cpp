@@ -16,9 +16,6 @@ namespace tessik {
 namespace {
 
 constexpr std::chrono::milliseconds kEmptyQueuePause{300};
-// A worker waiting at a gate looks at the stop flag this often: a stop
-// request stores the flag only, it wakes nobody.
-constexpr std::chrono::milliseconds kGatePoll{50};
 
 }  // namespace
 
@@ -98,7 +95,7 @@ void CMirrorEngine::CopyThreadProc() {
     // Before the end is told: what the run reports done is then on the disk.
     SyncWrittenFileSystems();
     m_nCopyEndMicros = SteadyMicros();
-    m_bStopped = 1;
+    RequestStop();
     m_jobs.Close();  // a scan waiting for room in the queue ends now
     m_copyDone.Set();
 }
@@ -147,7 +144,7 @@ int CMirrorEngine::WorkerLoop(int worker, bool& exhausted) {
         }
         if (RunTimedJob(job) == 0) {
             // This job ends the run for every worker.
-            m_bStopped = 1;
+            RequestStop();
             result = 0;
             break;
         }
@@ -219,9 +216,8 @@ int CMirrorEngine::RunJob(const CopyJob& job) {
 
 void CMirrorEngine::WaitWhileParked(int worker) {
     std::unique_lock lock(m_parkLock);
-    // The stop flag is only stored by a stop request: it is looked at on
-    // the same beat as at the gates.
-    m_parkWake.wait_for(lock, kGatePoll, [&] { return worker < m_nActiveWorkers || m_bStopped != 0; });
+    // A stop wakes it (WakeEveryWait).
+    m_parkWake.wait(lock, [&] { return worker < m_nActiveWorkers || m_bStopped != 0; });
 }
 
 void CMirrorEngine::TuneWorkers() {
@@ -256,10 +252,30 @@ void CMirrorEngine::TuneWorkers() {
     m_nTunePromptMicros = prompts;
 }
 
+void CMirrorEngine::RequestStop() noexcept {
+    m_bStopped = 1;
+    WakeEveryWait();
+}
+
+void CMirrorEngine::WakeEveryWait() noexcept {
+    // Each lock is taken so that a wake cannot fall between a waiter's test
+    // of the flag and its wait.
+    {
+        std::lock_guard lock(m_gateLock);
+    }
+    m_gateOpened.notify_all();
+    {
+        std::lock_guard lock(m_parkLock);
+    }
+    m_parkWake.notify_all();
+    m_jobs.WakeWaiters();
+    m_scanPool.Wake();
+}
+
 bool CMirrorEngine::WaitForGate(const std::atomic<bool>& gate) {
     if (gate) return true;
     std::unique_lock lock(m_gateLock);
-    while (!gate && m_bStopped == 0) m_gateOpened.wait_for(lock, kGatePoll);
+    m_gateOpened.wait(lock, [&] { return gate || m_bStopped != 0; });
     return gate;
 }
 

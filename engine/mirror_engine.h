@@ -78,9 +78,11 @@ public:
     // Only while no run is active (IsStopped() and IsRunFinished() hold). The
     // folder pair should have passed CheckFolderPair (folder_check.h).
     void StartRun(const RunOptions& options);
-    // Asks the run to stop: the threads end at their next test of the flag.
-    // Any thread; lock-free.
-    void RequestStop() noexcept { m_bStopped = 1; }
+    // Asks the run to stop: every wait of the run's threads (for a job, for
+    // room in the queue, at a folder's gate, for a subtree to scan) is woken,
+    // and the threads end at their next test of the flag. Any ordinary thread
+    // (not a signal handler: it takes the waits' locks).
+    void RequestStop() noexcept;
     // True when no run goes on or a stop was asked for.
     bool IsStopped() const noexcept { return m_bStopped != 0; }
     // True once both threads of the run have ended (or no run started).
@@ -352,6 +354,8 @@ private:
     // Waits until `gate` is open or the run stops; true when open.
     bool WaitForGate(const std::atomic<bool>& gate);
     void OpenGate(std::atomic<bool>& gate);
+    // Wakes every wait of the run's threads, so that each sees the stop flag.
+    void WakeEveryWait() noexcept;
     // The end of a job's hold on a folder; the last one sets its times.
     int ReleaseFolder(FolderNode& folder);
     // The scanner is done listing `folder` (the end of its hold).
@@ -449,7 +453,8 @@ private:
     std::int64_t m_nTuneBytes = 0;
     std::int64_t m_nTunePromptMicros = 0;
     std::vector<int> m_workerCounts;  // the count in use at each interval; worker 0's, read after the run
-    ScanPool* m_pScanPool = nullptr;  // set while several scan threads list the tree
+    ScanPool m_scanPool;              // the scan threads' hand-offs, one run at a time
+    ScanPool* m_pScanPool = nullptr;  // &m_scanPool while several scan threads list the tree
     std::mutex m_gateLock;  // taken to open a gate and to wait for one
     std::condition_variable m_gateOpened;
     // Prompts come one at a time; once the run is stopped and one question

@@ -18,7 +18,7 @@ CMirrorEngine::CMirrorEngine(IPrompt& prompt)
 CMirrorEngine::~CMirrorEngine() {
     // The threads use the run state and the events until they
     // end, so nothing of it may go before both are joined.
-    m_bStopped = 1;
+    RequestStop();
     JoinThreads();
     ReleaseFoldersOf(this);
 }
@@ -180,7 +180,7 @@ bool CMirrorEngine::StartThread(std::thread& thread, void (CMirrorEngine::*body)
         return true;
     } catch (const std::system_error& e) {
         // With no thread to signal the end, the run ends here and now.
-        m_bStopped = 1;
+        RequestStop();
         std::lock_guard lock(m_reportLock);
         if (m_strThreadError.empty())
             m_strThreadError = std::string("Can't start the ") + what + " thread: " + e.what();
@@ -274,7 +274,7 @@ PromptAnswer CMirrorEngine::Ask(const std::string& text, PromptButtons buttons) 
         // stop the user hears of it once: one worker's cut file, or the
         // question answered with stop.
         const bool ends = answer == StopAnswer(buttons) || buttons == PromptButtons::Ok;
-        if (ends) m_bStopped = 1;
+        if (ends) RequestStop();
         if (ends || stoppedBefore) m_bQuietAfterStop = true;
     }
     const std::int64_t answered = SteadyMicros();

@@ -17,4 +17,19 @@ void ScanPool::Begin() {
     ++m_nBusy;
 }
 
+void ScanPool::Reset() {
+    std::lock_guard lock(m_lock);
+    m_tasks.clear();
+    m_nBusy = 0;
+    m_nIdle = 0;
+}
+
+void ScanPool::Wake() {
+    {
+        // Taken so the wake cannot fall between a waiter's test and its wait.
+        std::lock_guard lock(m_lock);
+    }
+    m_changed.notify_all();
+}
+
 }  // namespace tessik

@@ -29,6 +29,11 @@ public:
     bool Offer(ScanTask& task);
     // Marks the calling thread as scanning (before its first folder).
     void Begin();
+    // Makes the pool ready for a run's scan threads: nothing handed over,
+    // nobody counted. Only while no scan thread uses it.
+    void Reset();
+    // Wakes the threads waiting in Next, to look at their stop test again.
+    void Wake();
     // The calling thread's folder is done: waits for a handed-off folder
     // and returns true with it in `task`, or false once no thread scans and
     // nothing waits (or `stopped` says so).
@@ -62,8 +67,8 @@ bool ScanPool::Next(ScanTask& task, Stopped stopped) {
             m_changed.notify_all();
             return false;
         }
-        // A stop stores its flag and wakes nobody: looked at again soon.
-        m_changed.wait_for(lock, std::chrono::milliseconds(50));
+        // A stop wakes every waiter (Wake).
+        m_changed.wait(lock);
     }
 }
 

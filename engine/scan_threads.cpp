@@ -18,7 +18,8 @@ void CMirrorEngine::ScanInParallel(ScanTask& top) {
         scan(top);
         return;
     }
-    ScanPool pool;
+    ScanPool& pool = m_scanPool;
+    pool.Reset();
     auto stopped = [this] { return m_bStopped != 0; };
     pool.Begin();
     m_pScanPool = &pool;
