@@ -75,6 +75,7 @@ void CMirrorEngine::CopyThreadProc() {
         m_nActiveWorkers = wanted;
     }
     m_parkWake.notify_all();
+    if (m_bStopped != 0) WakeEveryWait();  // whoever stored the flag, no helper waits on unwoken
     for (std::thread& helper : helpers) helper.join();
     // The run went to its end only when every worker ran out of jobs; one
     // that a job or a stop ended leaves work undone.

@@ -48,7 +48,7 @@ bool CMirrorEngine::DestinationGone(int code) {
     // Every worker ends at its next test of the flag; those whose own step
     // fails on the lost destination come here and end without a word.
     m_bDestGone = true;
-    m_bStopped = 1;
+    RequestStop();
     return true;
 }
 
