@@ -22,6 +22,10 @@ CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
         case FolderLockResult::Locked:
             return State::Held;
         case FolderLockResult::Busy:
+            // Made a moment ago inside (or around) another run's destination:
+            // a refused run leaves nothing behind. Still empty, as nobody
+            // else knew of it; if someone has written into it, it stays.
+            if (m_bMadeFolder && RemoveDirectory(dest)) m_bMadeFolder = false;
             m_strMessage = "Another run is mirroring into " + dest + " now; try again once it has ended.";
             return State::Busy;
         case FolderLockResult::Failed:

@@ -94,6 +94,7 @@ struct NestingCase {
     const char* first;   // the destination of the run under way
     const char* second;  // the destination of the run started meanwhile
     bool refused;
+    bool stood = true;  // the second destination stands before the run
 };
 void PrintTo(const NestingCase& row, std::ostream* os) { *os << row.name; }
 
@@ -148,6 +149,7 @@ TEST_P(NestedRunsTest, ARunInsideOrAroundAnotherIsRefused) {
                   std::string::npos)
             << second.Describe();
         EXPECT_FALSE(tree.Exists(std::string(c.second) + "/b"));
+        if (!c.stood) EXPECT_FALSE(tree.Exists(c.second)) << "the refused run left the folder it made";
     } else {
         EXPECT_EQ(second.exitCode, 0) << second.Describe();
         EXPECT_EQ(tree.ReadFile(std::string(c.second) + "/b"), "beta");
@@ -156,6 +158,7 @@ TEST_P(NestedRunsTest, ARunInsideOrAroundAnotherIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Nesting, NestedRunsTest,
                          ::testing::Values(NestingCase{"Inside", "d", "d/sub", true},
+                                           NestingCase{"InsideNotMadeYet", "d", "d/new", true, false},
                                            NestingCase{"Around", "d/sub", "d", true},
                                            NestingCase{"SideBySide", "d/sub", "d/other", false}),
                          [](const auto& row) { return std::string(row.param.name); });
