@@ -83,17 +83,17 @@ std::int64_t EntriesOf(const CFolder& folder, const std::string& name) {
     return entries;
 }
 
-// Renames the complete copy `temporary` of `folder` to `wanted`, or, should
-// another worker have taken that name meanwhile, to the next free numbered
-// form of `base`; never over anything. The name it got, or nullopt on
-// failure, the reason in LastSystemError().
-std::optional<std::string> PlaceCopy(const CFolder& folder, const std::string& temporary, const std::string& base,
-                                     const std::string& wanted) {
+// Moves the complete copy `temporary` of `from` to `wanted` in `to` (on the
+// same volume), or, should another worker have taken that name meanwhile, to
+// the next free numbered form of `base`; never over anything. The name it
+// got, or nullopt on failure, the reason in LastSystemError().
+std::optional<std::string> PlaceCopy(const CFolder& from, const std::string& temporary, const CFolder& to,
+                                     const std::string& base, const std::string& wanted) {
     std::string name = wanted;
     for (int number = 0; number < 1000; ++number) {
         if (number > 0) name = NumberedName(base, number);
         if (number > 0 && name == wanted) continue;
-        if (MoveEntry(folder, temporary, folder, name) == MoveResult::Moved) return name;
+        if (MoveEntry(from, temporary, to, name) == MoveResult::Moved) return name;
         if (LastFailure() != FailureKind::Exists) return std::nullopt;
     }
     return std::nullopt;
@@ -154,26 +154,30 @@ CMirrorEngine::Deletion CMirrorEngine::MoveToBackup(const CFolder& folder, const
                 if (LastFailure() == FailureKind::Exists && attempt < 100) continue;
                 ThrowLastError();
             }
-            // Copied under a temporary name and put under its own name only
-            // once complete, so that a run killed meanwhile never leaves a
-            // part of the entry under its real name in the backup folder.
+            // Copied under a temporary name at the top of the backup folder
+            // and put under its own name only once complete, so that a run
+            // killed meanwhile never leaves a part of the entry under its
+            // real name there, and the next run finds what it left in one
+            // place (TidyBackupFolder).
+            CFolder top;
+            if (!top.OpenSame(*root)) ThrowLastError();
             const std::string temporary = NextTemporaryName();
             bool made = false;
             try {
-                CopyTreeTo(folder, entry, holder, temporary, made);
+                CopyTreeTo(folder, entry, top, temporary, made);
             } catch (const CFileException& e) {
                 // The part copied goes, never anything that stood there before.
-                if (made) DeleteTreeAt(holder, temporary, Recording::Off);
+                if (made) DeleteTreeAt(top, temporary, Recording::Off);
                 if (!made && e.Kind() == FailureKind::Exists && attempt < 100) continue;
                 throw;
             } catch (const ChangedWhileCopied&) {
-                if (made) DeleteTreeAt(holder, temporary, Recording::Off);
+                if (made) DeleteTreeAt(top, temporary, Recording::Off);
                 throw;
             }
-            const std::optional<std::string> placed = PlaceCopy(holder, temporary, parts.back(), last);
+            const std::optional<std::string> placed = PlaceCopy(top, temporary, holder, parts.back(), last);
             if (!placed) {
                 const int code = LastSystemError();
-                DeleteTreeAt(holder, temporary, Recording::Off);
+                DeleteTreeAt(top, temporary, Recording::Off);
                 ThrowOsError(code);
             }
             const std::string parent(ParentFolder(name));
@@ -203,6 +207,19 @@ CMirrorEngine::Deletion CMirrorEngine::PassOverUnmoved(const std::string& dest, 
         return Deletion::Stop;
     RecordPassedOver(dest);
     return Deletion::PassedOver;
+}
+
+void CMirrorEngine::TidyBackupFolder() {
+    const std::shared_ptr<const CFolder> root = m_backup.Root(false);
+    CFolder top;
+    if (!root || !top.OpenSame(*root)) return;
+    CFileFind find;
+    bool more = find.FindFile(top);
+    while (more && m_bStopped == 0) {
+        more = find.FindNextFile();
+        if (!find.IsDots() && IsOwnTemporary(find.GetFileName()))
+            (void)DeleteTreeAt(top, find.GetFileName(), Recording::Off);
+    }
 }
 
 void CMirrorEngine::CopyTreeTo(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,

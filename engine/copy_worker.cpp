@@ -47,6 +47,9 @@ void CMirrorEngine::StartCopyThread() {
 
 void CMirrorEngine::CopyThreadProc() {
     LowerCurrentThreadPriority();
+    // What a killed run left in the backup folder goes first; a worker may
+    // ask about what will not go, as the scanner never does.
+    if (!m_bPlanOnly && m_backup.IsSet()) TidyBackupFolder();
     // The copy thread is the first worker and starts the others; a helper
     // that cannot be started leaves the work to those that could.
     const int wanted = std::max(m_nWorkers, 1);

@@ -204,6 +204,9 @@ private:
     // Cancel ends the run.
     Deletion MoveToBackup(const CFolder& folder, const std::string& name);
     Deletion PassOverUnmoved(const std::string& dest, const std::string& reason);
+    // Removes what a run killed during a move across volumes left at the top
+    // of the backup folder: its temporaries, by their signature alone.
+    void TidyBackupFolder();
     // DeleteTree of the entry `name` of `folder`, through handles alone.
     Deletion DeleteTreeAt(const CFolder& folder, const std::string& name, Recording recording);
     // An entry that the run deletes (a purge candidate, something in the way
