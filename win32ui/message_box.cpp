@@ -4,6 +4,19 @@
 
 namespace tessik::win {
 
+PromptAnswer AnswerOfButton(int id, PromptButtons buttons) {
+    switch (id) {
+        case IDOK:
+        case IDCANCEL:
+        case IDABORT:
+        case IDRETRY:
+        case IDIGNORE:
+            return static_cast<PromptAnswer>(id);
+        default:
+            return StopAnswer(buttons);
+    }
+}
+
 PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::string& text, PromptButtons buttons,
                             LANGID language, DefaultButton defaultButton) {
     UINT type = MB_OK;
@@ -19,21 +32,7 @@ PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::
     }
     // Cancel is the second button of OK and Cancel.
     if (defaultButton == DefaultButton::Cancel && buttons == PromptButtons::OkCancel) type |= MB_DEFBUTTON2;
-    // Windows numbers the buttons as the prompt does (IDOK 1 ... IDIGNORE 5).
-    switch (MessageBoxExW(owner, Widen(text).c_str(), caption.c_str(), type, language)) {
-        case IDOK:
-            return PromptAnswer::Ok;
-        case IDCANCEL:
-            return PromptAnswer::Cancel;
-        case IDABORT:
-            return PromptAnswer::Abort;
-        case IDRETRY:
-            return PromptAnswer::Retry;
-        case IDIGNORE:
-            return PromptAnswer::Ignore;
-        default:  // the box could not be shown
-            return StopAnswer(buttons);
-    }
+    return AnswerOfButton(MessageBoxExW(owner, Widen(text).c_str(), caption.c_str(), type, language), buttons);
 }
 
 }  // namespace tessik::win

@@ -11,6 +11,11 @@ namespace tessik::win {
 
 enum class DefaultButton { First, Cancel };
 
+// The answer of the button a box returned (IDOK ... IDIGNORE, which Windows
+// numbers as the prompt does); any other result, a box that could not be
+// shown, counts as the answer that stops the run.
+PromptAnswer AnswerOfButton(int id, PromptButtons buttons);
+
 // Shows `text` (UTF-8) modally over `owner` and returns the button pressed;
 // the buttons speak `language` where the system has it. GUI thread only.
 PromptAnswer ShowMessageBox(HWND owner, const std::wstring& caption, const std::string& text, PromptButtons buttons,

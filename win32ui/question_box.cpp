@@ -46,22 +46,10 @@ PromptAnswer ShowQuestionOfferingRest(HWND owner, const std::wstring& caption, c
     BOOL ticked = FALSE;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, &ticked)))
         return ShowMessageBox(owner, caption, text, buttons, resources.Language());
-    sameForRest = ticked != FALSE;
-    switch (pressed) {
-        case IDOK:
-            return PromptAnswer::Ok;
-        case IDCANCEL:
-            return PromptAnswer::Cancel;
-        case IDABORT:
-            return PromptAnswer::Abort;
-        case IDRETRY:
-            return PromptAnswer::Retry;
-        case IDIGNORE:
-            return PromptAnswer::Ignore;
-        default:
-            sameForRest = false;
-            return StopAnswer(buttons);
-    }
+    const PromptAnswer answer = AnswerOfButton(pressed, buttons);
+    // A box closed without a button chose nothing for the rest of the run.
+    sameForRest = ticked != FALSE && answer == static_cast<PromptAnswer>(pressed);
+    return answer;
 }
 
 }  // namespace tessik::win

@@ -84,6 +84,28 @@ std::wstring RegistryValue(const char* section, int index) {
     return data;
 }
 
+// A visible top-level window of class `className` of `thread`, once it
+// shows; null after a while.
+HWND WaitForThreadWindow(DWORD thread, const wchar_t* className) {
+    struct Find {
+        const wchar_t* m_szClass;
+        HWND m_hFound;
+    } find{className, nullptr};
+    WaitFor([&] {
+        EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* f = reinterpret_cast<Find*>(data);
+                if (!IsWindowVisible(window) || CDialogDriver::ClassName(window) != f->m_szClass) return TRUE;
+                f->m_hFound = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&find));
+        return find.m_hFound != nullptr;
+    });
+    return find.m_hFound;
+}
+
 class MirrorDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -324,23 +346,6 @@ TEST_F(MirrorDialogTest, TheSameForTheRestOfTheRunAsksOnceForManyFailures) {
     EXPECT_EQ(WaitForRunEndLine().rfind(L"エラーで終了しました", 0), 0u) << m_dialog->Text(win::CMirrorDlg::kIdRunEnd);
 }
 
-// The popup menu of the dialog's thread, once it shows.
-HWND WaitForMenu(DWORD thread) {
-    HWND menu = nullptr;
-    WaitFor([&] {
-        EnumThreadWindows(
-            thread,
-            [](HWND window, LPARAM data) -> BOOL {
-                if (!IsWindowVisible(window) || CDialogDriver::ClassName(window) != L"#32768") return TRUE;
-                *reinterpret_cast<HWND*>(data) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&menu));
-        return menu != nullptr;
-    });
-    return menu;
-}
-
 TEST_F(MirrorDialogTest, ContextMenuHasAboutAndAPreviewThatStartsTheRunAsPlanned) {
     m_tree.Write(L"src\\a.txt", "alpha");
     m_tree.Write(L"src\\sub\\b.txt", "beta");
@@ -351,7 +356,7 @@ TEST_F(MirrorDialogTest, ContextMenuHasAboutAndAPreviewThatStartsTheRunAsPlanned
         SCOPED_TRACE(answer);
         // Shift+F10 and the menu key come as a context menu at -1, -1.
         m_dialog->Post(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_dialog->Dialog()), MAKELPARAM(-1, -1));
-        HWND menu = WaitForMenu(GetWindowThreadProcessId(m_dialog->Dialog(), nullptr));
+        HWND menu = WaitForThreadWindow(GetWindowThreadProcessId(m_dialog->Dialog(), nullptr), L"#32768");
         ASSERT_NE(menu, nullptr) << "no context menu";
         auto* items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
         ASSERT_NE(items, nullptr);
@@ -541,19 +546,12 @@ TEST(FolderTree, HasItsTitlesAndGivesTheFolderChosen) {
         path = picker.m_strPath;
         if (SUCCEEDED(com)) CoUninitialize();
     });
-    HWND box = nullptr;
-    WaitFor([&] {
-        EnumThreadWindows(
-            thread,
-            [](HWND window, LPARAM data) -> BOOL {
-                if (!IsWindowVisible(window) || CDialogDriver::ClassName(window) != L"#32770") return TRUE;
-                *reinterpret_cast<HWND*>(data) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&box));
-        return box != nullptr;
-    });
-    ASSERT_NE(box, nullptr) << "no folder tree";
+    WaitFor([&] { return thread.load() != 0; });
+    HWND box = WaitForThreadWindow(thread, L"#32770");
+    if (!box) {
+        tree.detach();  // still in the shell's call: the program ends with the failure
+        FAIL() << "no folder tree";
+    }
     EXPECT_EQ(CDialogDriver::WindowText(box), L"Src Folder Select");
     EXPECT_NE(CDialogDriver::BoxText(box).find(L"コピー元フォルダーの選択"), std::wstring::npos)
         << CDialogDriver::BoxText(box);
