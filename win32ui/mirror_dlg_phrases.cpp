@@ -30,6 +30,14 @@ void CMirrorDlg::SetPhrases() {
         if (f.m_nPassedOver > 0) text += res.Format(kIdsRunEndPassedOver, {std::to_string(f.m_nPassedOver)}) + separator;
         return text + res.Format(kIdsRunEndCopiedIn, {FormatByteCount(f.m_nBytesCopied), FormatTimeText(f.m_nElapsedSeconds)});
     };
+    m_logic.m_fnDeletionQuestion = [&res](const ActionTotals& t, const CopyRequest& request) {
+        std::string text;
+        if (t.m_nSourceRootEntries == 0) text = res.Format(kIdsDeletionSourceEmpty, {request.m_strSource}) + "\n";
+        text += res.Format(kIdsDeletionCounts,
+                           {std::to_string(t.EntriesToDelete()), std::to_string(t.m_nDestEntries), request.m_strDest,
+                            std::to_string(t.m_nFilesToDelete), std::to_string(t.m_nFoldersToDelete)});
+        return text + "\n" + res.Format(kIdsDeletionAsk);
+    };
     // The English speed box says its unit; the Japanese one keeps the
     // template's figure, its label telling what it is.
     m_logic.m_fnSpeedText = res.Language() == kLanguageJapanese ? FormatSpeedText : FormatSpeedWithUnit;

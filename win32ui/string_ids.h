@@ -36,5 +36,9 @@ inline constexpr unsigned kIdsPreviewDeletions = 1126;
 inline constexpr unsigned kIdsPreviewPassedOver = 1127;
 inline constexpr unsigned kIdsPreviewBackup = 1128;
 inline constexpr unsigned kIdsPreviewButtons = 1129;
+// The question before a large deletion.
+inline constexpr unsigned kIdsDeletionSourceEmpty = 1130;
+inline constexpr unsigned kIdsDeletionCounts = 1131;
+inline constexpr unsigned kIdsDeletionAsk = 1132;
 
 }  // namespace tessik::win

@@ -480,7 +480,10 @@ TEST_F(MirrorDialogTest, APurgeThatEmptiesTheDestinationIsAskedAboutFirst) {
     m_dialog->Click(kIdCopy);
     HWND box = m_dialog->WaitForBox();
     ASSERT_NE(box, nullptr) << "no question before the purge";
-    EXPECT_NE(CDialogDriver::BoxText(box).find(L"is empty"), std::wstring::npos) << CDialogDriver::BoxText(box);
+    // In the window's language.
+    const std::wstring question = CDialogDriver::BoxText(box);
+    EXPECT_NE(question.find(L"コピー元フォルダー " + m_tree.Path(L"src") + L" は空です。"), std::wstring::npos);
+    EXPECT_NE(question.find(L"12 項目のうち 12 項目を削除します（ファイル 12、フォルダー 0）"), std::wstring::npos);
     EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr);
     // Enter must not delete: it is Cancel.
     EXPECT_TRUE(WaitFor([&] { return m_dialog->Focus() == GetDlgItem(box, IDCANCEL); }, 5s));
