@@ -1,5 +1,7 @@
 #include "action_lines.h"
 
+#include "ui_logic/action_order.h"
+
 #include "terminal.h"
 
 namespace tessik::cli {
@@ -57,14 +59,31 @@ std::string FormatPlanTotals(const RunReport& report, bool withBackup) {
 }
 
 void CActionLines::Record(const RunAction& action) {
+    if (m_order == Order::ByPath) {
+        std::lock_guard lock(m_lock);
+        m_held.push_back(action);
+        return;
+    }
     std::string line = FormatActionLine(action);
     std::lock_guard lock(m_lock);
     m_lines.push_back(std::move(line));
 }
 
+void CActionLines::End() {
+    std::lock_guard lock(m_lock);
+    if (m_bEnded) return;
+    m_bEnded = true;
+    // Several workers plan side by side, so the actions come in no order a
+    // reader could follow; sorted, a folder's entries stand together.
+    SortByPath(m_held);
+    for (const RunAction& action : m_held) m_lines.push_back(FormatActionLine(action));
+    m_held.clear();
+}
+
 std::vector<std::string> CActionLines::Take() {
     std::lock_guard lock(m_lock);
     std::vector<std::string> lines;
+    if (m_order == Order::ByPath && !m_bEnded) return lines;
     lines.swap(m_lines);
     return lines;
 }

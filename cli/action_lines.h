@@ -2,7 +2,8 @@
 // The action lines of --dry-run and --itemize, a form for scripts: the kind
 // of action, one blank, the path relative to the destination (a folder's
 // ending in "/", "./" for the destination itself), control bytes written as
-// \xNN. One line per action, in the order the run takes them.
+// \xNN. One line per action, in the order the run takes them, or sorted by
+// path for a dry run.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,12 +27,25 @@ std::string FormatPlanTotals(const RunReport& report, bool withBackup);
 // own thread takes them for printing. Thread-safe.
 class CActionLines : public IActionLog {
 public:
+    enum class Order {
+        AsTaken,  // each line as soon as the run takes its action (--itemize)
+        ByPath,   // all of them at the end, sorted by path (--dry-run)
+    };
+    explicit CActionLines(Order order = Order::AsTaken) : m_order(order) {}
+
     void Record(const RunAction& action) override;
+    // The lines recorded since the last call; in ByPath order nothing until
+    // End() has been called.
     std::vector<std::string> Take();
+    // The run has ended: no more lines come.
+    void End();
 
 private:
-    std::mutex m_lock;                 // guards m_lines
+    const Order m_order;
+    std::mutex m_lock;                 // guards the three members below
     std::vector<std::string> m_lines;
+    std::vector<RunAction> m_held;     // ByPath: every action, until the end
+    bool m_bEnded = false;
 };
 
 }  // namespace tessik::cli

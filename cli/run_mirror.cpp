@@ -78,6 +78,7 @@ void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& termi
     }
     engine.JoinThreads();
     terminal.ClearProgress();
+    if (lines != nullptr) lines->End();
     PrintActionLines(lines, terminal);
 }
 
@@ -263,7 +264,7 @@ int RunMirror(const Options& options) {
         if (finished) {
             status = *finished;
         } else {
-            CActionLines lines;
+            CActionLines lines(options.dryRun ? CActionLines::Order::ByPath : CActionLines::Order::AsTaken);
             if (options.dryRun) run.m_mode = RunMode::Plan;
             if (options.dryRun || options.itemize) run.m_pActionLog = &lines;
             DriveRun(engine, run, terminal, &lines);

@@ -8,11 +8,11 @@
 namespace tessik {
 
 void CMirrorDlg::OnBrowseSource() {
-    Browse(m_comboSource, tr("コピー元フォルダーの選択"), QStringLiteral("Src Folder Select"));
+    Browse(m_comboSource, tr("コピー元フォルダーの選択"), tr("Src Folder Select"));
 }
 
 void CMirrorDlg::OnBrowseDest() {
-    Browse(m_comboDest, tr("コピー先フォルダーの選択"), QStringLiteral("Dis Folder Select"));
+    Browse(m_comboDest, tr("コピー先フォルダーの選択"), tr("Dis Folder Select"));
 }
 
 void CMirrorDlg::Browse(QComboBox* combo, const QString& prompt, const QString& caption) {

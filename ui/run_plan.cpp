@@ -1,5 +1,7 @@
 #include "run_plan.h"
 
+#include "ui_logic/action_order.h"
+
 namespace tessik {
 
 void CActionList::Record(const RunAction& action) {
@@ -11,8 +13,13 @@ void CActionList::Record(const RunAction& action) {
 }
 
 std::vector<RunAction> CActionList::Actions() const {
-    std::lock_guard lock(m_lock);
-    return m_actions;
+    std::vector<RunAction> actions;
+    {
+        std::lock_guard lock(m_lock);
+        actions = m_actions;
+    }
+    SortByPath(actions);
+    return actions;
 }
 
 std::int64_t CActionList::NotKept() const {

@@ -16,6 +16,7 @@ public:
     static constexpr std::size_t kKept = 20000;
 
     void Record(const RunAction& action) override;
+    // Sorted by path (ui_logic/action_order.h).
     std::vector<RunAction> Actions() const;
     std::int64_t NotKept() const;
 

@@ -103,5 +103,13 @@
         <source>コピー先フォルダーの選択</source>
         <translation>Choose the destination folder</translation>
     </message>
+    <message>
+        <source>Src Folder Select</source>
+        <translation>Choose the source folder</translation>
+    </message>
+    <message>
+        <source>Dis Folder Select</source>
+        <translation>Choose the destination folder</translation>
+    </message>
 </context>
 </TS>

@@ -80,10 +80,13 @@ TEST_P(BackupDirTest, KeepsWhatTheRunDeletesOrReplaces) {
     EXPECT_EQ(SnapshotTree(m_tree.Path("dst")).size(), dstBefore.size());
     EXPECT_EQ(SnapshotTree(m_tree.Path("bak")).size(), 1u) << "a preview wrote into the backup folder";
 
-    // One worker, so that the lines come in the preview's order.
+    // The run does what the preview listed: the preview lists by path, the
+    // run as it goes.
     RunResult run = Mirror({"--itemize", "--jobs=1"});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
-    EXPECT_EQ(ActionLines(run.out), planned);
+    std::vector<std::string> done = ActionLines(run.out);
+    std::sort(done.begin(), done.end());
+    EXPECT_EQ(done, sortedPlan);
 
     const auto bak = SnapshotTree(m_tree.Path("bak"));
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{

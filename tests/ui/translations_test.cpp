@@ -149,11 +149,12 @@ private slots:
         QVERIFY(tree.isValid());
         CMirrorDlg dialog;
         dialog.show();
-        QString prompt, cancel;
+        QString prompt, cancel, title;
         QTimer::singleShot(200, [&] {
             auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!files) return;
             prompt = files->labelText(QFileDialog::LookIn);
+            title = files->windowTitle();
             for (QPushButton* b : files->findChildren<QPushButton*>())
                 if (b->text().contains(QStringLiteral("キャンセル")) || b->text().contains(QStringLiteral("Cancel")))
                     cancel = b->text();
@@ -162,6 +163,7 @@ private slots:
         qobject_cast<QComboBox*>(dialog.Control(kIdComboSource))->setEditText(tree.path());
         qobject_cast<QPushButton*>(dialog.Control(kIdBrowseSource))->click();
         QCOMPARE(prompt, Expected("コピー元フォルダーの選択", "Choose the source folder"));
+        QCOMPARE(title, Expected("Src Folder Select", "Choose the source folder"));
         QVERIFY2(cancel.contains(Expected("キャンセル", "Cancel")), qPrintable(cancel));
     }
 
