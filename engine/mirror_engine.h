@@ -19,14 +19,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "destination_rules.h"
 #include "backup_root.h"
 #include "destination_rules.h"
 #include "engine_value.h"
