@@ -97,6 +97,9 @@ public:
     const CMirrorEngine& Engine() const { return m_engine; }
     // The pause after each thread start of the next runs (tests set 0).
     void SetStartPauseMillis(int millis) { m_nStartPauseMillis = millis; }
+    // The copy workers of the runs it starts (RunOptions::m_nJobs); 0, the
+    // windows' own, lets each run find its count.
+    void SetJobs(int jobs) { m_nJobs = jobs; }
     const RecentList& RecentSource() const { return m_recentSource; }
     const RecentList& RecentDest() const { return m_recentDest; }
     // The folders and options of the current or last run.
@@ -133,6 +136,7 @@ private:
     CDestinationLock m_destLock;  // held from the start of a run until it is finished
     bool m_bRunOpen = false;  // a run was started and no tick has finished it yet
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
+    int m_nJobs = 0;
     // StopAndWait runs the window's event loop: a command that arrives
     // meanwhile (a second "EXIT", the close box) must not start a second wait
     // or end the dialog under the first.

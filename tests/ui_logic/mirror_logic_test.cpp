@@ -136,6 +136,9 @@ protected:
     void Make(IPrompt& prompt) {
         m_logic = std::make_unique<CMirrorLogic>(m_view, m_store, prompt, SamePathExact);
         m_logic->SetStartPauseMillis(0);
+        // One worker: the questions then come in the order the steps expect,
+        // none of a second file cut short by a stop.
+        m_logic->SetJobs(1);
         m_logic->LoadRecentPaths();
     }
     void TearDown() override {
