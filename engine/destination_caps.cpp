@@ -52,6 +52,32 @@ bool CMirrorEngine::DestinationGone(int code) {
     return true;
 }
 
+void CMirrorEngine::CountTimeShift(TimeValue shift) {
+    if (!m_destCaps.m_bLocalTime) return;
+    ++m_nTimesCompared;
+    constexpr TimeValue kHour = 3600;
+    if (shift == 0 || shift % kHour != 0 || shift > kShiftHours * kHour || shift < -kShiftHours * kHour) return;
+    ++m_nHoursShifted[shift / kHour + kShiftHours];
+}
+
+void CMirrorEngine::NoteTimeShift() {
+    const int compared = m_nTimesCompared;
+    for (int hours = -kShiftHours; hours <= kShiftHours; ++hours) {
+        const int shifted = m_nHoursShifted[hours + kShiftHours];
+        if (shifted == 0 || shifted * 2 <= compared) continue;
+        const int count = hours < 0 ? -hours : hours;
+        const std::string amount = std::to_string(count) + (count == 1 ? " hour " : " hours ");
+        std::lock_guard lock(m_reportLock);
+        m_destNotes.push_back(
+            "most files at the destination show times " + amount + (hours > 0 ? "after" : "before") +
+            " their source's, as a file system that keeps local time does after a change of time zone or "
+            "daylight saving: a file changed within that time and of the same size" +
+            (hours > 0 ? " was taken as up to date" : " was copied again") +
+            "; compare the contents to be sure (rsync --checksum does)");
+        return;
+    }
+}
+
 void CMirrorEngine::RecordRefused(const std::string& path, const std::string& reason) {
     {
         std::lock_guard lock(m_reportLock);

@@ -267,6 +267,13 @@ private:
     void FinishFirstName(const std::string& dest, bool copied);
     // Says once that the destination has no hard links.
     void NoteNoHardLinks();
+    // A destination file of its source's size whose time is `shift` seconds
+    // after the source's; on a destination that keeps local time, whole
+    // hours are counted (scan threads).
+    void CountTimeShift(TimeValue shift);
+    // Once the scan is done: says so when most of those times were off by
+    // the same whole number of hours.
+    void NoteTimeShift();
     // Makes `dest` a name of the copy at `firstDest`: 1 when done, -1 when
     // it cannot be (it is then copied on its own). Moves the calling
     // worker's destination cursor.
@@ -516,6 +523,9 @@ private:
     std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>> m_firstNames;  // by destination path
     std::atomic<bool> m_bHasLinkGroups{false};
     std::atomic<bool> m_bLinksNoted{false};
+    static constexpr int kShiftHours = 14;  // the most hours two time zones lie apart
+    std::atomic<int> m_nTimesCompared{0};
+    std::atomic<int> m_nHoursShifted[2 * kShiftHours + 1] = {};
     Likeness m_likeness;
     std::int64_t m_nModifyWindow = 0;            // from the run's options
     std::optional<VolumeCaps> m_givenCaps;       // from the run's options

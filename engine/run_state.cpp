@@ -68,6 +68,8 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
     }
     m_bHasLinkGroups = false;
     m_bLinksNoted = false;
+    m_nTimesCompared = 0;
+    for (std::atomic<int>& count : m_nHoursShifted) count = 0;
     m_likeness = LikenessFor(m_destCaps, m_nModifyWindow);
     {
         std::lock_guard lock(m_totalsLock);

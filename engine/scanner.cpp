@@ -92,6 +92,7 @@ void CMirrorEngine::ScanThreadProc() {
         ScanInParallel(top);
     }
     EndCountingPass();
+    NoteTimeShift();
     // The scan's own figures are the run's: the counting pass may have met a
     // tree that changed since, or files already copied. The scale never shrinks.
     m_nChecked = m_nScanChecked.load();
@@ -240,6 +241,8 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
         }
         const TimeValue sourceTime = find.GetLastWriteTime();
         const std::uint64_t length = find.GetLength();
+        if (kind == EntryKind::File && destThere && destStatus.m_kind == EntryKind::File && destStatus.m_size == length)
+            CountTimeShift(destStatus.m_mtime - sourceTime);
         if (destThere && IsUpToDate(kind, length, sourceTime, destStatus, m_likeness)) {
             AddScanned(1, 0, 0);
             // The data is there, but a chmod changes neither size nor time:

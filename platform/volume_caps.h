@@ -30,6 +30,9 @@ struct VolumeCaps {
     // Names with : * ? " < > | or ending in a dot or a space are refused or
     // stored altered.
     bool m_bWindowsNames = false;
+    // Times are kept in local time (FAT): a change of time zone or daylight
+    // saving moves every time it shows by whole hours.
+    bool m_bLocalTime = false;
     bool operator==(const VolumeCaps&) const = default;
 };
 

@@ -82,6 +82,7 @@ VolumeCaps CapsOfType(long magic, const std::string& type) {
     if (IsFatType(magic, type)) {
         caps.m_nTimeGrain = 2;
         caps.m_nLargestFile = 0xFFFFFFFFull;  // 4 GiB less one byte
+        caps.m_bLocalTime = true;
     }
     if (IsWindowsType(magic, type)) caps.m_bWindowsNames = true;
     if (magic == kCifsMagic || magic == kSmb2Magic || magic == kSmbMagic) caps.m_bFoldsCase = true;

@@ -30,6 +30,7 @@ VolumeCaps ProbeVolume(const CFolder& folder, const std::string& /*scratch*/) {
     if (name == L"FAT" || name == L"FAT32") {
         caps.m_nTimeGrain = 2;
         caps.m_nLargestFile = 0xFFFFFFFFull;  // 4 GiB less one byte
+        caps.m_bLocalTime = true;
     }
     ::SetLastError(saved);
     return caps;

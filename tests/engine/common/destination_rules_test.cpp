@@ -28,6 +28,7 @@ VolumeCaps FatStandIn() {
     caps.m_bKeepsHoles = false;
     caps.m_bHardLinks = false;
     caps.m_bWindowsNames = true;
+    caps.m_bLocalTime = true;
     return caps;
 }
 
@@ -147,6 +148,40 @@ TEST(DestinationRulesRun, FatTimesAreUpToDateOnTheNextRun) {
     EXPECT_EQ(second.report.m_end, RunEnd::Completed);
     EXPECT_EQ(second.report.m_nToCopy, 0);
     EXPECT_EQ(second.report.m_nCopied, 0);
+}
+
+// FAT keeps local time: after a change of daylight saving every time it
+// shows is an hour off. Same-size files then look up to date; the run says so.
+TEST(DestinationRulesRun, TimesAllAnHourOffAreToldAtTheEnd) {
+    struct Case {
+        const char* what;
+        TimeValue shift;
+        bool told;
+    };
+    const Case cases[] = {
+        {"an hour ahead", 3600, true},
+        {"two hours behind", -7200, true},
+        {"exact", 0, false},
+        {"a minute ahead", 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempTree tree;
+        for (int i = 0; i < 6; ++i) {
+            tree.WriteFile("src/f" + std::to_string(i), "same size");
+            tree.SetTimes("src/f" + std::to_string(i), 1700000000 + 10 * i);
+        }
+        ASSERT_EQ(RunAgainst(tree.Path("src"), tree.Path("dst"), FatStandIn()).report.m_nCopied, 6);
+        for (int i = 0; i < 6; ++i) tree.SetTimes("dst/f" + std::to_string(i), 1700000000 + 10 * i + c.shift);
+        const Outcome run = RunAgainst(tree.Path("src"), tree.Path("dst"), FatStandIn());
+        bool told = false;
+        for (const std::string& note : run.report.m_destNotes)
+            if (note.find("hour") != std::string::npos) told = true;
+        EXPECT_EQ(told, c.told);
+        // Only for a destination that keeps local time.
+        const Outcome local = RunAgainst(tree.Path("src"), tree.Path("dst"), VolumeCaps{});
+        EXPECT_TRUE(local.report.m_destNotes.empty());
+    }
 }
 
 }  // namespace
