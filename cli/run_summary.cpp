@@ -10,7 +10,10 @@ std::string RunSummaryLine(const RunReport& report, std::int64_t bytesCopied, st
     const std::int64_t bytes = bytesCopied > 0 ? bytesCopied : 0;
     return "deleted " + std::to_string(t.m_nFilesToDelete + t.m_nFoldersToDelete) + ", moved to backup " +
            std::to_string(t.m_nMovedToBackup) + ", passed over " + std::to_string(passedOver) + ", copied " +
-           std::to_string(bytes) + " bytes (" + FormatByteCount(bytes) + ") in " + FormatTimeText(elapsedSeconds);
+           std::to_string(bytes) + " bytes (" + FormatByteCount(bytes) + ") in " + FormatTimeText(elapsedSeconds) +
+           (report.m_nWorkers > 0 ? " with " + std::to_string(report.m_nWorkers) +
+                                        (report.m_nWorkers == 1 ? " worker" : " workers")
+                                  : std::string());
 }
 
 }  // namespace tessik::cli

@@ -1,5 +1,6 @@
 // The summary line before the closing counts: deletions, moves to the
-// backup folder and entries passed over are told, with the bytes and time.
+// backup folder and entries passed over are told, with the bytes, the time
+// and the copy workers in use.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,14 +15,16 @@ TEST(RunSummaryTest, TellsWhatTheRunDid) {
         const char* name;
         std::int64_t files, folders, moved, passedOver, specials, bytes;
         std::int32_t seconds;
+        std::int32_t workers;  // in use at the end; 0: not known
         const char* line;
     };
     constexpr Case kCases[] = {
-        {"nothing done", 0, 0, 0, 0, 0, 0, 0, "deleted 0, moved to backup 0, passed over 0, copied 0 bytes (0 bytes) in 0:00"},
-        {"a purge of files and folders", 88, 3, 0, 0, 0, 0, 2,
-         "deleted 91, moved to backup 0, passed over 0, copied 0 bytes (0 bytes) in 0:02"},
-        {"moved and passed over", 0, 0, 4, 2, 1, 659554304, 63,
-         "deleted 0, moved to backup 4, passed over 3, copied 659554304 bytes (629.0 MB) in 1:03"},
+        {"nothing done", 0, 0, 0, 0, 0, 0, 0, 0,
+         "deleted 0, moved to backup 0, passed over 0, copied 0 bytes (0 bytes) in 0:00"},
+        {"a purge of files and folders", 88, 3, 0, 0, 0, 0, 2, 1,
+         "deleted 91, moved to backup 0, passed over 0, copied 0 bytes (0 bytes) in 0:02 with 1 worker"},
+        {"moved and passed over", 0, 0, 4, 2, 1, 659554304, 63, 6,
+         "deleted 0, moved to backup 4, passed over 3, copied 659554304 bytes (629.0 MB) in 1:03 with 6 workers"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -32,6 +35,7 @@ TEST(RunSummaryTest, TellsWhatTheRunDid) {
         r.m_totals.m_nMovedToBackup = c.moved;
         r.m_nPassedOver = static_cast<std::int32_t>(c.passedOver);
         r.m_specialFiles.assign(static_cast<std::size_t>(c.specials), "/src/fifo");
+        r.m_nWorkers = c.workers;
         EXPECT_EQ(RunSummaryLine(r, c.bytes, c.seconds), c.line);
     }
 }
