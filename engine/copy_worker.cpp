@@ -30,10 +30,11 @@ int CMirrorEngine::AutomaticWorkerCount(const std::string& dest) {
     return static_cast<int>(std::clamp<unsigned>(most, 1, kMaxWorkers));
 }
 
-int CMirrorEngine::FirstAutomaticCount(const std::string& dest, int most) {
-    // Only a guess: many virtual disks say they spin, and a share says
-    // nothing. The controller climbs or steps back from here.
-    return std::clamp(IsOnRotationalDisk(dest) ? 2 : 4, 1, std::max(most, 1));
+int CMirrorEngine::FirstAutomaticCount(const std::string& /*dest*/, int most) {
+    // Four whatever the disk says: most virtual disks say they spin and a
+    // share says nothing, and a disk that does spin measures slower with
+    // four within the first second and is given fewer.
+    return std::clamp(4, 1, std::max(most, 1));
 }
 
 void CMirrorEngine::StartCopyThread() {

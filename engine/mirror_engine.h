@@ -125,8 +125,8 @@ public:
     // The most an automatic count uses: the usable processors, twice as
     // many on a network file system, whose cost is the wait for each call.
     static int AutomaticWorkerCount(const std::string& dest);
-    // Where an automatic count starts: a few workers, fewer on a disk that
-    // says it spins; what the run measures decides from there.
+    // Where an automatic count starts: a few workers; what the run measures
+    // decides from there.
     static int FirstAutomaticCount(const std::string& dest, int most);
     int Workers() const { return m_nWorkers; }
     // Carries out one job and adds its time to the copy timing; nonzero goes on.
