@@ -10,11 +10,6 @@ namespace tessik {
 // taskset sees the cores it was given); at least 1.
 unsigned UsableProcessorCount();
 
-// Whether the folder at `path` (or, when it does not exist yet, its nearest
-// existing ancestor) lies on a rotational disk, where parallel access makes
-// the head seek. False when it cannot be told.
-bool IsOnRotationalDisk(const std::string& path);
-
 // Whether the folder at `path` (or its nearest existing ancestor) lies on a
 // network file system (NFS, SMB, a Windows share), where each call waits
 // for a round trip and more workers hide more of the wait. False when it

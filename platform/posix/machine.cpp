@@ -1,14 +1,12 @@
-// The machine's processors and disks on Linux: the affinity mask, and the
-// block device's "rotational" flag in sysfs; the descriptor limit.
+// The machine's processors and file systems on Linux: the affinity mask, the
+// file system type of a folder, the descriptor limit.
 #include "platform/machine.h"
 
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 
-#include <fstream>
 
 namespace tessik {
 
@@ -53,20 +51,6 @@ bool IsOnNetworkFileSystem(const std::string& path) {
         case 0x01021997UL: return true;
         default: return false;
     }
-}
-
-bool IsOnRotationalDisk(const std::string& path) {
-    struct stat st {};
-    if (::stat(ExistingAncestor(path).c_str(), &st) != 0) return false;
-    const std::string device =
-        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-    // A partition has the flag in its disk's folder, one level up.
-    for (const char* flag : {"/queue/rotational", "/../queue/rotational"}) {
-        std::ifstream in(device + flag);
-        int value = 0;
-        if (in >> value) return value == 1;
-    }
-    return false;
 }
 
 bool RaiseOpenFileLimit() {
