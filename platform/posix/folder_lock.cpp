@@ -11,7 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace tessik {
@@ -37,6 +43,48 @@ int OpenParent(int fd) {
         return -1;
     }
     return up;
+}
+
+// The real user of process `pid`; -1 when it cannot be read.
+long UserOfProcess(const std::string& pid) {
+    std::ifstream status("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Uid:", 0) != 0) continue;
+        std::istringstream fields(line.substr(4));
+        long uid = -1;
+        fields >> uid;
+        return uid;
+    }
+    return -1;
+}
+
+// Whether the exclusive lock that keeps the shared lock of the folder `fd`
+// out may be another run's: held by a process of this user or of root. Any
+// local user may lock a folder they can read, so one who holds "/" or
+// "/home" would otherwise refuse every run below it; such a lock is passed
+// by. Where the holders cannot be told (no /proc/locks), every lock counts.
+bool MayBeAnotherRun(int fd) {
+    struct stat st {};
+    std::ifstream locks("/proc/locks");
+    if (::fstat(fd, &st) != 0 || !locks) return true;
+    char key[64];
+    std::snprintf(key, sizeof key, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long>(st.st_ino));
+    const long self = static_cast<long>(::geteuid());
+    bool found = false;
+    std::string line;
+    while (std::getline(locks, line)) {
+        // "1: FLOCK  ADVISORY  WRITE 4711 fd:01:1234 0 EOF"; a waiter's line begins with "->".
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, pid, where;
+        fields >> number >> kind >> advisory >> mode >> pid >> where;
+        if (number == "->" || kind != "FLOCK" || mode != "WRITE" || where != key) continue;
+        found = true;
+        const long uid = UserOfProcess(pid);
+        if (uid < 0 || uid == self || uid == 0) return true;
+    }
+    return !found;
 }
 
 }  // namespace
@@ -73,8 +121,9 @@ FolderLockResult CFolderLock::TryLock(const std::string& path) {
             continue;
         }
         const int error = errno;
+        const bool anotherRun = error == EWOULDBLOCK && MayBeAnotherRun(locked);
         ::close(locked);
-        if (error != EWOULDBLOCK) continue;  // a file system without such locks
+        if (!anotherRun) continue;  // a file system without such locks, or another user's lock
         ::close(at);
         Unlock();
         errno = EWOULDBLOCK;
