@@ -45,6 +45,24 @@ void SetFittingText(QLineEdit& box, const QString& text, const QFont& base) {
     box.setCursorPosition(static_cast<int>(text.size()));
 }
 
+void SetFittingLines(QLabel& label, const QString& text, const QFont& base) {
+    const int room = label.contentsRect().width() - 2 * label.margin();
+    auto widest = [&text](const QFont& font) {
+        const QFontMetrics metrics(font);
+        int width = 0;
+        for (const QString& line : text.split(u'\n')) width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
+    QFont font = base;
+    if (font.pointSizeF() > 0) {
+        while (font.pointSizeF() - kPointStep >= kLeastPointSize && widest(font) > room)
+            font.setPointSizeF(font.pointSizeF() - kPointStep);
+    }
+    if (label.font() != font) label.setFont(font);
+    label.setText(text);
+    label.setToolTip(widest(font) > room ? text : QString());
+}
+
 void SetElidedPath(QLabel& label, const QString& path) {
     // QLabel indents its text by half an "x" when it has a frame and no
     // indent of its own.

@@ -20,6 +20,11 @@ namespace tessik {
 // box shows the text's end, where the unit is).
 void SetFittingText(QLineEdit& box, const QString& text, const QFont& base);
 
+// Puts the lines of `text` into `label` in the largest font, up to `base`,
+// in which the widest line fits, down to the same least size; the tool tip
+// holds the whole text should even that not be enough.
+void SetFittingLines(QLabel& label, const QString& text, const QFont& base);
+
 // The width in pixels that `box` has for its text.
 int TextRoomOf(const QLineEdit& box);
 

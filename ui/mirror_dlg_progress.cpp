@@ -50,7 +50,9 @@ void CMirrorDlg::ShowEnd(const EndView& view) {
     SetFittingText(*m_editToCopy, QString::fromStdString(view.m_strToCopy), m_fontBoxes);
     SetFittingText(*m_editCopied, QString::fromStdString(view.m_strCopied), m_fontBoxes);
     SetFittingText(*m_editRemain, QString::fromStdString(view.m_strRemain), m_fontBoxes);
-    m_textRunEnd->setText(QString::fromStdString(view.m_strLine));
+    // Five-digit counts and a long ending make the line wider than the
+    // window: a smaller font rather than a line cut off.
+    SetFittingLines(*m_textRunEnd, QString::fromStdString(view.m_strLine), font());
 }
 
 void CMirrorDlg::ClearRunEnd() { m_textRunEnd->clear(); }

@@ -77,6 +77,34 @@ private slots:
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
     }
 
+    // The end-of-run line with five-digit counts and the longest ending is
+    // shown whole, in a smaller font; a short one keeps the window's font.
+    void endOfRunLineFitsWhole_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("short") << "Finished: 2 checked, 2 to copy, 2 copied\n12 bytes copied in 0:00" << false;
+        QTest::newRow("five-digit counts")
+            << "Finished, but some items were left out: 20003 checked, 20003 to copy, 20003 copied\n"
+               "91 deleted, 20003 moved to the backup folder, 20003 passed over, 629.0 MB copied in 1:03:00"
+            << true;
+    }
+    void endOfRunLineFitsWhole() {
+        QFETCH(QString, line);
+        QFETCH(bool, shrinks);
+        CMirrorDlg dialog;
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("tessikRunEnd"));
+        QVERIFY(label);
+        EndView end;
+        end.m_strLine = line.toStdString();
+        dialog.ShowEnd(end);
+        QCOMPARE(dialog.RunEndText(), line);
+        const QFontMetrics metrics(label->font());
+        for (const QString& part : line.split(u'\n'))
+            QVERIFY2(metrics.horizontalAdvance(part) <= label->contentsRect().width(), qPrintable(part));
+        QVERIFY(2 * metrics.lineSpacing() <= label->height());
+        QCOMPARE(label->font().pointSizeF() < dialog.font().pointSizeF(), shrinks);
+    }
+
     void barWithNothingToShowIsEmptyNotBusy_data() {
         QTest::addColumn<int>("range");
         QTest::addColumn<int>("pos");
