@@ -205,6 +205,8 @@ int RunMirror(const Options& options) {
         case CDestinationLock::State::NotHeld:
             if (!lock.Message().empty()) terminal.PrintLines(Prefixed(DisplayText(lock.Message())));
             break;
+        case CDestinationLock::State::Unreachable:
+            return refuse(DisplayText(lock.Message()));
     }
 
     ErrorMode mode = options.errorMode;

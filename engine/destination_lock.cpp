@@ -31,6 +31,10 @@ CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
         case FolderLockResult::Failed:
             break;
     }
+    if (LastFailure() == FailureKind::Unreachable) {
+        m_strMessage = "The destination folder " + dest + " is not reachable: " + SystemErrorText(LastSystemError());
+        return State::Unreachable;
+    }
     m_strMessage = "The destination folder " + dest + " cannot be locked against a second run at the same time: " +
                    SystemErrorText(LastSystemError());
     return State::NotHeld;

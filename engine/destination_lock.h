@@ -17,6 +17,7 @@ public:
         Held,     // this run holds the lock
         Busy,     // another run holds it: refuse, or try again later
         NotHeld,  // no lock can be had here; the run may go on without it
+        Unreachable,  // the destination answers with an I/O error (a drive or share gone): refuse
     };
 
     // Takes the lock on the folder `dest` without waiting. A missing folder is
@@ -24,7 +25,8 @@ public:
     // run writes into it; the run then gives it the source's attributes as it
     // does any folder it makes (RunOptions::m_bDestMade from MadeFolder()).
     // NotHeld when the folder can neither be found nor made (the run then
-    // says why itself) or the file system cannot lock it.
+    // says why itself) or the file system cannot lock it; Unreachable when
+    // the attempt met an I/O error, a stale handle or a lost connection.
     State Take(const std::string& dest);
     void Release() { m_lock.Unlock(); }
 

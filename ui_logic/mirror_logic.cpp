@@ -82,7 +82,8 @@ CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletio
     }
     // Held until the run has finished, so that no second run, of a window
     // or of tessik-mirror, writes into the same folder meanwhile.
-    if (m_destLock.Take(request.m_strDest) == CDestinationLock::State::Busy) {
+    const CDestinationLock::State locked = m_destLock.Take(request.m_strDest);
+    if (locked == CDestinationLock::State::Busy || locked == CDestinationLock::State::Unreachable) {
         m_view.ShowMessage(m_destLock.Message());
         return CopyOutcome::Refused;
     }

@@ -214,6 +214,20 @@ TEST(GoneDestinationTest, RunEndsWithOneMessage) {
     EXPECT_EQ(run.err.find("Transport endpoint"), std::string::npos) << run.Describe();
 }
 
+// A drive already gone when the run begins: the lock meets the dead
+// volume's error, and the run is refused with status 2, nothing tried.
+TEST(GoneDestinationTest, ALockThatMeetsAnIoErrorRefusesTheRun) {
+    FuseVolume volume(FuseKind::Fat, FuseVolume::Daemon::Held);
+    if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
+    TempTree tree;
+    tree.WriteFile("src/a.txt", "a");
+    volume.KillDaemon();
+    const RunResult run = RunMirror({"--quiet", tree.Path("src"), volume.Path("dst")});
+    EXPECT_FALSE(run.timedOut) << run.Describe();
+    EXPECT_EQ(run.exitCode, 2) << run.Describe();
+    EXPECT_NE(run.err.find("is not reachable"), std::string::npos) << run.Describe();
+}
+
 // Three names of one file in the source stay one file at a destination that
 // has hard links, through a change of its content too, with workers side by
 // side; one that has none gets a copy for each name and says so once.
