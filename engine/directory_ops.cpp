@@ -310,17 +310,14 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
     // can be told to lack a counterpart: only our own leftovers go.
     const CFolder* sourceFolder = SourceCursor().Open(source);
     if (sourceFolder == nullptr) return RemoveLeftovers(*destFolder);
-    if (m_pPlan && m_pPlan->FoundFull(PathBelow(m_strSource, source)) && !HasEntries(*sourceFolder)) {
-        // Full when the run was planned and empty now: most likely a drive
-        // or share that dropped away, or a folder being refilled. Its
-        // destination keeps everything.
-        if (Ask("Can't Delete File " + dest + " Its source folder " + source +
-                    " is empty, but it was not when the run was planned: nothing in it is deleted.",
-                PromptButtons::OkCancel) != PromptAnswer::Ok)
-            return 0;
-        RecordPassedOver(dest);
-        return RemoveLeftovers(*destFolder);
-    }
+    // Looked at before the first deletion only, so a purge with nothing to
+    // delete lists the source folder no second time.
+    bool emptiedChecked = false;
+    auto emptiedSincePlan = [&] {
+        if (emptiedChecked) return false;
+        emptiedChecked = true;
+        return m_pPlan && m_pPlan->FoundFull(PathBelow(m_strSource, source)) && !HasEntries(*sourceFolder);
+    };
 
     // On a destination that folds case, a name renamed in the source within
     // its case is renamed too, and an entry whose name matches a source
@@ -347,6 +344,17 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
         if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found, failure) == PurgeStep::Keep ||
             HoldsBackupFolder(*destFolder, name))
             continue;
+        if (emptiedSincePlan()) {
+            // Full when the run was planned and empty now: most likely a
+            // drive or share that dropped away, or a folder being refilled.
+            // Its destination keeps everything.
+            if (Ask("Can't Delete File " + dest + " Its source folder " + source +
+                        " is empty, but it was not when the run was planned: nothing in it is deleted.",
+                    PromptButtons::OkCancel) != PromptAnswer::Ok)
+                return 0;
+            RecordPassedOver(dest);
+            return RemoveLeftovers(*destFolder);
+        }
         if (DiscardEntryAt(*destFolder, name) == Deletion::Stop) return 0;
     }
     return 1;
