@@ -2,7 +2,9 @@
 // picture of the window mid-run as a 24-bit BMP, frame included (run it in
 // Wine's virtual desktop, which draws the frame). Used by scripts/screenshot;
 // not a test.
-//   tessik_screenshot SOURCE DEST OUTPUT.bmp [ja|en]   (the window's language; Japanese unless told)
+//   tessik_screenshot SOURCE DEST OUTPUT.bmp [ja|en [run|finished|stopped]]
+// (the window's language, Japanese unless told; mid-run unless told, or at
+// the end of a run that went to its end, or of one stopped by EXIT mid-run)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -15,6 +17,7 @@
 
 #include "dialog/dialog_driver.h"
 #include "ui_logic/control_ids.h"
+#include "win32ui/mirror_dlg.h"
 #include "win32ui/window_language.h"
 
 namespace {
@@ -63,11 +66,12 @@ bool SaveWindowPicture(HWND window, const std::wstring& path) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: tessik_screenshot SOURCE DEST OUTPUT.bmp [ja|en]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: tessik_screenshot SOURCE DEST OUTPUT.bmp [ja|en [run|finished|stopped]]\n");
         return 2;
     }
-    const bool english = argc == 5 && std::wstring(argv[4]) == L"en";
+    const bool english = argc >= 5 && std::wstring(argv[4]) == L"en";
+    const std::wstring moment = argc == 6 ? argv[5] : L"run";
     CDialogDriver dialog(L"tessik", english ? tessik::win::kLanguageEnglish : tessik::win::kLanguageJapanese);
     if (!dialog.Started()) {
         std::fprintf(stderr, "the dialog did not show\n");
@@ -88,9 +92,23 @@ int wmain(int argc, wchar_t** argv) {
             return underWay || dialog.Enabled(tessik::kIdCopy);
         },
         std::chrono::minutes(2));
-    if (!underWay) {
+    if (!underWay && moment != L"finished") {
         std::fprintf(stderr, "the run ended before a tick showed it under way\n");
         return 3;
+    }
+    if (moment != L"run") {
+        if (moment == L"stopped") dialog.Click(tessik::kIdExit);
+        // The question a stop in the middle of a file asks, and the report
+        // after it, are answered OK.
+        tessik::test::WaitFor(
+            [&] {
+                if (HWND box = dialog.WaitForBox(std::chrono::milliseconds(0))) CDialogDriver::Press(box, IDOK);
+                return dialog.Enabled(tessik::kIdCopy) && !dialog.Text(tessik::win::CMirrorDlg::kIdRunEnd).empty();
+            },
+            std::chrono::minutes(2));
+        // The report comes once the line is there.
+        for (int i = 0; i < 15; ++i)
+            if (HWND box = dialog.WaitForBox(std::chrono::milliseconds(100))) CDialogDriver::Press(box, IDOK);
     }
     // Let the frame and every control finish drawing this tick's values.
     RedrawWindow(dialog.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
