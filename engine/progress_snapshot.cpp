@@ -42,6 +42,16 @@ std::int64_t RemainingMillis(const ProgressReading& r) {
     double workLeft = 0;
     if (bytesDone > 0) workLeft += byteWork * bytesLeft / bytesDone;
     if (filesDone > 0) workLeft += fileWork * filesLeft / filesDone;
+    // Without a byte rate, the files left are priced like the files done;
+    // bytes left beyond what such files hold (large files still to come,
+    // three of 200 MB after 20,000 small ones) would then cost nothing. They
+    // are priced at the bytes per unit of work the run has shown so far,
+    // which the small files' own cost makes an estimate on the long side.
+    const double bytesCopied = static_cast<double>(std::max<std::int64_t>(r.m_nBytesCopied, 0));
+    if (bytesDone == 0 && filesDone > 0 && bytesCopied > 0) {
+        const double carried = filesLeft * bytesCopied / filesDone;
+        if (bytesLeft > carried) workLeft += workDone * (bytesLeft - carried) / bytesCopied;
+    }
     // Work is summed over the workers; the wall time says how it was spread.
     const double left = static_cast<double>(t.m_nWallMicros) * workLeft / workDone / 1000.0;
     return left >= 9.2e18 ? INT64_MAX : static_cast<std::int64_t>(left);

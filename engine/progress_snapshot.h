@@ -91,8 +91,10 @@ std::uint32_t CopySpeed(std::int64_t bytesCopied, const CopyTiming& timing);
 
 // The milliseconds of copying still ahead: the time spent so far, scaled by
 // the work left over the work done, where the chunk-loop time is extrapolated
-// by the bytes left and the rest by the files left. -1 while nothing has been
-// measured.
+// by the bytes left and the rest by the files left; before a large chunk has
+// told the byte rate, the bytes left beyond what files like those done would
+// hold are priced at the run's bytes per unit of work so far. -1 while
+// nothing has been measured.
 std::int64_t RemainingMillis(const ProgressReading& reading);
 
 // The overall bar's range and position as the run state keeps them: the
