@@ -2,7 +2,7 @@
 // Wine prefix made for it alone, with no font replacement, so a label whose
 // font lacks its characters would be a row of empty boxes. Every text is
 // English, drawn with glyphs the control's font has, and fits its control:
-// the labels, the About box, the end-of-run line.
+// the labels, the About box, a question, the report, the end-of-run line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,10 +36,32 @@ std::wstring DrawnText(HWND control) {
     return drawn;
 }
 
+// Whether a control wraps its text into lines: a static text that is left,
+// centred or right aligned, and a button marked multi-line.
+bool Wraps(HWND control) {
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    if (CDialogDriver::ClassName(control) == L"Static") {
+        const LONG type = style & SS_TYPEMASK;
+        return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+    }
+    return (style & BS_MULTILINE) != 0;
+}
+
+// The room a control has for its text: a check box's box and gap taken off.
+SIZE TextRoom(HWND control) {
+    RECT client{};
+    GetClientRect(control, &client);
+    SIZE room{client.right - client.left, client.bottom - client.top};
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    if (CDialogDriver::ClassName(control) == L"Button" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+        room.cx -= GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2;
+    return room;
+}
+
 struct Drawn {
     std::wstring m_strFace;  // the face the system chose for the control's font
     int m_nMissing = 0;      // characters the font has no glyph for
-    int m_nWidth = 0;        // the text's width in pixels
+    SIZE m_size{};           // what the text takes, wrapped where the control wraps it
 };
 
 Drawn Draw(HWND control) {
@@ -54,32 +76,17 @@ Drawn Draw(HWND control) {
     if (!text.empty()) {
         std::vector<WORD> glyphs(text.size());
         GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-        for (std::size_t i = 0; i < glyphs.size(); ++i) drawn.m_nMissing += glyphs[i] == 0xFFFF && text[i] != L'\n' ? 1 : 0;
-        // The widest of its lines.
-        std::size_t begin = 0;
-        while (begin <= text.size()) {
-            std::size_t end = text.find(L'\n', begin);
-            if (end == std::wstring::npos) end = text.size();
-            SIZE size{};
-            GetTextExtentPoint32W(dc, text.c_str() + begin, static_cast<int>(end - begin), &size);
-            drawn.m_nWidth = std::max(drawn.m_nWidth, static_cast<int>(size.cx));
-            begin = end + 1;
-        }
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            drawn.m_nMissing += glyphs[i] == 0xFFFF && text[i] != L'\n' && text[i] != L'\r' ? 1 : 0;
+        // A word longer than the line still widens the rectangle.
+        RECT rect{0, 0, TextRoom(control).cx, 0};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (Wraps(control) ? DT_WORDBREAK : 0u));
+        drawn.m_size = {rect.right - rect.left, rect.bottom - rect.top};
     }
     SelectObject(dc, old);
     ReleaseDC(control, dc);
     return drawn;
-}
-
-// The width a control has for its text: a check box's box and gap taken off.
-int TextRoom(HWND control) {
-    RECT client{};
-    GetClientRect(control, &client);
-    int room = client.right - client.left;
-    const LONG style = GetWindowLongW(control, GWL_STYLE);
-    if (CDialogDriver::ClassName(control) == L"Button" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
-        room -= GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2;
-    return room;
 }
 
 // Every static text, button and group box of `box` with a text: English,
@@ -97,7 +104,13 @@ void ExpectReadable(HWND box) {
         const Drawn drawn = Draw(child);
         EXPECT_FALSE(drawn.m_strFace.empty());
         EXPECT_EQ(drawn.m_nMissing, 0) << "drawn as empty boxes in " << std::string(drawn.m_strFace.begin(), drawn.m_strFace.end());
-        EXPECT_LE(drawn.m_nWidth, TextRoom(child)) << "cut off";
+        const SIZE room = TextRoom(child);
+        EXPECT_LE(drawn.m_size.cx, room.cx) << "cut off";
+        // A frame's caption and a push button's text stand on one line.
+        const LONG type = GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK;
+        if (cls == L"Static" || type == BS_AUTOCHECKBOX || type == BS_CHECKBOX) {
+            EXPECT_LE(drawn.m_size.cy, room.cy) << "cut off below";
+        }
         for (wchar_t c : text) EXPECT_LT(c, 0x3000) << "not English";
     }
     EXPECT_GT(texts, 0);
@@ -169,29 +182,48 @@ TEST_F(EnglishWindowTest, AboutBoxIsEnglishWithItsCopyrightAndLicence) {
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }));
 }
 
-TEST_F(EnglishWindowTest, ARunEndsWithItsLineInEnglish) {
+TEST_F(EnglishWindowTest, AQuestionTheSpeedAndTheEndOfARunInEnglish) {
     namespace fs = std::filesystem;
     wchar_t base[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, base);
     const fs::path root = fs::path(base) / (L"tessik-fresh-" + std::to_wstring(GetCurrentProcessId()));
     fs::create_directories(root / L"src");
-    // Large enough that a tick shows the speed in megabytes a second.
-    std::ofstream(root / L"src" / L"a.bin", std::ios::binary) << std::string(std::size_t{256} << 20, 'a');
+    std::ofstream(root / L"src" / L"a.bin", std::ios::binary) << std::string(std::size_t{64} << 20, 'a');
+    std::ofstream(root / L"src" / L"z.bin", std::ios::binary) << "held";
+    // Held open with no sharing: the run asks about it, and its ticks go on
+    // while the question waits.
+    HANDLE held = CreateFileW((root / L"src" / L"z.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     m_dialog->SetText(kIdComboSource, (root / L"src").wstring());
     m_dialog->SetText(kIdComboDest, (root / L"dst").wstring());
     m_dialog->Click(kIdCopy);
-    EXPECT_TRUE(WaitFor([&] { return !m_dialog->Text(win::CMirrorDlg::kIdRunEnd).empty(); }));
-    const std::wstring line = m_dialog->Text(win::CMirrorDlg::kIdRunEnd);
-    EXPECT_EQ(line.rfind(L"Finished: 1 checked, 1 to copy, 1 copied\n", 0), 0u) << std::string(line.begin(), line.end());
-    EXPECT_NE(line.find(L" copied in "), std::wstring::npos);
-    ExpectReadable(m_dialog->Dialog());
+    HWND question = m_dialog->WaitForBox();
+    ASSERT_NE(question, nullptr) << "no question about the held file";
+    ExpectReadable(question);
+
     // The speed with its unit, whole in its box.
     HWND speed = m_dialog->Item(kIdEditSpeed);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::wstring text = CDialogDriver::WindowText(speed);
+        return text.size() > 3 && text.substr(text.size() - 3) == L"B/s";
+    }));
     const std::wstring text = CDialogDriver::WindowText(speed);
-    EXPECT_EQ(text.size() >= 3 ? text.substr(text.size() - 3) : text, L"B/s") << std::string(text.begin(), text.end());
     RECT room{};
     SendMessageW(speed, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
-    EXPECT_LE(Draw(speed).m_nWidth, room.right - room.left) << std::string(text.begin(), text.end());
+    EXPECT_LE(Draw(speed).m_size.cx, room.right - room.left) << std::string(text.begin(), text.end());
+
+    CDialogDriver::Press(question, IDIGNORE);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }));
+    HWND report = m_dialog->WaitForBox();
+    ASSERT_NE(report, nullptr) << "no end-of-run report";
+    ExpectReadable(report);
+    CDialogDriver::Press(report, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return !m_dialog->Text(win::CMirrorDlg::kIdRunEnd).empty(); }));
+    const std::wstring line = m_dialog->Text(win::CMirrorDlg::kIdRunEnd);
+    EXPECT_EQ(line.rfind(L"Finished, but some items were left out: 2 checked, 2 to copy, 1 copied\n1 passed over, ", 0), 0u)
+        << std::string(line.begin(), line.end());
+    ExpectReadable(m_dialog->Dialog());
+    CloseHandle(held);
     std::error_code ignored;
     fs::remove_all(root, ignored);
 }
