@@ -21,6 +21,18 @@ SpeedParts SplitSpeed(std::uint32_t s) {
     return {s, 0, ""};
 }
 
+// "9.988M", or with the unit "9.988 MB/s"; "1023", or "1023 B/s".
+std::string SpeedText(std::uint32_t s, bool withUnit) {
+    const SpeedParts p = SplitSpeed(s);
+    char number[24];
+    if (*p.unit != '\0')
+        std::snprintf(number, sizeof number, "%u.%03u", p.whole, p.thousandths);
+    else
+        std::snprintf(number, sizeof number, "%u", p.whole);
+    if (!withUnit) return std::string(number) + p.unit;
+    return std::string(number) + " " + p.unit + "B/s";
+}
+
 }  // namespace
 
 std::string FormatTimeText(std::int32_t seconds) {
@@ -41,25 +53,9 @@ std::string FormatTimeText(std::int32_t seconds) {
     return text;
 }
 
-std::string FormatSpeedText(std::uint32_t s) {
-    const SpeedParts p = SplitSpeed(s);
-    char text[32];
-    if (*p.unit != '\0')
-        std::snprintf(text, sizeof text, "%u.%03u%s", p.whole, p.thousandths, p.unit);
-    else
-        std::snprintf(text, sizeof text, "%u", p.whole);
-    return text;
-}
+std::string FormatSpeedText(std::uint32_t s) { return SpeedText(s, false); }
 
-std::string FormatSpeedWithUnit(std::uint32_t s) {
-    const SpeedParts p = SplitSpeed(s);
-    char text[32];
-    if (*p.unit != '\0')
-        std::snprintf(text, sizeof text, "%u.%03u %sB/s", p.whole, p.thousandths, p.unit);
-    else
-        std::snprintf(text, sizeof text, "%u B/s", p.whole);
-    return text;
-}
+std::string FormatSpeedWithUnit(std::uint32_t s) { return SpeedText(s, true); }
 
 std::string FormatByteCount(std::int64_t bytes) {
     char text[48];
