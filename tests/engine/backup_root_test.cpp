@@ -5,20 +5,19 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/backup_folder.h"
 #include "engine/mirror_engine.h"
+#include "common/engine_run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
 namespace tessik {
 namespace {
 
-using namespace std::chrono_literals;
 using test::ScriptedPrompt;
 using test::TempTree;
 
@@ -78,27 +77,17 @@ TEST(BackupRootTest, ALinkOfTheDestinationToTheBackupFolderIsNotPurged) {
         CheckBackupFolder(tree.Path("src"), tree.Path("dst"), tree.Path("dst/backup"));
     ASSERT_EQ(check.m_strRefusal, "");
 
-    ScriptedPrompt prompt({}, PromptAnswer::Ok);
-    CMirrorEngine engine(prompt);
-    RunOptions options;
-    options.m_strSource = tree.Path("src");
-    options.m_strDest = tree.Path("dst");
-    options.m_bDeleteExtra = true;
-    options.m_strBackupDir = tree.Path("dst/backup");
-    options.m_strBackupBelowDest = check.m_strBelowDest;
-    options.m_nStartPauseMillis = 0;
-    options.m_nJobs = 1;
-    engine.StartRun(options);
-    bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) ended = engine.WaitForRunEnd(100ms);
-    engine.JoinThreads();
-    ASSERT_TRUE(ended);
+    const test::RunOutcome run = test::RunEngine(
+        tree.Path("src"), tree.Path("dst"),
+        {.purge = true, .jobs = 1, .backupDir = tree.Path("dst/backup"), .backupBelowDest = check.m_strBelowDest,
+         .answer = PromptAnswer::Ok});
+    ASSERT_TRUE(run.finished);
 
     EXPECT_TRUE(S_ISLNK(test::Lstat(tree.Path("dst/backup")).st_mode));
     EXPECT_EQ(tree.ReadFile("usb/bak/gone"), "gone");
     EXPECT_FALSE(tree.Exists("usb/bak/backup"));
     EXPECT_FALSE(tree.Exists("dst/gone"));
-    EXPECT_TRUE(prompt.Questions().empty()) << prompt.Questions().front().text;
+    EXPECT_TRUE(run.questions.empty()) << run.questions.front().text;
 }
 
 // A backup folder inside the destination, and the folders on the way to it,
@@ -114,21 +103,11 @@ TEST(BackupRootTest, TheBackupFolderInsideTheDestinationIsNeverPurged) {
     ASSERT_EQ(check.m_strRefusal, "");
     ASSERT_FALSE(check.m_strBelowDest.empty());
 
-    ScriptedPrompt prompt({}, PromptAnswer::Ok);
-    CMirrorEngine engine(prompt);
-    RunOptions options;
-    options.m_strSource = tree.Path("src");
-    options.m_strDest = tree.Path("dst");
-    options.m_bDeleteExtra = true;
-    options.m_strBackupDir = tree.Path("dst/old/bak");
-    options.m_strBackupBelowDest = check.m_strBelowDest;
-    options.m_nStartPauseMillis = 0;
-    options.m_nJobs = 1;
-    engine.StartRun(options);
-    bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) ended = engine.WaitForRunEnd(100ms);
-    engine.JoinThreads();
-    ASSERT_TRUE(ended);
+    const test::RunOutcome run = test::RunEngine(
+        tree.Path("src"), tree.Path("dst"),
+        {.purge = true, .jobs = 1, .backupDir = tree.Path("dst/old/bak"), .backupBelowDest = check.m_strBelowDest,
+         .answer = PromptAnswer::Ok});
+    ASSERT_TRUE(run.finished);
     EXPECT_TRUE(tree.Exists("dst/old/bak"));
     EXPECT_EQ(tree.ReadFile("dst/kept"), "kept");
 }

@@ -24,16 +24,25 @@ struct RunOutcome {
 struct RunSettings {
     bool purge = false;
     bool security = false;
+    int jobs = 0;  // 0: the run finds its count
+    // The backup folder (RunOptions::m_strBackupDir) and its path below the
+    // destination when it lies inside it; none when empty.
+    std::string backupDir{};
+    std::string backupBelowDest{};
+    PromptAnswer answer = PromptAnswer::Cancel;  // to every question
 };
 
 inline RunOutcome RunEngine(const std::string& source, const std::string& dest, RunSettings settings = {}) {
-    ScriptedPrompt prompt;
+    ScriptedPrompt prompt({}, settings.answer);
     CMirrorEngine engine(prompt);
     RunOptions options;
     options.m_strSource = source;
     options.m_strDest = dest;
     options.m_bDeleteExtra = settings.purge;
     options.m_bCopySecurity = settings.security;
+    options.m_nJobs = settings.jobs;
+    options.m_strBackupDir = settings.backupDir;
+    options.m_strBackupBelowDest = settings.backupBelowDest;
     options.m_nStartPauseMillis = 0;
     engine.StartRun(options);
     RunOutcome outcome;
