@@ -54,19 +54,26 @@ struct CopyRefused {
 
 int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& dest) {
     // With several workers the file bar and text follow one file at a time:
-    // a worker that finds them free takes them until its file is done.
+    // a worker that finds them free takes them until its file is done, at
+    // its start or between two chunks (a large file copied beside small
+    // ones is shown once they are done).
     WorkerTally& tally = ThisThreadTally();
-    int nobody = -1;
-    const bool shown = m_nFileShownBy.compare_exchange_strong(nobody, tally.m_nWorker) || nobody == tally.m_nWorker;
     struct ShownUntilDone {
         std::atomic<int>& shownBy;
-        bool shown;
+        int worker;
+        bool shown = false;
+        bool Take() {
+            int nobody = -1;
+            if (!shown) shown = shownBy.compare_exchange_strong(nobody, worker) || nobody == worker;
+            return shown;
+        }
         ~ShownUntilDone() {
             if (shown) shownBy = -1;
         }
-    } release{m_nFileShownBy, shown};
+    } release{m_nFileShownBy, tally.m_nWorker};
+    bool& shown = release.shown;
     const CopyBuffer buffer(kBufferSize);
-    if (shown) SetFileText(dest);
+    if (release.Take()) SetFileText(dest);
     // Where this is the first name of a source file with several, the
     // other names wait for its copy; they learn how it ended when it ends.
     bool firstNameCopied = false;
@@ -248,6 +255,10 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             while (m_bStopped == 0 && copied < length) {
                 const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, length - copied));
                 const std::int64_t chunkStart = SteadyMicros();
+                if (!shown && release.Take()) {
+                    SetFileText(dest);
+                    m_nFileRange = static_cast<std::int32_t>(length / divisor);
+                }
                 const std::size_t count = sourceFile.CopyChunkTo(destFile, buffer.Bytes(), want);
                 // Counted chunk by chunk, so a large file in progress already
                 // gives the speed and the remaining time.
