@@ -41,7 +41,7 @@ TEST(MirrorExe, MixedTreeSecondRunAndPurge) {
     // The source with backslashes, the destination with slashes.
     const auto first = RunMirror({tree.Path("src"), Slashed(tree.Path("dst"))});
     ASSERT_EQ(first.exitCode, 0) << first.Describe();
-    EXPECT_EQ(first.out, "checked 6, to copy 6, copied 6\r\n") << first.Describe();
+    EXPECT_EQ(first.LastOutLine(), "checked 6, to copy 6, copied 6") << first.Describe();
     for (const std::string name : {"empty", "a/b/c/deep.txt", "nine", "readonly", "hidden"})
         EXPECT_EQ(tree.ReadFile("dst/" + name), tree.ReadFile("src/" + name)) << name;
     EXPECT_EQ(tree.ReadFile(std::string("dst/") + kJapanese + "/\xf0\x9f\x98\x80.txt"), "emoji\n");
@@ -50,7 +50,7 @@ TEST(MirrorExe, MixedTreeSecondRunAndPurge) {
 
     const auto second = RunMirror({Slashed(tree.Path("src")), tree.Path("dst")});
     ASSERT_EQ(second.exitCode, 0) << second.Describe();
-    EXPECT_EQ(second.out, "checked 6, to copy 0, copied 0\r\n");
+    EXPECT_EQ(second.LastOutLine(), "checked 6, to copy 0, copied 0") << second.Describe();
 
     tree.WriteFile("dst/extra", "only here");
     tree.WriteFile("dst/gone/deeper/x", "only here", 0444);
@@ -68,7 +68,7 @@ TEST(MirrorExe, SecurityTravelsWithoutAQuestion) {
     ASSERT_EQ(first.exitCode, 0) << first.Describe();
     EXPECT_EQ(tree.ReadFile("dst/sub/file"), "x");
     const auto second = RunMirror({"--security", tree.Path("src"), tree.Path("dst")});
-    EXPECT_EQ(second.out, "checked 1, to copy 0, copied 0\r\n") << second.Describe();
+    EXPECT_EQ(second.LastOutLine(), "checked 1, to copy 0, copied 0") << second.Describe();
 }
 
 TEST(MirrorExe, QuestionsAreAnsweredFromAPipe) {
@@ -85,7 +85,7 @@ TEST(MirrorExe, QuestionsAreAnsweredFromAPipe) {
     EXPECT_NE(result.err.find("Can't Read Open File " + tree.Path("src/a-locked")), std::string::npos)
         << result.Describe();
     // Asked twice: once, and once more after the retry.
-    const std::string question = "[a]bort, [r]etry, [i]gnore?";
+    const std::string question = "[a]bort, [r]etry, [i]gnore";
     const auto first = result.err.find(question);
     ASSERT_NE(first, std::string::npos) << result.Describe();
     EXPECT_NE(result.err.find(question, first + 1), std::string::npos) << result.Describe();

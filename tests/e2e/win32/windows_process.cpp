@@ -60,6 +60,13 @@ void Drain(HANDLE from, std::string& into) {
 
 }  // namespace
 
+std::string WinRunResult::LastOutLine() const {
+    std::string text = out;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const std::size_t start = text.find_last_of('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
 std::string WinRunResult::Describe() const {
     return "exit " + std::to_string(exitCode) + (timedOut ? " (timed out)" : "") + "\n--- stdout:\n" + out +
            "--- stderr:\n" + err;

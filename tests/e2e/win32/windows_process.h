@@ -25,6 +25,9 @@ struct WinRunResult {
     std::string out;
     std::string err;
     std::string Describe() const;
+    // The last line of standard output, its line break left out: the
+    // counters, after the summary line before them.
+    std::string LastOutLine() const;
 };
 
 // The path of the built program, as the system names it.
