@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "engine/common/fat_stand_in.h"
 #include "engine/destination_rules.h"
 #include "engine/mirror_engine.h"
 #include "engine/mirror_rules.h"
@@ -18,19 +19,9 @@
 namespace tessik {
 namespace {
 
-VolumeCaps FatStandIn() {
-    VolumeCaps caps;
-    caps.m_strFileSystem = "vfat (stand-in)";
-    caps.m_bFoldsCase = true;
-    caps.m_nTimeGrain = 2;
-    caps.m_nLargestFile = 0xFFFFFFFFull;
-    caps.m_bKeepsModes = false;
-    caps.m_bKeepsHoles = false;
-    caps.m_bHardLinks = false;
-    caps.m_bWindowsNames = true;
-    caps.m_bLocalTime = true;
-    return caps;
-}
+using test::FatStandIn;
+using test::RunAgainst;
+using Outcome = test::StandInOutcome;
 
 FileStatus File(std::uint64_t size, TimeValue mtime, std::uint32_t mode) {
     FileStatus status;
@@ -112,27 +103,6 @@ TEST(DestinationRules, FoldCaseComparesAsACaseFoldingFileSystem) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
         EXPECT_EQ(FoldCase(c.a) == FoldCase(c.b), c.same);
     }
-}
-
-struct Outcome {
-    RunReport report;
-    std::vector<test::ScriptedPrompt::Question> questions;
-};
-
-Outcome RunAgainst(const std::string& source, const std::string& dest, const VolumeCaps& caps) {
-    test::ScriptedPrompt prompt({}, PromptAnswer::Ok);
-    CMirrorEngine engine(prompt);
-    RunOptions options;
-    options.m_strSource = source;
-    options.m_strDest = dest;
-    options.m_nStartPauseMillis = 0;
-    options.m_destCaps = caps;
-    engine.StartRun(options);
-    for (int i = 0; i < 600 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {
-    }
-    engine.RequestStop();
-    engine.JoinThreads();
-    return {engine.Report(), prompt.Questions()};
 }
 
 TEST(DestinationRulesRun, FatTimesAreUpToDateOnTheNextRun) {
