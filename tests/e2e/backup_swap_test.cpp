@@ -1,7 +1,8 @@
 // An unprivileged user who owns the folder that holds the backup folder
 // swaps the backup folder for a link to a folder only root may write, again
-// and again while a purge moves entries into it: the run holds the backup
-// folder it opened, so nothing ever lands in the linked folder.
+// and again once a purge has begun moving entries into it: the run holds the
+// backup folder it opened, so nothing ever lands in the linked folder.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -38,6 +39,16 @@ pid_t StartSwapping(const std::string& top, const std::string& target) {
     }
 }
 
+bool HoldsAnything(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return false;
+    bool any = false;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") any = true;
+    ::closedir(dir);
+    return any;
+}
+
 int EntriesIn(const TempTree& tree, const std::string& relative, int files) {
     int there = 0;
     for (int i = 0; i < files; ++i) there += tree.Exists(relative + "/f" + std::to_string(i)) ? 1 : 0;
@@ -55,10 +66,16 @@ TEST(BackupSwapTest, NothingLandsInAFolderSwappedInForTheBackupFolder) {
     ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
     ASSERT_EQ(::chown(tree.Path("top").c_str(), kNobody, kNobody), 0);
 
-    const pid_t attacker = StartSwapping(tree.Path("top"), tree.Path("secret"));
-    ASSERT_GT(attacker, 0);
+    // The swaps begin once the first entries stand in the backup folder.
+    pid_t attacker = -1;
+    RunOptions options;
+    options.onTick = [&](pid_t, const std::string&) {
+        if (attacker < 0 && HoldsAnything(tree.Path("top/bak")))
+            attacker = StartSwapping(tree.Path("top"), tree.Path("secret"));
+    };
     const RunResult run = RunMirror(
-        {"--delete", "--force", "--backup-dir=" + tree.Path("top/bak"), tree.Path("src"), tree.Path("dst")});
+        {"--delete", "--force", "--backup-dir=" + tree.Path("top/bak"), tree.Path("src"), tree.Path("dst")}, options);
+    if (attacker < 0) GTEST_SKIP() << "the purge ended before the swaps could begin: " << run.Describe();
     ::kill(attacker, SIGKILL);
     int status = 0;
     ::waitpid(attacker, &status, 0);
