@@ -61,9 +61,11 @@ void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& termi
             engine.RequestStop();
             if (!stopTold) {
                 stopTold = true;
+                // Noted before it is printed: an interrupt sent by one who has
+                // read the promise must find it already in force.
+                NoteStopShown();
                 terminal.PrintLines(Prefixed("stopping; a file cut short is removed "
                                              "(interrupt again to quit at once)"));
-                NoteStopShown();
             }
         }
         auto now = std::chrono::steady_clock::now();
