@@ -91,6 +91,9 @@ std::string_view ParentFolder(std::string_view path);
 
 // Whether the platform reserves device names (CON, AUX, ...) in every folder.
 bool PlatformReservesDeviceNames();
+// Whether the platform's file systems take names that differ in letter case
+// only for one name (Windows), so that a rule about names should too.
+bool PlatformFoldsNameCase();
 
 // Lowers the calling thread's scheduling priority by one step.
 void LowerCurrentThreadPriority();

@@ -116,6 +116,8 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 bool PlatformReservesDeviceNames() { return false; }
 
+bool PlatformFoldsNameCase() { return false; }
+
 void LowerCurrentThreadPriority() {
     // On Linux the nice value of PRIO_PROCESS with a thread id is that
     // thread's own. A failure leaves the thread as it is, which is harmless.

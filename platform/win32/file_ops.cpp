@@ -205,6 +205,8 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 bool PlatformReservesDeviceNames() { return true; }
 
+bool PlatformFoldsNameCase() { return true; }
+
 void LowerCurrentThreadPriority() {
     const HANDLE thread = ::GetCurrentThread();
     const int current = ::GetThreadPriority(thread);
