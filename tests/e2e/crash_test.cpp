@@ -39,9 +39,16 @@ std::string Content(int file, const char* generation, std::size_t size) {
 
 std::string FileName(int i) { return "d" + std::to_string(i % 4) + "/f" + std::to_string(i); }
 
+// A temporary of the run, or anything inside one (the destination probe's
+// scratch folder holds files under plain names).
 bool IsTemporary(const std::string& relative) {
-    const std::size_t slash = relative.rfind('/');
-    return relative.compare(slash == std::string::npos ? 0 : slash + 1, 8, ".tessik~") == 0;
+    for (std::size_t start = 0; start <= relative.size();) {
+        if (relative.compare(start, 8, ".tessik~") == 0) return true;
+        const std::size_t slash = relative.find('/', start);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return false;
 }
 
 class CrashTest : public ::testing::TestWithParam<bool> {
