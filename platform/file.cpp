@@ -4,9 +4,11 @@
 namespace tessik {
 
 std::size_t CFile::CopyChunkTo(CFile& dest, void* buffer, std::size_t count) {
+    m_bLastChunkHole = false;
     if (m_bAtEnd) return 0;
     if (m_bHoles) {
         const std::size_t skipped = SkipHole(dest, count);
+        m_bLastChunkHole = skipped > 0;
         if (skipped > 0 || m_bAtEnd) return skipped;
     }
     return CopyData(dest, buffer, count);

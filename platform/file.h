@@ -28,10 +28,11 @@ public:
     // OpenRead of the entry `name` of `folder` (folder.h); a link there is
     // refused (FoundLink), never followed. False on failure; never raises.
     bool OpenRead(const CFolder& folder, const std::string& name);
-    // Creates the new file `name` in `folder` for writing, readable and
-    // writable by its owner alone until its status is written. Never opens
-    // what is already there: a taken name (a link included) fails with
-    // Exists. False on failure, the reason in LastSystemError(); never raises.
+    // Creates the new file `name` in `folder` for writing (and reading back,
+    // ReadAt), readable and writable by its owner alone until its status is
+    // written. Never opens what is already there: a taken name (a link
+    // included) fails with Exists. False on failure, the reason in
+    // LastSystemError(); never raises.
     bool CreateNew(const CFolder& folder, const std::string& name);
 
     bool IsOpen() const { return m_fd >= 0; }
@@ -55,6 +56,22 @@ public:
     // as: for a destination that cannot keep a hole (FAT fills each one it
     // is given, fusefat refuses to lengthen a file at all).
     void CopyHolesAsData() { m_bHoles = false; }
+    // Whether the last CopyChunkTo skipped a hole (its bytes read as zeros
+    // and were not passed through the buffer) rather than copied data.
+    bool LastChunkWasHole() const { return m_bLastChunkHole; }
+    // From now on every chunk of data passes through the caller's buffer,
+    // which then holds what was read (none is copied in the kernel).
+    void CopyThroughCallerBuffer() { m_bKernelCopy = false; }
+    // Reads up to `count` bytes from `offset` on, wherever the position
+    // stands; 0 at end of file. Raises CFileException.
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+    // Pushes what was written to this file onto the disk. Raises
+    // CFileException.
+    void SyncToDisk();
+    // Asks the system to forget the file's cached pages, so that the next
+    // read comes from the disk (POSIX, once the file is synced); where the
+    // system cannot (Windows), nothing happens. Never raises.
+    void DropCachedPages() noexcept;
     // Raises CFileException when the close fails.
     void Close();
 
@@ -74,6 +91,7 @@ private:
     bool m_bKernelCopied = false;  // set once the kernel has copied a byte of this file
     std::uint64_t m_nOpenLength = 0;
     bool m_bAtEnd = false;  // a chunk copy met the end of this file: the next one brings nothing
+    bool m_bLastChunkHole = false;  // the last chunk copy skipped a hole
     // The file may have holes: copied region by region. Set at open where
     // the file takes fewer blocks than its length (POSIX) or is marked sparse
     // (Windows).

@@ -62,6 +62,7 @@ void CFile::Reset() {
     m_bKernelCopy = true;
     m_bKernelCopied = false;
     m_bAtEnd = false;
+    m_bLastChunkHole = false;
     m_bHoles = false;
     m_bMarkedSparse = false;
     m_nOpenLength = 0;
@@ -100,7 +101,7 @@ bool CFile::CreateNew(const CFolder& folder, const std::string& name) {
     // O_EXCL with O_CREAT never follows a link and never opens what is
     // there, so no FIFO or device can be met.
     const int fd = ::openat(posix::FolderFd(folder), name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     m_fd = fd;
     m_nOpenLength = 0;
@@ -144,6 +145,25 @@ std::size_t CFile::Read(void* buffer, std::size_t count) {
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) ThrowLastError();
     }
+}
+
+std::size_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, buffer, count, static_cast<off_t>(offset));
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) ThrowLastError();
+    }
+}
+
+void CFile::SyncToDisk() {
+    while (::fdatasync(m_fd) != 0) {
+        if (errno != EINTR) ThrowLastError();
+    }
+}
+
+void CFile::DropCachedPages() noexcept {
+    // Clean pages only go: the caller has synced the file first.
+    (void)::posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 void CFile::Write(const void* buffer, std::size_t count) {

@@ -93,6 +93,7 @@ void CFile::Reset() {
     if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
     m_fd = -1;
     m_bAtEnd = false;
+    m_bLastChunkHole = false;
     m_bHoles = false;
     m_bMarkedSparse = false;
     m_nOpenLength = 0;
@@ -178,7 +179,7 @@ bool CFile::CreateNew(const CFolder& folder, const std::string& name) {
     }
     // No one else may read or write the new file; it may be renamed while
     // open, which a replacement needs.
-    const HANDLE handle = OpenRelative(folder, name, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_CREATE,
+    const HANDLE handle = OpenRelative(folder, name, FILE_GENERIC_WRITE | FILE_GENERIC_READ, FILE_CREATE,
                                        FILE_NON_DIRECTORY_FILE, FILE_SHARE_DELETE);
     if (handle == INVALID_HANDLE_VALUE) return false;
     m_fd = AdoptHandle(handle);
@@ -198,6 +199,27 @@ std::size_t CFile::Read(void* buffer, std::size_t count) {
     if (!::ReadFile(HandleOf(m_fd), buffer, asked, &got, nullptr)) ThrowLastError();
     return got;
 }
+
+std::size_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x40000000));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(HandleOf(m_fd), buffer, asked, &got, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+        ThrowLastError();
+    }
+    return got;
+}
+
+void CFile::SyncToDisk() {
+    if (!::FlushFileBuffers(HandleOf(m_fd))) ThrowLastError();
+}
+
+// Windows keeps no per-file cache that a handle could drop; a read-back
+// may be served from the cache.
+void CFile::DropCachedPages() noexcept {}
 
 void CFile::Write(const void* buffer, std::size_t count) {
     const auto* bytes = static_cast<const char*>(buffer);
