@@ -283,6 +283,13 @@ TEST_F(MirrorLogicTest, EachEndingLooksLikeWhatItWas) {
         std::filesystem::remove_all(m_tree.Path("dst"));
         ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
         ASSERT_TRUE(held.WaitForQuestion(1));
+        // The question may come before the scan has counted the other file;
+        // what the end must keep is what the window showed.
+        for (int i = 0; i < 4000 && m_view.m_progress.m_strChecked != "2"; ++i) {
+            m_logic->OnProgressTimer();
+            if (m_view.m_progress.m_strChecked != "2") std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_EQ(m_view.m_progress.m_strChecked, "2");
         if (c.pressExit) m_logic->OnExitClicked();
         held.Answer(c.answer);
         ASSERT_TRUE(TickUntilFinished());
