@@ -89,6 +89,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             options.itemize = true;
         } else if (arg == "--force") {
             options.force = true;
+        } else if (arg == "--delete-excluded") {
+            options.deleteExcluded = true;
+            options.deleteExtra = true;
+        } else if (StartsWithOption(arg, "--exclude") || StartsWithOption(arg, "--include") ||
+                   StartsWithOption(arg, "--exclude-from")) {
+            const std::string name = arg.substr(0, arg.find('='));
+            std::optional<std::string> value = OptionValue(name, arg, args, i, result.error);
+            if (!value) return result;
+            if (value->empty()) {
+                result.error = name + (name == "--exclude-from" ? " needs a file" : " needs a pattern");
+                return result;
+            }
+            const FilterSource::Kind kind = name == "--exclude-from" ? FilterSource::Kind::File
+                                            : name == "--include"    ? FilterSource::Kind::Include
+                                                                     : FilterSource::Kind::Exclude;
+            options.filters.push_back({kind, *value});
         } else if (StartsWithOption(arg, "--backup-dir")) {
             std::optional<std::string> value = OptionValue("--backup-dir", arg, args, i, result.error);
             if (!value) return result;
@@ -199,6 +215,16 @@ std::string UsageText() {
            "  --modify-window=SECONDS  take a destination file as up to date when its time is\n"
            "                    at most SECONDS older than its source's (shares whose clocks\n"
            "                    or time grain differ; FAT's 2 seconds are allowed for anyway)\n"
+           "  --exclude=PATTERN leave out what PATTERN names (gitignore's syntax: *.tmp at any\n"
+           "                    depth, /build at the top, cache/ folders only, ** across\n"
+           "                    folders); it is not copied, counted or listed, and --delete\n"
+           "                    never deletes a DESTINATION entry it names\n"
+           "  --include=PATTERN take back in what an earlier rule left out (--exclude='!PATTERN')\n"
+           "  --exclude-from=FILE  the patterns in FILE, one a line, # comments, blank lines\n"
+           "                    ignored. Rules count in the order given, a later one winning;\n"
+           "                    nothing below a folder left out can be taken back in\n"
+           "  --delete-excluded with --delete, delete what the rules leave out of DESTINATION\n"
+           "                    too (implies --delete)\n"
            "  --backup-dir=DIR  move what the run deletes or replaces into DIR, under its\n"
            "                    path in DESTINATION (a taken name gets .~1~, .~2~, ...)\n"
            "  --wait            when another run is mirroring into DESTINATION, wait for it\n"

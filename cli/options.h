@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/filter_list.h"
+
 namespace tessik::cli {
 
 // How the engine's questions are answered.
@@ -31,6 +33,9 @@ struct Options {
     int jobs = 0;  // copy workers; 0: chosen by the machine
     std::int64_t modifyWindow = 0;  // seconds a destination time may lag its source's and still count
     std::string backupDir;  // move what the run deletes or replaces here; empty: none
+    // --exclude, --include and --exclude-from, in the order given.
+    std::vector<FilterSource> filters;
+    bool deleteExcluded = false;  // the purge takes what the rules leave out too
     bool errorModeGiven = false;  // false: the caller picks the default
     ErrorMode errorMode = ErrorMode::Skip;
     std::string source;

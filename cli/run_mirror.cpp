@@ -178,6 +178,8 @@ int RunMirror(const Options& options) {
     };
 
     // Every check comes before the first write.
+    const BuiltFilter filter = BuildFilter(options.filters);
+    if (!filter.m_strRefusal.empty()) return refuse(DisplayText(filter.m_strRefusal));
     if (std::string why = CheckFolderPair(options.source, options.dest); !why.empty()) {
         return refuse(DisplayText(why));
     }
@@ -233,6 +235,8 @@ int RunMirror(const Options& options) {
         run.m_strDest = options.dest;
         run.m_bDeleteExtra = options.deleteExtra;
         run.m_bCopySecurity = options.copySecurity;
+        if (!options.filters.empty()) run.m_pFilter = filter.m_pFilter;
+        run.m_bDeleteExcluded = options.deleteExcluded;
         run.m_bDestMade = lock.MadeFolder();
         run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
         run.m_nJobs = options.jobs;

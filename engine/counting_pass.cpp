@@ -79,6 +79,7 @@ void CMirrorEngine::CountFolder(const CFolder& sourceFolder, const CFolder* dest
         const EntryKind kind = find.Kind();
         if (kind == EntryKind::Special) continue;
         const std::string d = JoinPath(dest, name);
+        if (IsLeftOut(m_strDest, d, kind == EntryKind::Directory)) continue;  // below the top as its source is
         if (destFolder != nullptr && m_backup.IsBackupFolder(*destFolder, name)) continue;
 
         if (kind == EntryKind::Directory) {

@@ -340,8 +340,14 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
             if (DeleteTreeAt(*destFolder, name, Recording::Off) == Deletion::Stop) return 0;
             continue;
         }
+        // A rule that leaves the entry out spares it; with --delete-excluded
+        // it goes whatever the source holds.
+        const FilterVerdict verdict = FilterVerdictOf(*destFolder, name, find.Kind() == EntryKind::Directory);
+        if (verdict == FilterVerdict::Spared) continue;
+        const bool taken = verdict == FilterVerdict::Taken;
         // Who the entry is matters only for one the purge would take.
-        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found, failure) == PurgeStep::Keep ||
+        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found && !taken,
+                            taken ? FailureKind::NotFound : failure) == PurgeStep::Keep ||
             HoldsBackupFolder(*destFolder, name))
             continue;
         if (emptiedSincePlan()) {
@@ -355,7 +361,7 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
             RecordPassedOver(dest);
             return RemoveLeftovers(*destFolder);
         }
-        if (DiscardEntryAt(*destFolder, name) == Deletion::Stop) return 0;
+        if (DiscardPurged(*destFolder, name) == Deletion::Stop) return 0;
     }
     return 1;
 }

@@ -212,6 +212,21 @@ private:
     // each entry recorded, or into the backup folder when the run has one.
     // One that holds the backup folder never goes (Stop, the user told).
     Deletion DiscardEntryAt(const CFolder& folder, const std::string& name);
+    // The user's filter rules (left_out.cpp). Whether they leave out the
+    // entry at `path` below `root` (the source or the destination folder).
+    bool IsLeftOut(const std::string& root, const std::string& path, bool isFolder) const;
+    // What they make of the purge candidate `name` of the destination folder
+    // `folder`: spared (left out), taken (left out, with --delete-excluded),
+    // or none of their business.
+    enum class FilterVerdict { None, Spared, Taken };
+    FilterVerdict FilterVerdictOf(const CFolder& folder, const std::string& name, bool isFolder) const;
+    // Whether the destination folder `folder` holds an entry the rules spare.
+    bool HoldsLeftOut(const CFolder& folder) const;
+    bool SparesInside(const CFolder& folder, const std::string& name, CFolder& child) const;
+    // The purge's deletion of `name` of `folder` (and the plan of it): a
+    // folder that holds what the rules spare keeps that and loses the rest.
+    Deletion DiscardPurged(const CFolder& folder, const std::string& name);
+    void PlanPurged(const CFolder& folder, const std::string& name);
     // CopySecurity between two entries reached through handles ("" for the
     // folder itself); 0 on success, otherwise the system's code of the
     // failed write.
@@ -527,6 +542,8 @@ private:
     std::atomic<int> m_nTimesCompared{0};
     std::atomic<int> m_nHoursShifted[2 * kShiftHours + 1] = {};
     Likeness m_likeness;
+    std::shared_ptr<const CPathFilter> m_pFilter;  // from the run's options; may be null
+    bool m_bDeleteExcluded = false;                // from the run's options
     std::int64_t m_nModifyWindow = 0;            // from the run's options
     std::optional<VolumeCaps> m_givenCaps;       // from the run's options
     mutable std::mutex m_reportLock;                 // guards the seven members below

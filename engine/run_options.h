@@ -10,6 +10,7 @@
 namespace tessik {
 
 class CFolder;
+class CPathFilter;
 class IActionLog;
 struct PlanPromise;
 
@@ -71,6 +72,13 @@ struct RunOptions {
     // run deletes at most what it promised, and never purges a folder whose
     // source folder the plan found full and the run finds empty.
     std::shared_ptr<const PlanPromise> m_pPlan;
+    // The user's filter rules (path_filter.h): what they leave out of the
+    // source is neither copied nor counted, and the purge never takes a
+    // destination entry they leave out; none when null.
+    std::shared_ptr<const CPathFilter> m_pFilter;
+    // The purge takes what the rules leave out of the destination too
+    // (--delete-excluded); only with m_bDeleteExtra.
+    bool m_bDeleteExcluded = false;
 };
 
 }  // namespace tessik

@@ -160,9 +160,15 @@ void CMirrorEngine::PlanPurge(const std::string& source, const std::string& dest
         // An interrupted run's leftover, never the user's: it goes unnamed.
         if (!found && IsAbsence(failure) && IsOwnTemporary(name)) continue;
         ++listed;
-        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found, failure) == PurgeStep::Delete &&
+        // A rule that leaves the entry out spares it; with --delete-excluded
+        // it goes whatever the source holds.
+        const FilterVerdict verdict = FilterVerdictOf(destFolder, name, find.Kind() == EntryKind::Directory);
+        if (verdict == FilterVerdict::Spared) continue;
+        const bool taken = verdict == FilterVerdict::Taken;
+        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found && !taken,
+                            taken ? FailureKind::NotFound : failure) == PurgeStep::Delete &&
             !HoldsBackupFolder(destFolder, name))
-            PlanRemoval(find.GetFilePath());
+            PlanPurged(destFolder, name);
     }
     std::lock_guard lock(m_totalsLock);
     m_totals.m_nDestEntries += listed;

@@ -57,6 +57,8 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
                                                   : NamesBelow(options.m_strBackupBelowDest));
     m_pActionLog = options.m_pActionLog;
     m_nModifyWindow = options.m_nModifyWindow;
+    m_pFilter = options.m_pFilter;
+    m_bDeleteExcluded = options.m_bDeleteExcluded;
     m_givenCaps = options.m_destCaps;
     m_destCaps = {};
     m_destRoot.Close();

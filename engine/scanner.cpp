@@ -161,6 +161,7 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
         more = find.FindNextFile();
         const std::string name = find.GetFileName();
         if (IsNeverScanned(find, name)) continue;
+        if (IsLeftOut(m_strSource, JoinPath(source, name), find.Kind() == EntryKind::Directory)) continue;
         if (m_bPlanOnly && !noted) {
             // The run that carries the plan out never takes this folder
             // for empty.
