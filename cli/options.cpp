@@ -89,6 +89,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             options.itemize = true;
         } else if (arg == "--force") {
             options.force = true;
+        } else if (arg == "--no-record") {
+            options.noRecord = true;
+        } else if (StartsWithOption(arg, "--log-file")) {
+            std::optional<std::string> value = OptionValue("--log-file", arg, args, i, result.error);
+            if (!value) return result;
+            if (value->empty()) {
+                result.error = "--log-file needs a file";
+                return result;
+            }
+            options.logFile = *value;
         } else if (arg == "--delete-excluded") {
             options.deleteExcluded = true;
             options.deleteExtra = true;
@@ -232,7 +242,12 @@ std::string UsageText() {
            "  --no-sync         end without flushing DESTINATION's file system to its disk\n"
            "                    (by default a run that wrote anything does, so that what it\n"
            "                    reports done survives a power cut)\n"
-           "  --quiet           no progress display\n"
+           "  --log-file=FILE   also write the run's record, as text, to FILE (made or emptied)\n"
+           "  --no-record       keep no record of the run (by default every run that is not\n"
+           "                    a dry run leaves one, text and JSON Lines, in\n"
+           "                    $XDG_STATE_HOME/tessik/runs, else ~/.local/state/tessik/runs;\n"
+           "                    the newest 100 of the last 90 days are kept)\n"
+           "  --quiet           no progress display (the last line is still printed)\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"

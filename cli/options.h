@@ -33,6 +33,8 @@ struct Options {
     int jobs = 0;  // copy workers; 0: chosen by the machine
     std::int64_t modifyWindow = 0;  // seconds a destination time may lag its source's and still count
     std::string backupDir;  // move what the run deletes or replaces here; empty: none
+    bool noRecord = false;  // no record of the run in the runs folder
+    std::string logFile;    // the run's record as text here too; empty: none
     // --exclude, --include and --exclude-from, in the order given.
     std::vector<FilterSource> filters;
     bool deleteExcluded = false;  // the purge takes what the rules leave out too

@@ -20,6 +20,7 @@
 #include "exit_status.h"
 #include "platform/file_exception.h"
 #include "progress_line.h"
+#include "run_recording.h"
 #include "run_summary.h"
 #include "stop_signal.h"
 #include "terminal.h"
@@ -265,8 +266,10 @@ int RunMirror(const Options& options) {
                 finished = WeighDeletions(planned.m_totals, options, mayAsk, answerFd, terminal);
                 // A plan that finds nothing to change is the run: carrying
                 // it out would only scan both trees once more.
-                if (!finished && planned.m_totals.NothingToDo())
+                if (!finished && planned.m_totals.NothingToDo()) {
+                    CRunRecording(options, run, terminal).Finish(planned, engine.Progress(), StopSignal() != 0);
                     finished = ReportRun(planned, engine.Progress(), options, terminal);
+                }
             }
         }
         if (finished) {
@@ -274,8 +277,13 @@ int RunMirror(const Options& options) {
         } else {
             CActionLines lines(options.dryRun ? CActionLines::Order::ByPath : CActionLines::Order::AsTaken);
             if (options.dryRun) run.m_mode = RunMode::Plan;
-            if (options.dryRun || options.itemize) run.m_pActionLog = &lines;
+            CRunRecording record(options, run, terminal);
+            CActionLogFanOut logs;
+            if (options.dryRun || options.itemize) logs.Add(&lines);
+            logs.Add(record.Log());
+            if (!logs.Empty()) run.m_pActionLog = &logs;
             DriveRun(engine, run, terminal, &lines);
+            record.Finish(engine.Report(), engine.Progress(), StopSignal() != 0);
             status = ReportRun(engine.Report(), engine.Progress(), options, terminal);
         }
     }

@@ -54,6 +54,8 @@ std::string RecordNamePart(std::string_view destination) {
     // The folder's own name: the last component, trailing separators left out.
     while (destination.size() > 1 && IsPathSeparator(destination.back())) destination.remove_suffix(1);
     std::string_view name = BaseName(destination);
+    // A root has no name of its own.
+    if (std::all_of(name.begin(), name.end(), IsPathSeparator)) name = {};
     std::string part;
     for (std::size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);

@@ -41,7 +41,7 @@ struct Pipe {
 
 // In the child, after fork: only async-signal-safe calls until exec.
 [[noreturn]] void ExecChild(const std::vector<std::string>& argv, const RunOptions& options,
-                            int in, int out, int err, int ttySlave, bool searchPath) {
+                            int in, int out, int err, int ttySlave, bool searchPath, char** envp) {
     setsid();  // no controlling terminal unless we give it one below
     if (ttySlave >= 0) ioctl(ttySlave, TIOCSCTTY, 0);
     dup2(in, 0);
@@ -70,11 +70,20 @@ struct Pipe {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     if (searchPath) {
-        execvp(args[0], args.data());
+        execvpe(args[0], args.data(), envp);
     } else {
-        execv(args[0], args.data());
+        execve(args[0], args.data(), envp);
     }
     _exit(127);
+}
+
+// The environment of the child: this one, with XDG_STATE_HOME set.
+std::vector<std::string> ChildEnvironment(const RunOptions& options) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "XDG_STATE_HOME=", 15) != 0) env.emplace_back(*e);
+    env.push_back("XDG_STATE_HOME=" + (options.stateHome.empty() ? DefaultStateHome() : options.stateHome));
+    return env;
 }
 
 RunResult Run(const std::vector<std::string>& argv, const RunOptions& options, bool searchPath) {
@@ -94,9 +103,14 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options, b
     int childIn = options.terminal ? slave : (options.stdinText ? inPipe.fd[0] : devNull);
     int childErr = options.terminal ? slave : errPipe.fd[1];
 
+    const std::vector<std::string> env = ChildEnvironment(options);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
     pid_t pid = fork();
     if (pid < 0) Fail("fork");
-    if (pid == 0) ExecChild(argv, options, childIn, outPipe.fd[1], childErr, slave, searchPath);
+    if (pid == 0) ExecChild(argv, options, childIn, outPipe.fd[1], childErr, slave, searchPath, envp.data());
 
     close(devNull);
     if (slave >= 0) close(slave);
@@ -191,6 +205,29 @@ struct ProgramCopy {
 };
 
 }  // namespace
+
+namespace {
+
+struct StateHome {
+    std::string folder;
+    StateHome() {
+        const char* base = std::getenv("TMPDIR");
+        folder = std::string(base && *base ? base : "/tmp") + "/tessik-state-XXXXXX";
+        if (!mkdtemp(folder.data())) Fail("mkdtemp");
+        if (chmod(folder.c_str(), 01777) != 0) Fail("chmod");
+    }
+    ~StateHome() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+}  // namespace
+
+const std::string& DefaultStateHome() {
+    static const StateHome home;
+    return home.folder;
+}
 
 const std::string& MirrorCopyForOtherUsers() {
     static const ProgramCopy copy;

@@ -31,6 +31,10 @@ struct RunOptions {
     int pendingSignal = 0;
     // Starts the program with hang-up ignored, as nohup does.
     bool ignoreHangUp = false;
+    // XDG_STATE_HOME of the program, where it keeps the records of its
+    // runs; when empty, a folder of the tests' own (DefaultStateHome), so
+    // that no test writes into the state folder of the user running it.
+    std::string stateHome;
     // Called about every 10 ms while the child runs, with its pid and what
     // it has written to standard error so far.
     std::function<void(pid_t, const std::string&)> onTick;
@@ -51,6 +55,11 @@ struct RunResult {
 
 // The path of the built program.
 const char* MirrorPath();
+
+// A fresh folder of the temporary area that every user may write (mode
+// 1777), made on first use and removed when the tests end: the programs'
+// XDG_STATE_HOME unless a test gives its own.
+const std::string& DefaultStateHome();
 
 // Runs with RunOptions::uid use a copy of the program in a fresh folder of
 // the temporary area (TMPDIR, else /tmp) that every user may enter: the
