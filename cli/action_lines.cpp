@@ -16,6 +16,7 @@ const char* KindWord(ActionKind kind) {
         case ActionKind::Delete: return "delete";
         case ActionKind::Backup: return "backup";
         case ActionKind::PassOver: return "skip";
+        case ActionKind::Move: return "move";
     }
     return "?";
 }
@@ -29,6 +30,9 @@ std::string PathText(const std::string& path, bool folder) {
 }  // namespace
 
 std::string FormatActionLine(const RunAction& action) {
+    if (action.m_kind == ActionKind::Move)
+        return "move " + PathText(action.m_strMovedFrom, action.m_bFolder) + " -> " +
+               PathText(action.m_strPath, action.m_bFolder);
     std::string line = std::string(KindWord(action.m_kind)) + " " +
                        PathText(action.m_strPath, action.m_bFolder);
     if (action.m_kind == ActionKind::Backup)
@@ -52,6 +56,7 @@ std::string FormatPlanTotals(const RunReport& report, bool withBackup) {
                        "folders to make: " + n(t.m_nFoldersToMake) + "\n" +
                        "entries to delete: " + n(t.m_nFilesToDelete + t.m_nFoldersToDelete) + " (" +
                        n(t.m_nFilesToDelete) + " files, " + n(t.m_nFoldersToDelete) + " folders)\n";
+    if (t.m_nMoved > 0) text += "entries to move at the destination: " + n(t.m_nMoved) + "\n";
     if (withBackup) text += "entries to move to the backup folder: " + n(t.m_nMovedToBackup) + "\n";
     const std::int64_t passedOver =
         static_cast<std::int64_t>(report.m_specialFiles.size() + report.m_unreadableDirs.size());

@@ -250,10 +250,11 @@ int RunMirror(const Options& options) {
         // drive or share drops away and leaves an empty folder at its path.
         run.m_pSourceRoot = OpenSourceRoot(options.source);
 
-        // A purge is planned first when its deletions are to be weighed:
-        // nothing is written before the answer.
+        // A purge is planned first: its deletions are weighed before anything
+        // is written, and what it would delete and copy again under another
+        // name becomes a move.
         std::optional<int> finished;  // the exit status when no run follows the plan
-        if (options.deleteExtra && !options.dryRun && (!options.force || options.maxDelete)) {
+        if (options.deleteExtra && !options.dryRun) {
             RunOptions plan = run;
             plan.m_mode = RunMode::Plan;
             DriveRun(engine, plan, terminal, nullptr);

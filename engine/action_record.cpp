@@ -55,6 +55,7 @@ void CMirrorEngine::RecordAction(ActionKind kind, const std::string& dest, bool 
                 break;
             case ActionKind::Backup: ++m_totals.m_nMovedToBackup; break;
             case ActionKind::PassOver: ++m_totals.m_nPassedOver; break;
+            case ActionKind::Move: ++m_totals.m_nMoved; break;
         }
     }
     if (m_pActionLog == nullptr) return;
@@ -64,6 +65,8 @@ void CMirrorEngine::RecordAction(ActionKind kind, const std::string& dest, bool 
     action.m_bFolder = folder;
     action.m_nSize = size;
     action.m_strBackupPath = std::move(backupPath);
+    // A plan of a purge tells its actions once it knows which become moves.
+    if (m_movePlan.Hold(action)) return;
     // Several copy workers may act at once; the log hears one at a time.
     std::lock_guard lock(m_actionLogLock);
     m_pActionLog->Record(action);

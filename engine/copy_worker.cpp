@@ -86,6 +86,7 @@ void CMirrorEngine::CopyThreadProc() {
     const std::size_t started = helpers.size() + 1;
     m_bRanToEnd = std::all_of(exhausted.begin(), exhausted.begin() + static_cast<std::ptrdiff_t>(started),
                               [](char e) { return e != 0; });
+    std::vector<MovePair> moves = FinishMovePlan(m_bPlanOnly && m_bRanToEnd);
     if (m_bPlanOnly && m_bRanToEnd) {
         // The scan has ended with the last job: the plan is complete.
         std::int64_t deletions = 0;
@@ -93,7 +94,9 @@ void CMirrorEngine::CopyThreadProc() {
             std::lock_guard lock(m_totalsLock);
             deletions = m_totals.EntriesToDelete();
         }
-        auto plan = std::make_shared<const PlanPromise>(m_planBuilder.Take(deletions));
+        PlanPromise promise = m_planBuilder.Take(deletions);
+        promise.m_moves = std::move(moves);
+        auto plan = std::make_shared<const PlanPromise>(std::move(promise));
         std::lock_guard lock(m_reportLock);
         m_pMadePlan = std::move(plan);
     }

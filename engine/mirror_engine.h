@@ -32,6 +32,7 @@
 #include "folder_node.h"
 #include "job_queue.h"
 #include "manual_reset_event.h"
+#include "move_plan.h"
 #include "mirror_rules.h"
 #include "plan_promise.h"
 #include "progress_snapshot.h"
@@ -358,6 +359,22 @@ private:
     // The deletion beyond the limit: the user is told, the run ends.
     Deletion RefuseOverLimit(const std::string& path);
     void PlanReleases(const CopyJob& job);
+    // Moves (plan_moves.cpp, carry_moves.cpp). A plan of a purge gathers the
+    // entry `name` of the destination folder `folder` that it would delete,
+    // with its tree, and what it would make where nothing stands (`source`
+    // null for a folder).
+    void GatherDeleted(const CFolder& folder, const std::string& name);
+    void GatherCreated(const std::string& dest, const FileStatus* source);
+    // At the plan's end (copy thread): pairs them when the plan is
+    // `complete`, takes the pairs out of its sums, records the moves and
+    // tells the log the actions it held back.
+    std::vector<MovePair> FinishMovePlan(bool complete);
+    void RecordMove(const MovePair& pair);
+    // A run carrying out a plan, before its scan (scan thread): renames each
+    // entry the plan paired, where it is still the entry planned.
+    void CarryOutMoves();
+    bool CarryOutMove(const CFolder& root, const MovePair& pair);
+    bool SameContentForMove(const MovePair& pair, const CFolder& destFolder, const std::string& destName);
     // The last-write time a destination folder should get; raises
     // CFileException when the source cannot be read.
     static TimeValue WantedFolderTime(const FolderNode& folder);
@@ -502,6 +519,7 @@ private:
     int m_nSourceRootError = 0;
     std::shared_ptr<const PlanPromise> m_pPlan;  // the plan a real run carries out; may be null
     PlanPromiseBuilder m_planBuilder;            // a plan's, as its scan goes
+    CMovePlan m_movePlan;                        // a plan's moves, as its scan goes
     std::shared_ptr<const PlanPromise> m_pMadePlan;  // a finished plan's; guarded by m_reportLock
     bool m_bPlanOnly = false;             // from the run's options; read by the copy thread
     IActionLog* m_pActionLog = nullptr;   // from the run's options; told on the copy thread

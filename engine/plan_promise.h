@@ -12,6 +12,9 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
+
+#include "move_pairs.h"
 
 namespace tessik {
 
@@ -21,6 +24,10 @@ struct PlanPromise {
     // The source folders, by their paths below the source ("." for the
     // source itself), that the plan found with at least one entry.
     std::unordered_set<std::string> m_fullFolders;
+    // Destination entries the run renames to their new place before it
+    // scans, instead of copying them again and deleting the old copies; not
+    // counted in m_nDeletions.
+    std::vector<MovePair> m_moves;
 
     // The most entries the run may delete.
     std::int64_t DeletionLimit() const { return m_nDeletions + std::max<std::int64_t>(kMargin, m_nDeletions / 20); }

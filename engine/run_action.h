@@ -15,6 +15,7 @@ enum class ActionKind : std::uint8_t {
     Delete,       // an entry is deleted (a folder after everything in it)
     Backup,       // an entry is moved into the backup folder instead of deleted or replaced
     PassOver,     // a source entry that the run passes over (special file, unreadable folder)
+    Move,         // an entry the destination already holds is renamed to its new place
 };
 
 struct RunAction {
@@ -29,6 +30,9 @@ struct RunAction {
     // For a move into the backup folder: the path there, relative to it (a
     // taken name gets a numbered suffix).
     std::string m_strBackupPath;
+    // For a move: the entry's old path, relative to the destination folder
+    // (m_strPath is its new one).
+    std::string m_strMovedFrom;
     bool operator==(const RunAction&) const = default;
 };
 
@@ -70,11 +74,16 @@ struct ActionTotals {
     // Jobs a preview could not decide, since the run would ask the user
     // first (a source entry that cannot be read).
     std::int64_t m_nUndecided = 0;
+    // Entries renamed at the destination instead of copied again and
+    // deleted (a folder that moves whole counts once); neither deletions
+    // nor copies.
+    std::int64_t m_nMoved = 0;
 
     // Whether the run would change nothing at the destination.
     bool NothingToDo() const {
         return m_nFilesToCopy == 0 && m_nFoldersToMake == 0 && m_nStatusWrites == 0 &&
-               EntriesToDelete() == 0 && m_nFolderTimes == 0 && m_nUndecided == 0;
+               EntriesToDelete() == 0 && m_nFolderTimes == 0 && m_nUndecided == 0 &&
+               m_nMoved == 0;
     }
 
     std::int64_t EntriesToDelete() const {

@@ -51,6 +51,7 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
         }
     }
     m_planBuilder.Clear();
+    m_movePlan.Reset(m_bPlanOnly && options.m_bDeleteExtra);
     m_strBackupDir = options.m_strBackupDir;
     m_backup.Reset(options.m_strBackupDir, m_strDest,
                    options.m_strBackupDir.empty() ? std::vector<std::string>()

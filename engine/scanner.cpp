@@ -71,6 +71,9 @@ void CMirrorEngine::ScanThreadProc() {
         CFolder destProbe;
         LearnDestination(destProbe.OpenRoot(m_strDest) ? &destProbe : nullptr);
     }
+    // Before the scan looks at anything: it then finds each moved entry up
+    // to date at its new place and nothing to purge at its old one.
+    CarryOutMoves();
     // One that the destination lock made empty for this run is made up like
     // a missing one.
     if (sourceIsFolder && (destMissing || m_bDestMade)) {

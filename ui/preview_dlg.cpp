@@ -25,6 +25,7 @@ QString CPreviewDlg::KindText(ActionKind kind) {
         case ActionKind::Delete: return tr("delete");
         case ActionKind::Backup: return tr("move to backup");
         case ActionKind::PassOver: return tr("pass over");
+        case ActionKind::Move: return tr("move");
     }
     return QString();
 }
@@ -49,6 +50,9 @@ CPreviewDlg::CPreviewDlg(const RunReport& plan, const std::vector<RunAction>& ac
                            locale.toString(static_cast<qlonglong>(t.m_nFilesToDelete)),
                            locale.toString(static_cast<qlonglong>(t.m_nFoldersToDelete))) +
                   QLatin1Char('\n') + tr("Entries passed over: %1").arg(locale.toString(passedOver));
+    if (t.m_nMoved > 0)
+        m_strTotals += QLatin1Char('\n') + tr("Entries moved at the destination instead of copied: %1")
+                                               .arg(locale.toString(static_cast<qlonglong>(t.m_nMoved)));
     if (t.m_nMovedToBackup > 0)
         m_strTotals += QLatin1Char('\n') + tr("Entries to move to the backup folder: %1")
                                                .arg(locale.toString(static_cast<qlonglong>(t.m_nMovedToBackup)));
@@ -73,6 +77,9 @@ CPreviewDlg::CPreviewDlg(const RunReport& plan, const std::vector<RunAction>& ac
         QString path = FromEngine(a.m_strPath);
         if (a.m_bFolder) path += QLatin1Char('/');
         if (a.m_kind == ActionKind::Backup) path += QStringLiteral(" → ") + FromEngine(a.m_strBackupPath);
+        if (a.m_kind == ActionKind::Move)
+            path = FromEngine(a.m_strMovedFrom) + (a.m_bFolder ? QStringLiteral("/") : QString()) +
+                   QStringLiteral(" → ") + path;
         const bool sized = !a.m_bFolder && (a.m_kind == ActionKind::Copy || a.m_kind == ActionKind::Update ||
                                             a.m_kind == ActionKind::Delete || a.m_kind == ActionKind::Backup);
         row(KindText(a.m_kind), path, sized ? locale.toString(static_cast<qulonglong>(a.m_nSize)) : QString());

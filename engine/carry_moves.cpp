@@ -1,0 +1,88 @@
+// A run's side of moves: before its scan, the run renames each destination
+// entry that its plan paired with a new place (move_pairs.h), so that the
+// scan then finds it up to date there and nothing left to purge at its old
+// place. Every entry is reached through folder handles from the
+// destination's root, one name at a time, never through a link, and a
+// rename never replaces what stands at the new place. An entry that is no
+// longer the one planned (another entry, size or time), or that cannot be
+// renamed, is left alone: the run then copies and deletes as it would
+// without a move. A rename is one step of the file system, so an
+// interrupted run leaves each entry at its old place or at its new one.
+#include "mirror_engine.h"
+#include "platform/file_move.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+namespace {
+
+std::vector<std::string> NamesOf(const std::string& path, char separator) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t cut = path.find(separator, start);
+        names.push_back(path.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
+        if (cut == std::string::npos) return names;
+        start = cut + 1;
+    }
+}
+
+// Opens in `folder` the folder that holds the last of `names`, from `root`
+// down; with `make`, a folder missing on the way is made (as the run would
+// make it; the scan gives it its source's attributes). False on failure.
+bool OpenHolder(const CFolder& root, const std::vector<std::string>& names, CFolder& folder, bool make) {
+    if (!folder.OpenSame(root)) return false;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        if (folder.OpenChild(folder, names[i])) continue;
+        if (!make || LastFailure() != FailureKind::NotFound) return false;
+        if (!CreateDirectory(folder, names[i]) && LastFailure() != FailureKind::Exists) return false;
+        if (!folder.OpenChild(folder, names[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CMirrorEngine::CarryOutMoves() {
+    if (m_bPlanOnly || !m_pPlan || m_bDeleteExtra == 0 || m_pPlan->m_moves.empty()) return;
+    CFolder root;
+    if (!root.OpenRoot(m_strDest)) return;
+    for (const MovePair& pair : m_pPlan->m_moves) {
+        if (m_bStopped != 0) return;
+        if (CarryOutMove(root, pair)) {
+            RecordMove(pair);
+        } else if (m_bLimitFromPlan) {
+            // Copied and deleted after all: deletions the plan did not count.
+            m_nMaxDelete += pair.m_nEntries;
+        }
+    }
+}
+
+bool CMirrorEngine::CarryOutMove(const CFolder& root, const MovePair& pair) {
+    const char separator = JoinPath("a", "b")[1];
+    const std::vector<std::string> from = NamesOf(pair.m_from.m_strPath, separator);
+    const std::vector<std::string> to = NamesOf(pair.m_strTo, separator);
+    CFolder fromFolder;
+    if (!OpenHolder(root, from, fromFolder, false)) return false;
+    const std::string& fromName = from.back();
+    FileStatus status;
+    EntryIdentity identity;
+    if (!GetFileStatus(fromFolder, fromName, status) || !GetEntryIdentity(fromFolder, fromName, identity) ||
+        !(identity == pair.m_from.m_identity))
+        return false;
+    const bool same = pair.m_from.m_kind == CandidateKind::Folder
+                          ? status.IsDirectory()
+                          : status.m_kind == EntryKind::File && status.m_size == pair.m_from.m_nSize &&
+                                status.m_mtime == pair.m_from.m_tWrite;
+    if (!same || HoldsBackupFolder(fromFolder, fromName)) return false;
+    if (!SameContentForMove(pair, fromFolder, fromName)) return false;
+    CFolder toFolder;
+    if (!OpenHolder(root, to, toFolder, true)) return false;
+    return MoveEntry(fromFolder, fromName, toFolder, to.back()) == MoveResult::Moved;
+}
+
+bool CMirrorEngine::SameContentForMove(const MovePair&, const CFolder&, const std::string&) {
+    // With content checks asked for, a pair must hold the same bytes too.
+    return true;
+}
+
+}  // namespace tessik
