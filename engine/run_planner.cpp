@@ -1,0 +1,244 @@
+// The planner: a preview's copy thread. It takes the scanner's jobs as the
+// copy worker would and, for each, asks the same decisions as the job's
+// routine (mirror_rules.h) about the same status reads; it records what the
+// routine would do and writes nothing. Where the routine would ask the user
+// (a source that cannot be read), nothing is planned: the run cannot say
+// yet what the answer will be.
+#include "mirror_engine.h"
+#include "up_to_date.h"
+#include "platform/file_exception.h"
+#include "platform/file_find.h"
+#include "platform/file_ops.h"
+#include "platform/volume_caps.h"
+
+namespace tessik {
+namespace {
+
+DestLook LookAt(const std::string& path) {
+    DestLook look;
+    look.m_bFound = GetFileStatus(path, look.m_status);
+    return look;
+}
+
+}  // namespace
+
+int CMirrorEngine::PlanJob(const CopyJob& job) {
+    switch (job.m_type) {
+        case JobEnterDir:
+            SetDirText(job.m_strDest);
+            if (job.m_strSource == m_strSource) CountSourceRoot(job.m_strSource);
+            if (m_bDeleteExtra != 0) PlanPurge(job.m_strSource, job.m_strDest);
+            break;
+        case JobCopyFile: PlanFile(job.m_strSource, job.m_strDest); break;
+        case JobMakeDir: PlanFolder(job.m_strSource, job.m_strDest); break;
+        case JobFolderTimes:
+            // A folder's time is no action of its own; it is counted so that
+            // a plan that finds nothing else still tells a run to do it.
+            if (job.m_pSubfolder && FolderTimeDiffers(*job.m_pSubfolder)) {
+                std::lock_guard lock(m_totalsLock);
+                ++m_totals.m_nFolderTimes;
+            }
+            break;
+    }
+    return 1;
+}
+
+void CMirrorEngine::PlanReleases(const CopyJob& job) {
+    // A job's holds on its folders end as they do in a run, so that a
+    // folder's time is looked at once its content is complete.
+    auto release = [this](FolderNode& folder) {
+        if (!folder.Release() || folder.TimesMayBeKept() || !FolderTimeDiffers(folder)) return;
+        std::lock_guard lock(m_totalsLock);
+        ++m_totals.m_nFolderTimes;
+    };
+    if (job.m_pFolder) release(*job.m_pFolder);
+    if (job.m_pSubfolder && job.m_type != JobFolderTimes) release(*job.m_pSubfolder);
+}
+
+void CMirrorEngine::NoteUndecided() {
+    std::lock_guard lock(m_totalsLock);
+    ++m_totals.m_nUndecided;
+}
+
+void CMirrorEngine::CountSourceRoot(const std::string& source) {
+    std::int64_t entries = 0;
+    CFileFind find;
+    const CFolder* root = SourceCursor().Open(source);
+    bool more = root != nullptr && find.FindFile(*root);
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots()) ++entries;
+    }
+    std::lock_guard lock(m_totalsLock);
+    m_totals.m_nSourceRootEntries = entries;
+}
+
+void CMirrorEngine::PlanFile(const std::string& source, const std::string& dest) {
+    SetFileText(dest);
+    FileStatus sourceStatus;
+    std::string name;
+    const CFolder* folder = SourceCursor().OpenParent(source, name);
+    if (folder == nullptr || !GetFileStatus(*folder, name, sourceStatus) ||
+        (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link)) {
+        NoteUndecided();  // the run asks
+        return;
+    }
+    const std::uint64_t bytes = sourceStatus.m_kind == EntryKind::File ? sourceStatus.m_size : 0;
+    switch (DecideFileStep(sourceStatus, LookAt(dest), m_likeness)) {
+        case FileStep::UpToDate:
+            if (m_bCopySecurity != 0 && !SameSecurity(source, dest))
+                RecordAction(ActionKind::WriteStatus, dest, false, 0);
+            break;
+        case FileStep::WriteStatus: RecordAction(ActionKind::WriteStatus, dest, false, 0); break;
+        case FileStep::Create:
+            if (m_movePlan.IsGathering()) GatherCreated(dest, &sourceStatus);
+            RecordAction(ActionKind::Copy, dest, false, bytes);
+            break;
+        case FileStep::Replace:
+            if (!m_strBackupDir.empty()) PlanRemoval(dest);
+            RecordAction(ActionKind::Update, dest, false, bytes);
+            break;
+        case FileStep::ClearAndCreate:
+            PlanRemoval(dest);
+            RecordAction(ActionKind::Copy, dest, false, bytes);
+            break;
+    }
+}
+
+void CMirrorEngine::PlanFolder(const std::string& source, const std::string& dest) {
+    // Looked at from its parent, as the routine does; "root/." is the root.
+    std::string name;
+    const CFolder* folder =
+        BaseName(source) == "." ? SourceCursor().Open(source) : SourceCursor().OpenParent(source, name);
+    const std::optional<FileAttributes> sourceAttributes =
+        folder != nullptr ? GetFileAttributes(*folder, name) : std::nullopt;
+    if (!sourceAttributes) {
+        NoteUndecided();  // the run asks
+        return;
+    }
+    const DestLook look = LookAt(dest);
+    switch (DecideFolderStep(look)) {
+        case FolderStep::Keep: {
+            // Compared as the routine compares them; with security on, the
+            // security copy may already bring the mode.
+            const std::optional<FileAttributes> now = GetFileAttributes(dest);
+            if (MadeForRun(dest)) {
+                RecordAction(ActionKind::MakeFolder, dest, true, 0);
+            } else if ((now && *now != FolderAttributesFor(*sourceAttributes)) ||
+                       (m_bCopySecurity != 0 && !SameSecurity(source, dest))) {
+                RecordAction(ActionKind::WriteStatus, dest, true, 0);
+            }
+            break;
+        }
+        case FolderStep::ClearAndMake:
+            PlanRemoval(dest);
+            RecordAction(ActionKind::MakeFolder, dest, true, 0);
+            break;
+        case FolderStep::Make:
+            if (m_movePlan.IsGathering()) GatherCreated(dest, nullptr);
+            RecordAction(ActionKind::MakeFolder, dest, true, 0);
+            break;
+    }
+}
+
+void CMirrorEngine::PlanPurge(const std::string& source, const std::string& dest) {
+    // As the purge: without its source folder (gone since the scan, or a
+    // link below the root) nothing can be told to lack a counterpart.
+    const CFolder* sourceFolder = SourceCursor().Open(source);
+    if (sourceFolder == nullptr) return;
+    // A handle of its own: the removals below move the cursor.
+    CFolder destFolder;
+    const CFolder* destAt = DestCursor().Open(dest);
+    if (destAt == nullptr || !destFolder.OpenSame(*destAt)) return;
+    CFileFind find;
+    bool more = find.FindFile(destFolder);
+    std::int64_t listed = 0;
+    CFolder sourceNames;
+    const NamesByFold folded =
+        m_destCaps.m_bFoldsCase && sourceNames.OpenRoot(source) ? SourceNamesByFold(sourceNames) : NamesByFold();
+    while (more && m_bStopped == 0) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        const std::string name = find.GetFileName();
+        FileStatus status;
+        const bool found = folded.count(FoldCase(name)) != 0 || GetFileStatus(*sourceFolder, name, status);
+        const FailureKind failure = found ? FailureKind::None : LastFailure();
+        // An interrupted run's leftover, never the user's: it goes unnamed.
+        if (!found && IsAbsence(failure) && IsOwnTemporary(name)) continue;
+        ++listed;
+        // A rule that leaves the entry out spares it; with --delete-excluded
+        // it goes whatever the source holds.
+        const FilterVerdict verdict = FilterVerdictOf(destFolder, name, find.Kind() == EntryKind::Directory);
+        if (verdict == FilterVerdict::Spared) continue;
+        const bool taken = verdict == FilterVerdict::Taken;
+        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found && !taken,
+                            taken ? FailureKind::NotFound : failure) == PurgeStep::Delete &&
+            !HoldsBackupFolder(destFolder, name)) {
+            if (m_movePlan.IsGathering()) GatherDeleted(destFolder, name);
+            PlanPurged(destFolder, name);
+        }
+    }
+    std::lock_guard lock(m_totalsLock);
+    m_totals.m_nDestEntries += listed;
+}
+
+void CMirrorEngine::PlanRemoval(const std::string& dest) {
+    std::string name;
+    const CFolder* parent = DestCursor().OpenParent(dest, name);
+    if (parent != nullptr && HoldsBackupFolder(*parent, name)) return;  // the run refuses, and ends
+    if (m_strBackupDir.empty()) {
+        PlanDeleteTree(dest);
+        return;
+    }
+    FileStatus status;
+    if (!GetFileStatus(dest, status)) return;
+    // A folder moves whole; its entries count among those it takes away.
+    const std::int64_t inside = status.IsDirectory() ? CountTree(dest) : 0;
+    {
+        std::lock_guard lock(m_totalsLock);
+        m_totals.m_nDestEntries += inside;
+        m_totals.m_nMovedToBackup += inside;
+    }
+    RecordAction(ActionKind::Backup, dest, status.IsDirectory(), status.m_size,
+                 BackupNameFor(RelativeToDest(dest)));
+}
+
+std::int64_t CMirrorEngine::CountTree(const std::string& folder) {
+    std::int64_t entries = 0;
+    CFileFind find;
+    bool more = find.FindFile(folder);
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        ++entries;
+        if (find.IsDirectory()) entries += CountTree(find.GetFilePath());
+    }
+    return entries;
+}
+
+void CMirrorEngine::PlanDeleteTree(const std::string& path) {
+    FileStatus status;
+    if (!GetFileStatus(path, status)) return;  // gone already, or the run asks
+    if (!status.IsDirectory()) {
+        RecordAction(ActionKind::Delete, path, false, status.m_size);
+        return;
+    }
+    std::int64_t listed = 0;
+    {
+        CFileFind find;
+        bool more = find.FindFile(path);
+        while (more) {
+            more = find.FindNextFile();
+            if (find.IsDots()) continue;
+            ++listed;
+            PlanDeleteTree(find.GetFilePath());
+        }
+    }
+    {
+        std::lock_guard lock(m_totalsLock);
+        m_totals.m_nDestEntries += listed;
+    }
+    RecordAction(ActionKind::Delete, path, true, 0);
+}
+
+}  // namespace tessik
