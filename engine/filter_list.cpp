@@ -4,6 +4,7 @@
 
 #include "platform/file.h"
 #include "platform/file_exception.h"
+#include "platform/file_status.h"
 
 namespace tessik {
 namespace {
@@ -13,6 +14,11 @@ constexpr std::size_t kLargestFilterFile = 16u << 20;
 
 // The whole file at `path`; false with `why` when it cannot be read.
 bool ReadWhole(const std::string& path, std::string& text, std::string& why) {
+    // A folder opens on some systems and reads as nothing useful.
+    if (FileStatus status; GetFileStatus(path, status) && status.IsDirectory()) {
+        why = "a folder, not a file";
+        return false;
+    }
     try {
         CFile file;
         if (!file.OpenRead(path)) {

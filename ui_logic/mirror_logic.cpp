@@ -56,6 +56,10 @@ std::optional<RunOptions> CMirrorLogic::Options(const CopyRequest& request, Copy
     options.m_bCopySecurity = request.m_bCopySecurity;
     options.m_nStartPauseMillis = m_nStartPauseMillis;
     options.m_nJobs = m_nJobs;
+    if (!TakePairFilters(options)) {
+        outcome = CopyOutcome::Refused;
+        return std::nullopt;
+    }
     // Opened once: the plan and the run read the same source, even if a
     // drive or share drops away and leaves an empty folder at its path.
     options.m_pSourceRoot = OpenSourceRoot(request.m_strSource);

@@ -16,6 +16,7 @@
 #include "engine/mirror_engine.h"
 #include "engine/progress_text.h"
 #include "mirror_view.h"
+#include "pair_filters.h"
 #include "recent_list.h"
 #include "rest_of_run.h"
 #include "run_end.h"
@@ -100,6 +101,12 @@ public:
     // The copy workers of the runs it starts (RunOptions::m_nJobs); 0, the
     // windows' own, lets each run find its count.
     void SetJobs(int jobs) { m_nJobs = jobs; }
+    // Where the folder pairs' filter rules are kept (pair_filters.h); a run
+    // and a preview of a pair leave out what its rules name. None: no rules.
+    void SetFilterStore(IFilterStore* store) { m_pFilterStore = store; }
+    IFilterStore* FilterStore() const { return m_pFilterStore; }
+    // How many rules the pair's list holds (for the line that says so).
+    int FilterCount(const std::string& source, const std::string& dest) const;
     const RecentList& RecentSource() const { return m_recentSource; }
     const RecentList& RecentDest() const { return m_recentDest; }
     // The folders and options of the current or last run.
@@ -124,6 +131,9 @@ private:
     // is not runnable, with `outcome` saying why.
     std::optional<RunOptions> Options(const CopyRequest& request, CopyOutcome& outcome);
     CopyOutcome Start(const CopyRequest& request, bool askAboutDeletions);
+    // Gives `options` its pair's filter rules (mirror_logic_filters.cpp);
+    // false, the user told why, when the stored list cannot be understood.
+    bool TakePairFilters(RunOptions& options);
     // Plans `options` and waits for the plan; Stopped when it was stopped.
     RunReport Plan(RunOptions options, IActionLog* log);
 
@@ -137,6 +147,7 @@ private:
     bool m_bRunOpen = false;  // a run was started and no tick has finished it yet
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
     int m_nJobs = 0;
+    IFilterStore* m_pFilterStore = nullptr;
     // StopAndWait runs the window's event loop: a command that arrives
     // meanwhile (a second "EXIT", the close box) must not start a second wait
     // or end the dialog under the first.

@@ -80,6 +80,26 @@ TEST(OptionsTest, ArgumentsThatAreUnderstood) {
     }
 }
 
+TEST(OptionsTest, FilterRulesKeepTheirOrder) {
+    const ParseResult parsed = ParseOptions({"--exclude=*.tmp", "--include", "keep.tmp", "--exclude-from=rules",
+                                             "--exclude", "#literal", "--delete-excluded", "a", "b"});
+    ASSERT_EQ(parsed.error, "");
+    using Kind = FilterSource::Kind;
+    const std::vector<std::pair<Kind, std::string>> expected = {
+        {Kind::Exclude, "*.tmp"}, {Kind::Include, "keep.tmp"}, {Kind::File, "rules"}, {Kind::Exclude, "#literal"}};
+    ASSERT_EQ(parsed.options.filters.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(parsed.options.filters[i].m_kind, expected[i].first) << i;
+        EXPECT_EQ(parsed.options.filters[i].m_strText, expected[i].second) << i;
+    }
+    // --delete-excluded is a kind of purge.
+    EXPECT_TRUE(parsed.options.deleteExcluded);
+    EXPECT_TRUE(parsed.options.deleteExtra);
+    EXPECT_EQ(ParseOptions({"--exclude=", "a", "b"}).error, "--exclude needs a pattern");
+    EXPECT_EQ(ParseOptions({"--exclude-from=", "a", "b"}).error, "--exclude-from needs a file");
+    EXPECT_EQ(ParseOptions({"--excluded=x", "a", "b"}).error, "unknown option --excluded=x");
+}
+
 TEST(OptionsTest, ArgumentsThatAreRefused) {
     struct Case {
         std::vector<std::string> args;

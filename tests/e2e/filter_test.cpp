@@ -195,7 +195,7 @@ TEST(FilterRefusalTest, RulesThatCannotBeReadWriteNothing) {
     };
     const Row rows[] = {
         {"MissingFile", nullptr, false, nullptr, {"FILE", "No such file or directory"}},
-        {"FolderAsFile", nullptr, true, nullptr, {"FILE", "Is a directory"}},
+        {"FolderAsFile", nullptr, true, nullptr, {"FILE: a folder, not a file"}},
         {"UnclosedBracketOnLineThree", "# c\nok\nfile[12\nlater\n", false, nullptr, {"FILE:3:", "never closed", "file[12"}},
         {"LoneBackslash", "a\\\n", false, nullptr, {"FILE:1:", "lone \\"}},
         {"BadInlinePattern", "ok\n", false, "[[:nope:]]", {"--exclude=[[:nope:]]", "unknown class"}},

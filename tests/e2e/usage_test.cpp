@@ -81,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DestinationParentMissing", {"SRC", "NOPARENT"}, "parent folder"},
         UsageCase{"DestinationIsDanglingLink", {"SRC", "DANGLING"}, "link that points nowhere"},
         UsageCase{"SourcePathTooLong", {"LONGPATH", "DST"}, "too long for the system"},
-        UsageCase{"DestinationNameTooLong", {"SRC", "LONGNAME"}, "too long for the system"}),
+        UsageCase{"DestinationNameTooLong", {"SRC", "LONGNAME"}, "too long for the system"},
+        UsageCase{"ExcludeWithoutPattern", {"--exclude=", "SRC", "DST"}, "--exclude needs a pattern"},
+        UsageCase{"ExcludeFromWithoutFile", {"SRC", "DST", "--exclude-from"}, "needs a value"},
+        UsageCase{"ExcludeFromMissingFile", {"--exclude-from=MISSING", "SRC", "DST"}, "cannot read the filter file"},
+        UsageCase{"ExcludeFromAFolder", {"--exclude-from", "SRC", "SRC", "DST"}, "a folder, not a file"},
+        UsageCase{"IncludeThatNamesNothing", {"--include=/", "SRC", "DST"}, "--include=/: no name"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(UsageTest, MissingSourceWithNameThatIsNotUtf8) {
