@@ -89,6 +89,19 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             options.itemize = true;
         } else if (arg == "--force") {
             options.force = true;
+        } else if (arg == "--checksum" || arg == "-c") {
+            options.checksum = true;
+        } else if (arg == "--verify") {
+            options.verify = true;
+        } else if (StartsWithOption(arg, "--verify-slice")) {
+            std::optional<std::string> value = OptionValue("--verify-slice", arg, args, i, result.error);
+            if (!value) return result;
+            const std::optional<std::int64_t> percent = ParseCount(*value);
+            if (!percent || *percent < 1 || *percent > 100) {
+                result.error = "--verify-slice takes a percentage from 1 to 100, not \"" + *value + "\"";
+                return result;
+            }
+            options.verifySlice = static_cast<int>(*percent);
         } else if (arg == "--no-record") {
             options.noRecord = true;
         } else if (StartsWithOption(arg, "--log-file")) {
@@ -235,6 +248,19 @@ std::string UsageText() {
            "                    nothing below a folder left out can be taken back in\n"
            "  --delete-excluded with --delete, delete what the rules leave out of DESTINATION\n"
            "                    too (implies --delete)\n"
+           "  -c, --checksum    compare a file of the same size and time by its content too,\n"
+           "                    and copy it when it differs (every such file is read on both\n"
+           "                    sides)\n"
+           "  --verify          read each copy back before it takes its name, and compare it\n"
+           "                    with what was read from the source; one that differs fails,\n"
+           "                    the old copy kept\n"
+           "  --verify-slice=PERCENT  compare the content of PERCENT of the up-to-date files\n"
+           "                    each run, those checked longest ago first, so the whole\n"
+           "                    mirror is checked every 100/PERCENT runs; one whose content\n"
+           "                    differs while size and time match is named (possible damage)\n"
+           "                    and copied again, unless --on-error=stop ends the run there.\n"
+           "                    The dates of the checks are kept in $XDG_STATE_HOME/tessik/checks\n"
+           "                    (else ~/.local/state/tessik/checks), never in DESTINATION\n"
            "  --backup-dir=DIR  move what the run deletes or replaces into DIR, under its\n"
            "                    path in DESTINATION (a taken name gets .~1~, .~2~, ...)\n"
            "  --wait            when another run is mirroring into DESTINATION, wait for it\n"

@@ -29,6 +29,9 @@ struct Options {
     bool dryRun = false;    // plan only: print what the run would do, write nothing
     bool itemize = false;   // print an action line for everything the run does
     bool force = false;     // no question before a large deletion
+    bool checksum = false;  // compare files of the same size and time by content
+    bool verify = false;    // read each copy back and compare it with the source
+    int verifySlice = 0;    // percent of the up-to-date files compared each run; 0: none
     std::optional<std::int64_t> maxDelete;  // refuse a run that would delete more entries
     int jobs = 0;  // copy workers; 0: chosen by the machine
     std::int64_t modifyWindow = 0;  // seconds a destination time may lag its source's and still count

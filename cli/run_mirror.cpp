@@ -12,6 +12,7 @@
 #include "answer_reader.h"
 #include "deletion_consent.h"
 #include "engine/backup_folder.h"
+#include "engine/check_dates.h"
 #include "engine/deletion_guard.h"
 #include "engine/destination_lock.h"
 #include "engine/folder_check.h"
@@ -19,6 +20,7 @@
 #include "engine/mirror_engine.h"
 #include "exit_status.h"
 #include "platform/file_exception.h"
+#include "platform/record_file.h"
 #include "progress_line.h"
 #include "run_recording.h"
 #include "run_summary.h"
@@ -121,6 +123,15 @@ int ReportRun(const RunReport& report, const ProgressSnapshot& final, const Opti
         terminal.PrintLines(Prefixed("passed over " + DisplayText(path) + DisplayText(why)));
     }
     for (const std::string& note : report.m_destNotes) terminal.PrintLines(Prefixed(DisplayText(note)));
+    for (const std::string& path : report.m_damagedFiles) {
+        terminal.PrintLines(
+            Prefixed(DisplayText(path) + " content differs, size and time the same: possible damage"));
+    }
+    if (!report.m_strCheckDatesNote.empty()) terminal.PrintLines(Prefixed(DisplayText(report.m_strCheckDatesNote)));
+    if (report.m_nContentCompared > 0 && !options.quiet) {
+        terminal.PrintLines(Prefixed("content compared: " + std::to_string(report.m_nContentCompared) +
+                                     (report.m_nContentCompared == 1 ? " file" : " files")));
+    }
     const int passedOver = report.m_nPassedOver;
 
     int status = kExitDone;
@@ -242,6 +253,10 @@ int RunMirror(const Options& options) {
         run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
         run.m_nJobs = options.jobs;
         run.m_nModifyWindow = options.modifyWindow;
+        run.m_bChecksum = options.checksum;
+        run.m_bVerify = options.verify;
+        run.m_nVerifySlicePercent = options.verifySlice;
+        if (options.verifySlice > 0) run.m_strCheckDatesFile = CheckDatesFileFor(ProgramStateFolder(), options.dest);
         run.m_bSyncAtEnd = !options.noSync;
         run.m_strBackupDir = options.backupDir;
         run.m_strBackupBelowDest = backup.m_strBelowDest;

@@ -2,6 +2,7 @@
 // What a run is asked to do, given whole to CMirrorEngine::StartRun.
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,24 @@ struct RunOptions {
     // source's still counts as as new (--modify-window); the destination's
     // own time grain is taken where it is wider.
     std::int64_t m_nModifyWindow = 0;
+    // Content checks (content_checks.cpp). A file of the same size and time
+    // is compared by content too, and copied when it differs (--checksum).
+    bool m_bChecksum = false;
+    // Each copy is read back before it takes its real name and compared
+    // with what was read from the source; one that differs fails, the old
+    // copy kept (--verify).
+    bool m_bVerify = false;
+    // Each run compares the content of this share (1 to 100 percent) of the
+    // up-to-date files, those checked longest ago first; 0: none
+    // (--verify-slice). The dates of the checks are kept in
+    // m_strCheckDatesFile, which the run reads at its start and replaces at
+    // its end; without one, nothing is remembered between runs.
+    int m_nVerifySlicePercent = 0;
+    std::string m_strCheckDatesFile;
+    // A test's stand-in for a disk that stores other bytes than it was
+    // given: called with each written copy's path (its temporary) once the
+    // copy is complete, before it is read back. None in a real run.
+    std::function<void(const std::string&)> m_fnAfterCopyWritten;
     // What the destination's file system keeps, when it is given rather than
     // learned by the run (a stand-in for a file system that cannot be
     // mounted where the engine's rules are tested).

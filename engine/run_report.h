@@ -51,6 +51,15 @@ struct RunReport {
     // What the run learned of the destination and tells once ("the
     // destination does not keep permission bits ...").
     std::vector<std::string> m_destNotes;
+    // Content checks: the files whose content was compared, and the bytes
+    // read from each side; the files found damaged (content differs while
+    // size and time match) by the verify slice, with their destination
+    // paths; and what the slice has to say of its record of dates (a
+    // damaged record started afresh), empty when nothing.
+    std::int32_t m_nContentCompared = 0;
+    std::int64_t m_nBytesCompared = 0;
+    std::vector<std::string> m_damagedFiles;
+    std::string m_strCheckDatesNote;
     // Why a thread of the run could not be started; empty when both were.
     std::string m_strThreadError;
     // The counters, final once the run has finished.

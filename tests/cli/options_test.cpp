@@ -129,5 +129,42 @@ TEST(OptionsTest, ArgumentsThatAreRefused) {
     }
 }
 
+TEST(OptionsTest, ContentChecks) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool checksum;
+        bool verify;
+        int slice;
+        std::string error;
+    };
+    const Case kCases[] = {
+        {"none", {"a", "b"}, false, false, 0, ""},
+        {"--checksum", {"--checksum", "a", "b"}, true, false, 0, ""},
+        {"-c as rsync has it", {"a", "-c", "b"}, true, false, 0, ""},
+        {"--verify", {"--verify", "a", "b"}, false, true, 0, ""},
+        {"--verify-slice=10", {"--verify-slice=10", "a", "b"}, false, false, 10, ""},
+        {"--verify-slice 100", {"--verify-slice", "100", "a", "b"}, false, false, 100, ""},
+        {"all three", {"-c", "--verify", "--verify-slice=1", "a", "b"}, true, true, 1, ""},
+        {"slice of 0", {"--verify-slice=0", "a", "b"}, false, false, 0,
+         "--verify-slice takes a percentage from 1 to 100, not \"0\""},
+        {"slice over 100", {"--verify-slice=101", "a", "b"}, false, false, 0,
+         "--verify-slice takes a percentage from 1 to 100, not \"101\""},
+        {"slice with a sign", {"--verify-slice=5%", "a", "b"}, false, false, 0,
+         "--verify-slice takes a percentage from 1 to 100, not \"5%\""},
+        {"slice without a value", {"a", "b", "--verify-slice"}, false, false, 0,
+         "option --verify-slice needs a value"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ParseResult result = ParseOptions(c.args);
+        EXPECT_EQ(result.error, c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(result.options.checksum, c.checksum);
+        EXPECT_EQ(result.options.verify, c.verify);
+        EXPECT_EQ(result.options.verifySlice, c.slice);
+    }
+}
+
 }  // namespace
 }  // namespace tessik::cli
