@@ -157,12 +157,15 @@ const char* ActionWord(ActionKind kind) {
         case ActionKind::Delete: return "delete";
         case ActionKind::Backup: return "backup";
         case ActionKind::PassOver: return "skip";
+        case ActionKind::Move: return "move";
     }
     return "?";
 }
 
 std::string RecordActionLine(const RunAction& action) {
     const std::string slash = action.m_bFolder ? "/" : "";
+    if (action.m_kind == ActionKind::Move)
+        return "move " + RecordText(action.m_strMovedFrom) + slash + " -> " + RecordText(action.m_strPath) + slash;
     std::string line = std::string(ActionWord(action.m_kind)) + " " + RecordText(action.m_strPath) + slash;
     if (action.m_kind == ActionKind::Backup) line += " -> " + RecordText(action.m_strBackupPath) + slash;
     return line;

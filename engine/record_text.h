@@ -29,7 +29,8 @@ std::string JsonPathField(std::string_view name, std::string_view raw);
 // The word of each action kind ("copy", "mkdir", ...), as the action lines
 // of tessik-mirror --itemize have them.
 const char* ActionWord(ActionKind kind);
-// An action line: "copy a/b.txt", "mkdir a/", "backup old.txt -> old.txt".
+// An action line: "copy a/b.txt", "mkdir a/", "backup old.txt -> old.txt",
+// "move old/a -> new/a".
 std::string RecordActionLine(const RunAction& action);
 
 // Days from 1970-01-01 to a date of the Gregorian calendar; so that the

@@ -177,6 +177,7 @@ void CRunRecord::Record(const RunAction& action) {
         action.m_kind == ActionKind::Backup)
         json += ", \"size\": " + std::to_string(action.m_nSize);
     if (action.m_kind == ActionKind::Backup) json += ", " + JsonPathField("backup", action.m_strBackupPath);
+    if (action.m_kind == ActionKind::Move) json += ", " + JsonPathField("moved_from", action.m_strMovedFrom);
     json += "}";
     const std::string line = RecordActionLine(action) + "\n";
     std::lock_guard lock(m_lock);
@@ -231,6 +232,7 @@ void CRunRecord::Finish(const RunReport& report, const ProgressSnapshot& final, 
     std::string work = Plural(t.m_nFoldersToMake, "folder made", "folders made") + ", " +
                        Plural(t.m_nFilesToCopy, "file copied", "files copied") + ", " +
                        Plural(deleted, "entry deleted", "entries deleted");
+    if (t.m_nMoved > 0) work += ", " + Plural(t.m_nMoved, "entry moved", "entries moved");
     if (t.m_nMovedToBackup > 0) work += ", " + std::to_string(t.m_nMovedToBackup) + " moved to the backup folder";
     work += ", " + std::to_string(passedCount) + " passed over, " + FormatByteCount(bytes) + " copied";
 
@@ -252,6 +254,7 @@ void CRunRecord::Finish(const RunReport& report, const ProgressSnapshot& final, 
                    ", \"folders_made\": " + std::to_string(t.m_nFoldersToMake) +
                    ", \"files_copied\": " + std::to_string(t.m_nFilesToCopy) +
                    ", \"deleted\": " + std::to_string(deleted) +
+                   ", \"moved\": " + std::to_string(t.m_nMoved) +
                    ", \"moved_to_backup\": " + std::to_string(t.m_nMovedToBackup) +
                    ", \"passed_over\": " + std::to_string(passedCount) + "}");
 

@@ -120,6 +120,9 @@ TEST_F(RunRecordTest, HoldsEveryActionAndSaysWhenItIsComplete) {
     record->Record(Action(ActionKind::Copy, "sub/new.txt", false, 12));
     record->Record(Action(ActionKind::Update, std::string("bad\xFF"), false, 3));
     record->Record(Action(ActionKind::Delete, "old", true));
+    RunAction move = Action(ActionKind::Move, "renamed", true);
+    move.m_strMovedFrom = "before";
+    record->Record(move);
 
     // Before the end: what was done is there, and the header says the
     // record is not finished.
@@ -143,7 +146,7 @@ TEST_F(RunRecordTest, HoldsEveryActionAndSaysWhenItIsComplete) {
     record->Finish(report, final, false);
 
     const std::string text = Read(record->TextPath());
-    for (const std::string line : {"mkdir sub/", "copy sub/new.txt", "update bad\\xFF", "delete old/",
+    for (const std::string line : {"mkdir sub/", "copy sub/new.txt", "update bad\\xFF", "delete old/", "move before/ -> renamed/",
                                    "Outcome:      finished, some items left out", "End of record."}) {
         SCOPED_TRACE(line);
         EXPECT_NE(text.find("\n" + line), std::string::npos) << text;
@@ -160,6 +163,7 @@ TEST_F(RunRecordTest, HoldsEveryActionAndSaysWhenItIsComplete) {
               std::string::npos)
         << json;
     EXPECT_NE(json.find(R"("path": "bad\\xFF", "path_hex": "626164ff")"), std::string::npos);
+    EXPECT_NE(json.find(R"("path": "renamed", "folder": true, "moved_from": "before"})"), std::string::npos) << json;
     EXPECT_NE(json.find(R"({"type": "unreadable_folder")"), std::string::npos);
     EXPECT_NE(json.find(R"({"type": "end", "outcome": "left_out")"), std::string::npos);
 
