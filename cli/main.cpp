@@ -12,6 +12,7 @@
 #include "run_mirror.h"
 #include "stop_signal.h"
 #include "terminal.h"
+#include "undo_mirror.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     // Set up before the folder checks: RunMirror finds it in place.
     InstallStopSignals();
     try {
+        if (parsed.options.undo) return UndoMirror(parsed.options);
         return RunMirror(parsed.options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", kProgramName, e.what());

@@ -89,6 +89,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             options.itemize = true;
         } else if (arg == "--force") {
             options.force = true;
+        } else if (arg == "--undo") {
+            options.undo = true;
         } else if (arg == "--checksum" || arg == "-c") {
             options.checksum = true;
         } else if (arg == "--verify") {
@@ -199,6 +201,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
 
+    if (options.undo) {
+        if (operands.size() != 1 || operands[0].empty()) {
+            result.error = "--undo takes one DESTINATION folder";
+            return result;
+        }
+        options.dest = operands[0];
+        return result;
+    }
     if (operands.size() != 2) {
         result.error = operands.size() < 2 ? "a SOURCE and a DESTINATION folder are needed"
                                            : "too many arguments: only SOURCE and DESTINATION";
@@ -214,6 +224,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return std::string("Usage: ") + kProgramName + " [OPTIONS] SOURCE DESTINATION\n" +
+           "       " + kProgramName + " --undo [--backup-dir=DIR] [--dry-run] DESTINATION\n" +
            "Mirror the folder tree SOURCE onto DESTINATION: copy new and changed files,\n"
            "create missing folders, mirror links as links; FIFOs, sockets and devices\n"
            "are passed over.\n"
@@ -263,6 +274,12 @@ std::string UsageText() {
            "                    (else ~/.local/state/tessik/checks), never in DESTINATION\n"
            "  --backup-dir=DIR  move what the run deletes or replaces into DIR, under its\n"
            "                    path in DESTINATION (a taken name gets .~1~, .~2~, ...)\n"
+           "  --undo            undo the last run into DESTINATION that had a backup folder:\n"
+           "                    what it made goes, what it moved into the backup folder comes\n"
+           "                    back, the folders it made go where empty; refused (status 2,\n"
+           "                    nothing changed) when DESTINATION changed since in any entry\n"
+           "                    the undo would touch. --backup-dir names the folder where\n"
+           "                    it is not the last run's; with --dry-run, only the list\n"
            "  --wait            when another run is mirroring into DESTINATION, wait for it\n"
            "                    to end instead of refusing\n"
            "  --no-sync         end without flushing DESTINATION's file system to its disk\n"
@@ -301,12 +318,20 @@ std::string UsageText() {
            "empty, asks first when the answers come from the terminal and is refused\n"
            "otherwise (exit status 2), unless --force is given.\n"
            "\n"
+           "Undo lines (--undo), the paths relative to DESTINATION and to the backup folder:\n"
+           "  remove PATH      a file or link the run made is removed\n"
+           "  rmdir PATH/      a folder the run made is removed (kept when not empty)\n"
+           "  restore PATH <- BACKUP  an entry the run moved into the backup folder comes back\n"
+           "  move back PATH <- NOW   an entry the run moved inside DESTINATION goes back\n"
+           "  drop BACKUP      the backup folder's copy of an entry put back goes\n"
+           "\n"
            "Exit status:\n"
            "  0  the run went to its end and nothing was passed over\n"
            "  1  the run went to its end, but an item was passed over or a folder could not be read\n"
-           "  2  bad usage, folders that cannot be mirrored, or a DESTINATION that another run\n"
+           "  2  bad usage, folders that cannot be mirrored, an undo refused or with nothing\n"
+           "     to undo, or a DESTINATION that another run\n"
            "     is mirroring into (nothing was written)\n"
-           "  3  the run was stopped\n";
+           "  3  the run was stopped (an undo: stopped or failed part way; run it again)\n";
 }
 
 }  // namespace tessik::cli

@@ -36,6 +36,7 @@ struct Options {
     int jobs = 0;  // copy workers; 0: chosen by the machine
     std::int64_t modifyWindow = 0;  // seconds a destination time may lag its source's and still count
     std::string backupDir;  // move what the run deletes or replaces here; empty: none
+    bool undo = false;      // undo the last run into dest from its journal in the backup folder
     bool noRecord = false;  // no record of the run in the runs folder
     std::string logFile;    // the run's record as text here too; empty: none
     // --exclude, --include and --exclude-from, in the order given.

@@ -26,6 +26,7 @@
 #include "run_summary.h"
 #include "stop_signal.h"
 #include "terminal.h"
+#include "undo_mirror.h"
 #include "terminal_prompt.h"
 #include "ui_logic/rest_of_run.h"
 #include "version.h"
@@ -259,6 +260,7 @@ int RunMirror(const Options& options) {
         if (options.verifySlice > 0) run.m_strCheckDatesFile = CheckDatesFileFor(ProgramStateFolder(), options.dest);
         run.m_bSyncAtEnd = !options.noSync;
         run.m_strBackupDir = options.backupDir;
+        NoteJournalOf(run, options);
         run.m_strBackupBelowDest = backup.m_strBelowDest;
         if (options.maxDelete) run.m_nMaxDelete = *options.maxDelete;
         // Opened once: the plan and the run read the same source, even if a

@@ -58,6 +58,24 @@ void CMirrorEngine::RecordAction(ActionKind kind, const std::string& dest, bool 
             case ActionKind::Move: ++m_totals.m_nMoved; break;
         }
     }
+    // The journal of a run with a backup folder (run_journal.h); the
+    // destination folder itself is never undone.
+    if (!m_bPlanOnly && dest != m_strDest && m_journal.IsOn()) {
+        switch (kind) {
+            case ActionKind::MakeFolder: m_journal.NoteMadeFolder(RelativeToDest(dest)); break;
+            case ActionKind::Copy:
+            case ActionKind::Update: {
+                // The worker's cursor stands in the entry's folder already.
+                std::string name;
+                const CFolder* parent = DestCursor().OpenParent(dest, name);
+                m_journal.NoteMade(RelativeToDest(dest), parent, name);
+                break;
+            }
+            case ActionKind::WriteStatus: m_journal.NoteAttributes(RelativeToDest(dest)); break;
+            case ActionKind::Delete: m_journal.NoteGone(RelativeToDest(dest)); break;
+            default: break;  // a move into the backup folder is noted by the move, with its place there
+        }
+    }
     if (m_pActionLog == nullptr) return;
     RunAction action;
     action.m_kind = kind;

@@ -139,6 +139,9 @@ CMirrorEngine::Deletion CMirrorEngine::MoveToBackup(const CFolder& folder, const
         const std::vector<std::string> parts = NamesBelow(RelativeToDest(dest));
         if (parts.empty()) ThrowOsError(SystemCodeFor(FailureKind::Other));
         std::string name;
+        // The entry as it lies in the backup folder, for the journal: a
+        // folder moved to another parent may have a time of its own there.
+        FileStatus moved = status;
         // Another worker may take the free name first: the move never
         // replaces, so it fails, and the next free name is tried.
         for (int attempt = 0;; ++attempt) {
@@ -148,9 +151,12 @@ CMirrorEngine::Deletion CMirrorEngine::MoveToBackup(const CFolder& folder, const
             if (!root || !holder.OpenSame(*root)) ThrowLastError();
             name = FindBackupPlace(holder, parts, true);
             const std::string last(BaseName(name));
-            const MoveResult moved = MoveEntry(folder, entry, holder, last);
-            if (moved == MoveResult::Moved) break;
-            if (moved == MoveResult::Failed) {
+            const MoveResult result = MoveEntry(folder, entry, holder, last);
+            if (result == MoveResult::Moved) {
+                (void)GetFileStatus(holder, last, moved);
+                break;
+            }
+            if (result == MoveResult::Failed) {
                 if (LastFailure() == FailureKind::Exists && attempt < 100) continue;
                 ThrowLastError();
             }
@@ -182,12 +188,14 @@ CMirrorEngine::Deletion CMirrorEngine::MoveToBackup(const CFolder& folder, const
             }
             const std::string parent(ParentFolder(name));
             name = parent == "." ? *placed : JoinPath(parent, *placed);
+            (void)GetFileStatus(holder, *placed, moved);
             // The copy is complete in the backup folder: what of the
             // original will not go is the user's to judge, as any deletion.
             const Deletion deleted = DeleteTreeAt(folder, entry, Recording::Off);
             if (deleted != Deletion::Deleted) return deleted;
             break;
         }
+        m_journal.NoteAside(RelativeToDest(dest), name, moved);
         RecordAction(ActionKind::Backup, dest, status.IsDirectory(), status.m_size, name);
         return Deletion::Deleted;
     } catch (const CFileException& e) {

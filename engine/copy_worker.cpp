@@ -100,6 +100,7 @@ void CMirrorEngine::CopyThreadProc() {
         std::lock_guard lock(m_reportLock);
         m_pMadePlan = std::move(plan);
     }
+    m_journal.End(m_bRanToEnd);
     // Before the end is told: what the run reports done is then on the disk.
     SyncWrittenFileSystems();
     m_nCopyEndMicros = SteadyMicros();

@@ -37,6 +37,7 @@
 #include "plan_promise.h"
 #include "progress_snapshot.h"
 #include "run_action.h"
+#include "run_journal.h"
 #include "run_options.h"
 #include "run_report.h"
 #include "scan_pool.h"
@@ -507,6 +508,7 @@ private:
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
     std::string m_strBackupDir;       // from the run's options; empty: none
     CBackupRoot m_backup;             // the run's backup folder, held once opened
+    CRunJournal m_journal;            // what a run with a backup folder did, for its undo
     // The most entries the run deletes: the options' limit, or its plan's
     // when that is lower (then m_bLimitFromPlan); negative: none.
     std::int64_t m_nMaxDelete = -1;

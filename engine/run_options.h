@@ -1,6 +1,7 @@
 #pragma once
 // What a run is asked to do, given whole to CMirrorEngine::StartRun.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <functional>
 #include <memory>
@@ -42,6 +43,9 @@ struct RunOptions {
     // Told of every action planned or done (run_action.h), on the copy
     // workers' threads; none when null. It must outlive the run.
     IActionLog* m_pActionLog = nullptr;
+    // A run with a backup folder keeps a journal there of what it did
+    // (run_journal.h), for its undo; told the journal's name once it is made.
+    std::function<void(const std::string& journal)> m_fnJournalOpened;
     // The copy workers: 0 chooses by the machine (CMirrorEngine::
     // AutomaticWorkerCount), 1 carries the jobs out one after another.
     int m_nJobs = 0;

@@ -57,6 +57,10 @@ void CMirrorEngine::ResetRunState(const RunOptions& options) {
                    options.m_strBackupDir.empty() ? std::vector<std::string>()
                                                   : NamesBelow(options.m_strBackupBelowDest));
     m_pActionLog = options.m_pActionLog;
+    if (m_bPlanOnly || m_strBackupDir.empty())
+        m_journal.Off();
+    else
+        m_journal.Begin(m_strDest, [this] { return m_backup.Root(true); }, options.m_fnJournalOpened);
     m_nModifyWindow = options.m_nModifyWindow;
     m_pFilter = options.m_pFilter;
     m_bDeleteExcluded = options.m_bDeleteExcluded;

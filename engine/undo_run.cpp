@@ -1,0 +1,609 @@
+#include "undo_run.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "backup_root.h"
+#include "run_journal.h"
+#include "platform/file.h"
+#include "platform/file_exception.h"
+#include "platform/file_find.h"
+#include "platform/file_move.h"
+#include "platform/file_ops.h"
+
+namespace tessik {
+namespace {
+
+constexpr const char* kProgressMark = ".undo-";
+// A copy brought back across volumes is made under this name beside its
+// place, with the step's number after it, and renamed once complete.
+constexpr const char* kCopyBackPrefix = ".tessik-undo-";
+
+std::string Reason(int code) {
+    const std::string text = SystemErrorText(code);
+    return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+// Opens the folder `names` below `root`, one name at a time, never through a
+// link. False on failure, the reason in LastSystemError().
+bool OpenBelow(const CFolder& root, const std::vector<std::string>& names, CFolder& out) {
+    if (!out.OpenSame(root)) return false;
+    for (const std::string& name : names)
+        if (!out.OpenChild(out, name)) return false;
+    return true;
+}
+
+// What stands at a path below a root.
+struct Look {
+    enum class State { Absent, Present, Blocked } m_state = State::Absent;
+    FileStatus m_status;
+    std::string m_strWhy;  // Blocked: why it cannot be looked at
+};
+
+Look LookAt(const CFolder& root, const std::string& path) {
+    Look look;
+    std::vector<std::string> names = NamesBelow(path);
+    if (names.empty()) {
+        look.m_state = Look::State::Blocked;
+        look.m_strWhy = "it names no entry";
+        return look;
+    }
+    const std::string last = names.back();
+    names.pop_back();
+    CFolder parent;
+    if (!OpenBelow(root, names, parent)) {
+        const FailureKind failure = LastFailure();
+        if (failure == FailureKind::NotFound || failure == FailureKind::NotFolder) return look;
+        look.m_state = Look::State::Blocked;
+        look.m_strWhy = failure == FailureKind::FoundLink ? "a link stands in the way of a folder on its path"
+                                                          : Reason(LastSystemError());
+        return look;
+    }
+    if (GetFileStatus(parent, last, look.m_status)) {
+        look.m_state = Look::State::Present;
+        return look;
+    }
+    if (!IsAbsence(LastFailure())) {
+        look.m_state = Look::State::Blocked;
+        look.m_strWhy = Reason(LastSystemError());
+    }
+    return look;
+}
+
+bool Matches(const Look& look, const JournalStatus& status) {
+    return look.m_state == Look::State::Present && JournalStatusOf(look.m_status) == status;
+}
+
+const char* KindWord(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::File: return "a file";
+        case EntryKind::Directory: return "a folder";
+        case EntryKind::Link: return "a link";
+        case EntryKind::Special: return "a special file";
+    }
+    return "an entry";
+}
+
+// How an entry differs from what the journal says of it.
+std::string Difference(const Look& look, const JournalStatus& status) {
+    if (look.m_state == Look::State::Absent) return "it is gone";
+    if (look.m_state == Look::State::Blocked) return look.m_strWhy;
+    const JournalStatus now = JournalStatusOf(look.m_status);
+    if (now.m_kind != status.m_kind)
+        return std::string("it is ") + KindWord(now.m_kind) + " now, not " + KindWord(status.m_kind);
+    if (now.m_size != status.m_size)
+        return "its size is " + std::to_string(now.m_size) + " bytes now, not " + std::to_string(status.m_size);
+    return "its last-write time is not the one the run left";
+}
+
+// Deletes the entry `name` of `folder` with everything below it, through
+// handles alone. False on failure, the reason in LastSystemError().
+bool DeleteTree(const CFolder& folder, const std::string& name) {
+    FileStatus status;
+    if (!GetFileStatus(folder, name, status)) return IsAbsence(LastFailure());
+    if (status.m_kind != EntryKind::Directory) return DeleteFile(folder, name) || IsAbsence(LastFailure());
+    CFolder child;
+    if (!child.OpenChild(folder, name)) return false;
+    std::vector<std::string> names;
+    CFileFind find;
+    bool more = find.FindFile(child);
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots()) names.push_back(find.GetFileName());
+    }
+    if (find.Error() != 0) {
+        SetLastSystemError(find.Error());
+        return false;
+    }
+    for (const std::string& entry : names)
+        if (!DeleteTree(child, entry)) return false;
+    child.Close();
+    return RemoveDirectory(folder, name) || IsAbsence(LastFailure());
+}
+
+// Copies the entry `fromName` of `from` to the new name `toName` of `to`
+// with its times and permission bits, for a backup folder on another
+// volume. Raises CFileException.
+void CopyTree(const CFolder& from, const std::string& fromName, const CFolder& to, const std::string& toName) {
+    FileStatus status;
+    if (!GetFileStatus(from, fromName, status)) ThrowLastError();
+    switch (status.m_kind) {
+        case EntryKind::Directory: {
+            CFolder source;
+            if (!source.OpenChild(from, fromName) || !CreateDirectory(to, toName)) ThrowLastError();
+            CFolder target;
+            if (!target.OpenChild(to, toName)) ThrowLastError();
+            CFileFind find;
+            bool more = find.FindFile(source);
+            while (more) {
+                more = find.FindNextFile();
+                if (!find.IsDots()) CopyTree(source, find.GetFileName(), target, find.GetFileName());
+            }
+            if (find.Error() != 0) ThrowOsError(find.Error());
+            break;
+        }
+        case EntryKind::Link: {
+            const std::optional<std::string> target = ReadLink(from, fromName);
+            if (!target || !CreateLink(*target, to, toName)) ThrowLastError();
+            break;
+        }
+        case EntryKind::File: {
+            CFile in;
+            CFile out;
+            if (!in.OpenRead(from, fromName) || !out.CreateNew(to, toName)) ThrowLastError();
+            std::vector<char> buffer(1 << 20);
+            std::uint64_t done = 0;
+            while (std::size_t count = in.CopyChunkTo(out, buffer.data(), buffer.size())) done += count;
+            if (done != in.GetLength().value_or(done + 1)) ThrowOsError(SystemCodeFor(FailureKind::Other));
+            in.Close();
+            out.Close();
+            break;
+        }
+        case EntryKind::Special: ThrowOsError(SystemCodeFor(FailureKind::Unsupported));
+    }
+    SetFileStatus(to, toName, status);
+}
+
+// The journals and progress files at the top of the backup folder.
+struct BackupListing {
+    std::vector<std::string> m_journals;  // newest first
+    std::map<std::string, std::vector<std::string>> m_progress;  // by journal
+};
+
+BackupListing ListBackupFolder(const CFolder& root) {
+    BackupListing listing;
+    CFileFind find;
+    bool more = find.FindFile(root);
+    const std::string prefix = kJournalPrefix;
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots() || find.Kind() != EntryKind::File) continue;
+        const std::string name = find.GetFileName();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::size_t mark = name.find(kProgressMark);
+        if (mark == std::string::npos)
+            listing.m_journals.push_back(name);
+        else
+            listing.m_progress[name.substr(0, mark)].push_back(name);
+    }
+    std::sort(listing.m_journals.rbegin(), listing.m_journals.rend());
+    return listing;
+}
+
+// What the undos of a journal so far have done.
+struct Progress {
+    std::set<std::uint64_t> m_done;  // journal entries undone
+    bool m_bFinished = false;
+    int m_nLastNumber = 0;  // the highest progress file's number
+};
+
+Progress ReadProgress(const CFolder& root, const std::string& journal, const std::vector<std::string>& files) {
+    Progress progress;
+    for (const std::string& file : files) {
+        const std::string number = file.substr(journal.size() + std::string(kProgressMark).size());
+        progress.m_nLastNumber = std::max(progress.m_nLastNumber, std::atoi(number.c_str()));
+        const std::optional<std::string> text = ReadJournalText(root, file);
+        if (!text) continue;
+        std::size_t start = 0;
+        // A last line cut short is left out: its step is looked at again.
+        for (std::size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::optional<std::vector<std::string>> fields = ParseJournalLine(text->substr(start, end - start));
+            if (!fields || fields->empty()) continue;
+            if ((*fields)[0] == "done" && fields->size() == 2)
+                progress.m_done.insert(std::strtoull((*fields)[1].c_str(), nullptr, 10));
+            if ((*fields)[0] == "finished") progress.m_bFinished = true;
+        }
+    }
+    return progress;
+}
+
+// The journal of the last run into the destination `destIdentity` and what
+// its undos have done.
+struct Found {
+    std::string m_strName;
+    JournalContent m_content;
+    Progress m_progress;
+    std::string m_strProgressName;  // the next undo's progress file
+};
+
+std::optional<Found> FindJournal(const CFolder& backupRoot, const EntryIdentity& destIdentity) {
+    BackupListing listing = ListBackupFolder(backupRoot);
+    for (const std::string& name : listing.m_journals) {
+        const std::optional<std::string> text = ReadJournalText(backupRoot, name);
+        if (!text) continue;
+        JournalContent content = ParseJournal(*text);
+        // A journal whose head cannot be read is no one's: a damaged body
+        // still names its destination.
+        if (content.m_strDest.empty() || !(content.m_destIdentity == destIdentity)) continue;
+        Found found;
+        found.m_strName = name;
+        found.m_content = std::move(content);
+        found.m_progress = ReadProgress(backupRoot, name, listing.m_progress[name]);
+        found.m_strProgressName = name + kProgressMark + std::to_string(found.m_progress.m_nLastNumber + 1);
+        return found;
+    }
+    return std::nullopt;
+}
+
+// Appends the progress lines of one undo, each written to the system at once.
+class CProgressFile {
+public:
+    bool Open(const CFolder& root, const std::string& name) {
+        if (!m_file.CreateNew(root, name)) return false;
+        return Add({"tessik-undo", "1"});
+    }
+    bool Add(const std::vector<std::string>& fields) {
+        const std::string line = JournalLine(fields);
+        try {
+            m_file.Write(line.data(), line.size());
+            return true;
+        } catch (const CFileException& e) {
+            SetLastSystemError(e.m_lOsError);
+            return false;
+        }
+    }
+
+private:
+    CFile m_file;
+};
+
+struct PlannedStep {
+    UndoStep m_step;
+    std::uint64_t m_nSeq = 0;
+    JournalStatus m_status;  // what the entry to act on must be
+};
+
+// The checks: the steps in the order they are done, or the refusal.
+struct Checked {
+    std::vector<PlannedStep> m_steps;
+    std::vector<std::string> m_notes;
+    std::string m_strRefusal;
+};
+
+Checked CheckSteps(const CFolder& destRoot, const CFolder& backupRoot, const JournalContent& journal,
+                   const Progress& progress) {
+    Checked checked;
+    // Paths the steps before have emptied; a put back may go there.
+    std::set<std::string> freed;
+    bool firstPending = true;  // the step a killed undo may have been in
+    auto refuse = [&](const std::string& path, const std::string& why) {
+        checked.m_strRefusal = "The destination has changed since the run: " + path + " (" + why + ")";
+        return checked;
+    };
+    for (auto it = journal.m_entries.rbegin(); it != journal.m_entries.rend(); ++it) {
+        const JournalEntry& entry = *it;
+        if (progress.m_done.count(entry.m_nSeq) != 0) continue;
+        const bool inFlight = firstPending;
+        PlannedStep planned;
+        planned.m_nSeq = entry.m_nSeq;
+        planned.m_status = entry.m_status;
+        planned.m_step.m_strPath = entry.m_strPath;
+        planned.m_step.m_strOther = entry.m_strOther;
+        planned.m_step.m_bFolder = entry.m_status.m_kind == EntryKind::Directory;
+        switch (entry.m_kind) {
+            case JournalEntry::Kind::Made: {
+                const Look look = LookAt(destRoot, entry.m_strPath);
+                if (look.m_state == Look::State::Absent) {
+                    freed.insert(entry.m_strPath);
+                    continue;  // gone already: nothing to remove
+                }
+                if (!Matches(look, entry.m_status)) return refuse(entry.m_strPath, Difference(look, entry.m_status));
+                planned.m_step.m_kind = UndoStep::Kind::Remove;
+                freed.insert(entry.m_strPath);
+                break;
+            }
+            case JournalEntry::Kind::MakeFolder: {
+                const Look look = LookAt(destRoot, entry.m_strPath);
+                if (look.m_state == Look::State::Absent) {
+                    freed.insert(entry.m_strPath);
+                    continue;
+                }
+                if (look.m_state != Look::State::Present || !look.m_status.IsDirectory() ||
+                    look.m_status.m_kind != EntryKind::Directory)
+                    return refuse(entry.m_strPath, look.m_state == Look::State::Blocked
+                                                       ? look.m_strWhy
+                                                       : std::string("it is ") + KindWord(look.m_status.m_kind) +
+                                                             " now, not the folder the run made");
+                planned.m_step.m_kind = UndoStep::Kind::RemoveFolder;
+                planned.m_step.m_bFolder = true;
+                freed.insert(entry.m_strPath);
+                break;
+            }
+            case JournalEntry::Kind::Aside:
+            case JournalEntry::Kind::Move: {
+                const bool aside = entry.m_kind == JournalEntry::Kind::Aside;
+                const Look there = LookAt(aside ? backupRoot : destRoot, entry.m_strOther);
+                const Look home = freed.count(entry.m_strPath) != 0 ? Look{} : LookAt(destRoot, entry.m_strPath);
+                const std::string thereName = aside ? "the backup folder's " + entry.m_strOther : entry.m_strOther;
+                if (home.m_state == Look::State::Blocked) return refuse(entry.m_strPath, home.m_strWhy);
+                if (Matches(there, entry.m_status)) {
+                    if (home.m_state == Look::State::Present) {
+                        // Brought back across volumes by a killed undo, whose
+                        // copy in the backup folder had yet to go.
+                        if (aside && inFlight && Matches(home, entry.m_status)) {
+                            planned.m_step.m_kind = UndoStep::Kind::DropBackup;
+                            break;
+                        }
+                        return refuse(entry.m_strPath, "something was made there after the run");
+                    }
+                    // The folder that is to hold it must stand.
+                    std::vector<std::string> names = NamesBelow(entry.m_strPath);
+                    names.pop_back();
+                    CFolder parent;
+                    if (!OpenBelow(destRoot, names, parent))
+                        return refuse(entry.m_strPath, "the folder that held it is gone");
+                    planned.m_step.m_kind = aside ? UndoStep::Kind::PutBack : UndoStep::Kind::MoveBack;
+                    freed.erase(entry.m_strPath);
+                    break;
+                }
+                // Put back already by an undo that was killed before it noted it.
+                if (Matches(home, entry.m_status) && there.m_state == Look::State::Absent) continue;
+                return refuse(aside ? entry.m_strOther : entry.m_strPath,
+                              (aside ? std::string("in the backup folder: ") : std::string()) +
+                                  Difference(there, entry.m_status));
+            }
+            case JournalEntry::Kind::Attributes:
+                checked.m_notes.push_back(entry.m_strPath + " keeps the attributes the run gave it.");
+                continue;
+            case JournalEntry::Kind::Gone:
+                checked.m_notes.push_back(entry.m_strPath +
+                                          " was deleted by the run, not moved into the backup folder: it cannot be "
+                                          "brought back.");
+                continue;
+            case JournalEntry::Kind::End: continue;
+        }
+        firstPending = false;
+        checked.m_steps.push_back(std::move(planned));
+    }
+    return checked;
+}
+
+// Removes the folders of `path` below the backup folder that the put back
+// left empty, deepest first; the backup folder itself stays.
+void RemoveEmptyBackupFolders(const CFolder& backupRoot, const std::string& path) {
+    std::vector<std::string> names = NamesBelow(path);
+    names.pop_back();
+    while (!names.empty()) {
+        const std::string last = names.back();
+        names.pop_back();
+        CFolder parent;
+        if (!OpenBelow(backupRoot, names, parent) || !RemoveDirectory(parent, last)) return;
+    }
+}
+
+// Carries out one step; an empty text when done, else why not.
+std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const PlannedStep& planned,
+                   std::vector<std::string>& notes) {
+    const UndoStep& step = planned.m_step;
+    std::vector<std::string> names = NamesBelow(step.m_strPath);
+    const std::string name = names.back();
+    names.pop_back();
+    CFolder parent;
+    if (step.m_kind != UndoStep::Kind::DropBackup && !OpenBelow(destRoot, names, parent))
+        return step.m_strPath + ": its folder cannot be opened: " + Reason(LastSystemError());
+    switch (step.m_kind) {
+        case UndoStep::Kind::Remove: {
+            // Looked at once more right before: a change since the check stays.
+            FileStatus status;
+            if (!GetFileStatus(parent, name, status)) {
+                if (IsAbsence(LastFailure())) return {};
+                return step.m_strPath + ": " + Reason(LastSystemError());
+            }
+            if (!(JournalStatusOf(status) == planned.m_status)) return step.m_strPath + " changed during the undo";
+            if (!DeleteFile(parent, name) && !IsAbsence(LastFailure()))
+                return step.m_strPath + " could not be removed: " + Reason(LastSystemError());
+            return {};
+        }
+        case UndoStep::Kind::RemoveFolder:
+            if (RemoveDirectory(parent, name) || IsAbsence(LastFailure())) return {};
+            if (LastFailure() == FailureKind::NotEmpty) {
+                notes.push_back(step.m_strPath + "/ stays: it holds entries the run did not make.");
+                return {};
+            }
+            return step.m_strPath + "/ could not be removed: " + Reason(LastSystemError());
+        case UndoStep::Kind::MoveBack: {
+            std::vector<std::string> nowNames = NamesBelow(step.m_strOther);
+            const std::string nowName = nowNames.back();
+            nowNames.pop_back();
+            CFolder nowParent;
+            if (!OpenBelow(destRoot, nowNames, nowParent))
+                return step.m_strOther + ": its folder cannot be opened: " + Reason(LastSystemError());
+            if (MoveEntry(nowParent, nowName, parent, name) != MoveResult::Moved)
+                return step.m_strOther + " could not be moved back to " + step.m_strPath + ": " +
+                       Reason(LastSystemError());
+            return {};
+        }
+        case UndoStep::Kind::PutBack:
+        case UndoStep::Kind::DropBackup: {
+            std::vector<std::string> backupNames = NamesBelow(step.m_strOther);
+            const std::string backupName = backupNames.back();
+            backupNames.pop_back();
+            CFolder holder;
+            if (!OpenBelow(backupRoot, backupNames, holder))
+                return "the backup folder's " + step.m_strOther + ": its folder cannot be opened: " +
+                       Reason(LastSystemError());
+            if (step.m_kind == UndoStep::Kind::PutBack) {
+                const MoveResult moved = MoveEntry(holder, backupName, parent, name);
+                if (moved == MoveResult::Failed)
+                    return step.m_strPath + " could not be put back: " + Reason(LastSystemError());
+                if (moved == MoveResult::OtherVolume) {
+                    // A copy beside its place first, under a name of the
+                    // undo's own, renamed once complete; a killed undo's
+                    // part copy goes before.
+                    const std::string temporary = kCopyBackPrefix + std::to_string(planned.m_nSeq);
+                    if (!DeleteTree(parent, temporary))
+                        return step.m_strPath + " could not be put back: " + Reason(LastSystemError());
+                    try {
+                        CopyTree(holder, backupName, parent, temporary);
+                    } catch (const CFileException& e) {
+                        (void)DeleteTree(parent, temporary);
+                        return step.m_strPath + " could not be copied back: " + Reason(e.m_lOsError);
+                    }
+                    if (MoveEntry(parent, temporary, parent, name) != MoveResult::Moved) {
+                        const int code = LastSystemError();
+                        (void)DeleteTree(parent, temporary);
+                        return step.m_strPath + " could not be put back: " + Reason(code);
+                    }
+                }
+                if (moved == MoveResult::Moved) {
+                    RemoveEmptyBackupFolders(backupRoot, step.m_strOther);
+                    return {};
+                }
+            }
+            // The entry stands at home again, whole: its copy in the backup
+            // folder goes.
+            if (!DeleteTree(holder, backupName))
+                notes.push_back("The backup folder's " + step.m_strOther +
+                                " could not be removed after it was copied back: " + Reason(LastSystemError()));
+            else
+                RemoveEmptyBackupFolders(backupRoot, step.m_strOther);
+            return {};
+        }
+    }
+    return {};
+}
+
+struct Opened {
+    CFolder m_dest;
+    CFolder m_backup;
+    EntryIdentity m_destIdentity;
+    std::string m_strProblem;
+    bool m_bNoBackup = false;
+};
+
+Opened OpenBoth(const std::string& dest, const std::string& backupDir) {
+    Opened opened;
+    if (!opened.m_dest.OpenRoot(dest) || !GetEntryIdentity(opened.m_dest, "", opened.m_destIdentity)) {
+        opened.m_strProblem = "The destination folder " + dest + " cannot be opened: " + Reason(LastSystemError());
+        return opened;
+    }
+    if (backupDir.empty() || !opened.m_backup.OpenRoot(backupDir)) {
+        opened.m_bNoBackup = true;
+        opened.m_strProblem = backupDir.empty() ? "No backup folder was named."
+                                                : "The backup folder " + backupDir + " cannot be opened (" +
+                                                      Reason(LastSystemError()) + "): there is nothing to undo.";
+    }
+    return opened;
+}
+
+}  // namespace
+
+std::string UndoStepLine(const UndoStep& step) {
+    switch (step.m_kind) {
+        case UndoStep::Kind::Remove: return "remove " + step.m_strPath;
+        case UndoStep::Kind::RemoveFolder: return "rmdir " + step.m_strPath + "/";
+        case UndoStep::Kind::PutBack:
+            return "restore " + step.m_strPath + (step.m_bFolder ? "/" : "") + " <- " + step.m_strOther;
+        case UndoStep::Kind::MoveBack:
+            return "move back " + step.m_strPath + (step.m_bFolder ? "/" : "") + " <- " + step.m_strOther;
+        case UndoStep::Kind::DropBackup: return "drop " + step.m_strOther;
+    }
+    return {};
+}
+
+std::optional<std::string> UndoableJournal(const std::string& dest, const std::string& backupDir) {
+    Opened opened = OpenBoth(dest, backupDir);
+    if (!opened.m_strProblem.empty()) return std::nullopt;
+    const std::optional<Found> found = FindJournal(opened.m_backup, opened.m_destIdentity);
+    if (!found || found->m_progress.m_bFinished) return std::nullopt;
+    return found->m_strName;
+}
+
+UndoReport UndoLastRun(const UndoOptions& options) {
+    UndoReport report;
+    Opened opened = OpenBoth(options.m_strDest, options.m_strBackupDir);
+    if (!opened.m_strProblem.empty()) {
+        report.m_end = opened.m_bNoBackup ? UndoEnd::NothingToUndo : UndoEnd::Refused;
+        report.m_strMessage = opened.m_strProblem;
+        return report;
+    }
+    const std::optional<Found> found = FindJournal(opened.m_backup, opened.m_destIdentity);
+    if (!found) {
+        report.m_end = UndoEnd::NothingToUndo;
+        report.m_strMessage = "The backup folder " + options.m_strBackupDir + " holds no journal of a run into " +
+                              options.m_strDest + ": there is nothing to undo.";
+        return report;
+    }
+    report.m_strJournal = found->m_strName;
+    report.m_tRunStart = found->m_content.m_tStart;
+    report.m_bRunEnded = found->m_content.m_bEnded;
+    if (found->m_progress.m_bFinished) {
+        report.m_end = UndoEnd::NothingToUndo;
+        report.m_strMessage = "The last run into " + options.m_strDest + " has been undone already: there is nothing to undo.";
+        return report;
+    }
+    if (!found->m_content.m_strDamage.empty()) {
+        report.m_end = UndoEnd::Refused;
+        report.m_strMessage = "The journal " + found->m_strName + " cannot serve: " + found->m_content.m_strDamage + ".";
+        return report;
+    }
+    Checked checked = CheckSteps(opened.m_dest, opened.m_backup, found->m_content, found->m_progress);
+    report.m_notes = std::move(checked.m_notes);
+    if (!found->m_content.m_bEnded)
+        report.m_notes.push_back("The run was killed before its end: what it did after its journal's last entry "
+                                 "stays as it left it.");
+    if (!checked.m_strRefusal.empty()) {
+        report.m_end = UndoEnd::Refused;
+        report.m_strMessage = checked.m_strRefusal + "; nothing was changed.";
+        return report;
+    }
+    for (const PlannedStep& planned : checked.m_steps) report.m_steps.push_back(planned.m_step);
+    report.m_end = UndoEnd::Undone;
+    if (options.m_bDryRun) return report;
+
+    CProgressFile progress;
+    if (!progress.Open(opened.m_backup, found->m_strProgressName)) {
+        report.m_end = UndoEnd::Refused;
+        report.m_strMessage = "The undo cannot note its steps in the backup folder: " + Reason(LastSystemError()) +
+                              "; nothing was changed.";
+        return report;
+    }
+    for (const PlannedStep& planned : checked.m_steps) {
+        if (options.m_fnStop && options.m_fnStop()) {
+            report.m_end = UndoEnd::Stopped;
+            report.m_strMessage = "The undo was stopped part way; the next one goes on from there.";
+            return report;
+        }
+        if (std::string failure = DoStep(opened.m_dest, opened.m_backup, planned, report.m_notes); !failure.empty()) {
+            report.m_end = UndoEnd::Failed;
+            report.m_strMessage = failure + "; the undo stopped there, and the next one goes on from there.";
+            return report;
+        }
+        if (!progress.Add({"done", std::to_string(planned.m_nSeq)})) {
+            report.m_end = UndoEnd::Failed;
+            report.m_strMessage = "The undo cannot note its steps in the backup folder: " + Reason(LastSystemError()) +
+                                  "; the next undo goes on from there.";
+            return report;
+        }
+    }
+    // What is done is marked, so the run cannot be undone twice.
+    if (!progress.Add({"finished"})) {
+        report.m_end = UndoEnd::Failed;
+        report.m_strMessage = "The undo's end cannot be noted in the backup folder: " + Reason(LastSystemError());
+    }
+    return report;
+}
+
+}  // namespace tessik
