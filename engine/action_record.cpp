@@ -1,5 +1,5 @@
 // The record of what a run plans or does: its totals and the action log.
-#include "mirror_engine.h"
+#include "run.h"
 #include "platform/file_ops.h"
 
 namespace tessik {
@@ -10,13 +10,13 @@ std::string PathBelow(const std::string& root, const std::string& path) {
     return path.substr(head.size());
 }
 
-std::string CMirrorEngine::RelativeToDest(const std::string& dest) const {
+std::string Run::RelativeToDest(const std::string& dest) const {
     // Every destination path of a run is the destination folder joined with
     // names, so the folder joined with nothing is its head.
     return PathBelow(m_strDest, dest);
 }
 
-bool CMirrorEngine::TakeDeletion(std::int64_t count) {
+bool Run::TakeDeletion(std::int64_t count) {
     if (m_nMaxDelete < 0) return true;
     std::int64_t taken = m_nDeletions.load();
     while (taken + count <= m_nMaxDelete)
@@ -24,21 +24,31 @@ bool CMirrorEngine::TakeDeletion(std::int64_t count) {
     return false;
 }
 
-CMirrorEngine::Deletion CMirrorEngine::RefuseOverLimit(const std::string& path) {
+Run::Deletion Run::RefuseOverLimit(Worker& worker, const std::string& path) {
     if (m_bLimitFromPlan) {
-        Ask("Can't Delete File " + path + "\nThe run would delete more than the " +
+        Ask(worker, "Can't Delete File " + path + "\nThe run would delete more than the " +
                 std::to_string(m_pPlan ? m_pPlan->m_nDeletions : 0) +
                 " entries its plan showed: the source has changed or gone away since. Nothing more is deleted.",
             PromptButtons::Ok);
         return Deletion::Stop;
     }
-    Ask("Can't Delete File " + path + "\nThe run has deleted " + std::to_string(m_nMaxDelete) +
+    Ask(worker, "Can't Delete File " + path + "\nThe run has deleted " + std::to_string(m_nMaxDelete) +
             " entries, its limit; nothing more is deleted.",
         PromptButtons::Ok);
     return Deletion::Stop;
 }
 
-void CMirrorEngine::RecordAction(ActionKind kind, const std::string& dest, bool folder,
+void Run::RecordCopy(Worker& worker, ActionKind kind, const std::string& dest, std::uint64_t size) {
+    if (!m_bPlanOnly && dest != m_strDest && m_journal.IsOn()) {
+        // The worker's cursor stands in the entry's folder already.
+        std::string name;
+        const CFolder* parent = worker.Dest().OpenParent(dest, name);
+        m_journal.NoteMade(RelativeToDest(dest), parent, name);
+    }
+    RecordAction(kind, dest, false, size);
+}
+
+void Run::RecordAction(ActionKind kind, const std::string& dest, bool folder,
                                  std::uint64_t size, std::string backupPath) {
     {
         std::lock_guard lock(m_totalsLock);
@@ -64,13 +74,7 @@ void CMirrorEngine::RecordAction(ActionKind kind, const std::string& dest, bool 
         switch (kind) {
             case ActionKind::MakeFolder: m_journal.NoteMadeFolder(RelativeToDest(dest)); break;
             case ActionKind::Copy:
-            case ActionKind::Update: {
-                // The worker's cursor stands in the entry's folder already.
-                std::string name;
-                const CFolder* parent = DestCursor().OpenParent(dest, name);
-                m_journal.NoteMade(RelativeToDest(dest), parent, name);
-                break;
-            }
+            case ActionKind::Update: break;  // noted by RecordCopy, which has the worker's folder
             case ActionKind::WriteStatus: m_journal.NoteAttributes(RelativeToDest(dest)); break;
             case ActionKind::Delete: m_journal.NoteGone(RelativeToDest(dest)); break;
             default: break;  // a move into the backup folder is noted by the move, with its place there

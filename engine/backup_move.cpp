@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backup_folder.h"
-#include "mirror_engine.h"
+#include "run.h"
 #include "worker_tally.h"
 #include "platform/file.h"
 #include "platform/file_exception.h"
@@ -101,34 +101,34 @@ std::optional<std::string> PlaceCopy(const CFolder& from, const std::string& tem
 
 }  // namespace
 
-bool CMirrorEngine::HoldsBackupFolder(const CFolder& folder, const std::string& name) {
+bool Run::HoldsBackupFolder(const CFolder& folder, const std::string& name) {
     return m_backup.Holds(folder, name);
 }
 
-std::string CMirrorEngine::BackupNameFor(const std::string& relative) {
+std::string Run::BackupNameFor(const std::string& relative) {
     CFolder folder;
     if (const std::shared_ptr<const CFolder> root = m_backup.Root(false)) (void)folder.OpenSame(*root);
     return FindBackupPlace(folder, NamesBelow(relative), false);
 }
 
-CMirrorEngine::Deletion CMirrorEngine::DiscardEntryAt(const CFolder& folder, const std::string& name) {
+Run::Deletion Run::DiscardEntryAt(Worker& worker, const CFolder& folder, const std::string& name) {
     if (HoldsBackupFolder(folder, name)) {
-        Ask("Can't Delete File " + folder.PathOf(name) + " It holds the backup folder.", PromptButtons::Ok);
+        Ask(worker, "Can't Delete File " + folder.PathOf(name) + " It holds the backup folder.", PromptButtons::Ok);
         return Deletion::Stop;
     }
-    if (m_strBackupDir.empty()) return DeleteTreeAt(folder, name, Recording::On);
+    if (m_strBackupDir.empty()) return DeleteTreeAt(worker, folder, name, Recording::On);
     // What goes into the backup folder leaves the mirror as a deletion does,
     // and counts against the run's limit as one.
-    if (m_nMaxDelete >= 0 && !TakeDeletion(EntriesOf(folder, name))) return RefuseOverLimit(folder.PathOf(name));
-    return MoveToBackup(folder, name);
+    if (m_nMaxDelete >= 0 && !TakeDeletion(EntriesOf(folder, name))) return RefuseOverLimit(worker, folder.PathOf(name));
+    return MoveToBackup(worker, folder, name);
 }
 
-CMirrorEngine::Deletion CMirrorEngine::DiscardOldCopy(const CFolder& folder, const std::string& name) {
-    if (m_strBackupDir.empty()) return DeleteTreeAt(folder, name, Recording::Off);
-    return MoveToBackup(folder, name);
+Run::Deletion Run::DiscardOldCopy(Worker& worker, const CFolder& folder, const std::string& name) {
+    if (m_strBackupDir.empty()) return DeleteTreeAt(worker, folder, name, Recording::Off);
+    return MoveToBackup(worker, folder, name);
 }
 
-CMirrorEngine::Deletion CMirrorEngine::MoveToBackup(const CFolder& folder, const std::string& entry) {
+Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std::string& entry) {
     const std::string dest = folder.PathOf(entry);
     try {
         FileStatus status;
@@ -170,20 +170,20 @@ CMirrorEngine::Deletion CMirrorEngine::MoveToBackup(const CFolder& folder, const
             const std::string temporary = NextTemporaryName();
             bool made = false;
             try {
-                CopyTreeTo(folder, entry, top, temporary, made);
+                CopyTreeTo(worker, folder, entry, top, temporary, made);
             } catch (const CFileException& e) {
                 // The part copied goes, never anything that stood there before.
-                if (made) DeleteTreeAt(top, temporary, Recording::Off);
+                if (made) DeleteTreeAt(worker, top, temporary, Recording::Off);
                 if (!made && e.Kind() == FailureKind::Exists && attempt < 100) continue;
                 throw;
             } catch (const ChangedWhileCopied&) {
-                if (made) DeleteTreeAt(top, temporary, Recording::Off);
+                if (made) DeleteTreeAt(worker, top, temporary, Recording::Off);
                 throw;
             }
             const std::optional<std::string> placed = PlaceCopy(top, temporary, holder, parts.back(), last);
             if (!placed) {
                 const int code = LastSystemError();
-                DeleteTreeAt(top, temporary, Recording::Off);
+                DeleteTreeAt(worker, top, temporary, Recording::Off);
                 ThrowOsError(code);
             }
             const std::string parent(ParentFolder(name));
@@ -191,7 +191,7 @@ CMirrorEngine::Deletion CMirrorEngine::MoveToBackup(const CFolder& folder, const
             (void)GetFileStatus(holder, *placed, moved);
             // The copy is complete in the backup folder: what of the
             // original will not go is the user's to judge, as any deletion.
-            const Deletion deleted = DeleteTreeAt(folder, entry, Recording::Off);
+            const Deletion deleted = DeleteTreeAt(worker, folder, entry, Recording::Off);
             if (deleted != Deletion::Deleted) return deleted;
             break;
         }
@@ -199,25 +199,25 @@ CMirrorEngine::Deletion CMirrorEngine::MoveToBackup(const CFolder& folder, const
         RecordAction(ActionKind::Backup, dest, status.IsDirectory(), status.m_size, name);
         return Deletion::Deleted;
     } catch (const CFileException& e) {
-        return PassOverUnmoved(dest, SystemErrorText(e.m_lOsError));
+        return PassOverUnmoved(worker, dest, SystemErrorText(e.m_lOsError));
     } catch (const ChangedWhileCopied& changed) {
         // The original stays where it was: the copy did not hold all of it.
         const std::string what = changed.m_strPath == dest ? std::string("It") : changed.m_strPath;
-        return PassOverUnmoved(dest, what + " changed size while it was copied.");
+        return PassOverUnmoved(worker, dest, what + " changed size while it was copied.");
     }
 }
 
-CMirrorEngine::Deletion CMirrorEngine::PassOverUnmoved(const std::string& dest, const std::string& reason) {
+Run::Deletion Run::PassOverUnmoved(Worker& worker, const std::string& dest, const std::string& reason) {
     // An entry that cannot be moved (immutable, not ours, changing) stays
     // where it is, as one that cannot be deleted does without a backup
     // folder; the rest of the run goes on at the user's word.
-    if (Ask("Can't Move " + dest + " To The Backup Folder " + reason, PromptButtons::OkCancel) != PromptAnswer::Ok)
+    if (Ask(worker, "Can't Move " + dest + " To The Backup Folder " + reason, PromptButtons::OkCancel) != PromptAnswer::Ok)
         return Deletion::Stop;
     RecordPassedOver(dest);
     return Deletion::PassedOver;
 }
 
-void CMirrorEngine::TidyBackupFolder() {
+void Run::TidyBackupFolder(Worker& worker) {
     const std::shared_ptr<const CFolder> root = m_backup.Root(false);
     CFolder top;
     if (!root || !top.OpenSame(*root)) return;
@@ -226,11 +226,11 @@ void CMirrorEngine::TidyBackupFolder() {
     while (more && m_bStopped == 0) {
         more = find.FindNextFile();
         if (!find.IsDots() && IsOwnTemporary(find.GetFileName()))
-            (void)DeleteTreeAt(top, find.GetFileName(), Recording::Off);
+            (void)DeleteTreeAt(worker, top, find.GetFileName(), Recording::Off);
     }
 }
 
-void CMirrorEngine::CopyTreeTo(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
+void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
                                const std::string& toName, bool& made) {
     FileStatus status;
     if (!GetFileStatus(fromFolder, fromName, status)) ThrowLastError();
@@ -248,7 +248,7 @@ void CMirrorEngine::CopyTreeTo(const CFolder& fromFolder, const std::string& fro
                 more = find.FindNextFile();
                 if (find.IsDots()) continue;
                 bool inner = false;
-                CopyTreeTo(from, find.GetFileName(), to, find.GetFileName(), inner);
+                CopyTreeTo(worker, from, find.GetFileName(), to, find.GetFileName(), inner);
             }
             if (find.Error() != 0) ThrowOsError(find.Error());
             break;
@@ -268,9 +268,9 @@ void CMirrorEngine::CopyTreeTo(const CFolder& fromFolder, const std::string& fro
             // Through this worker's own buffer where the kernel cannot copy
             // between the two volumes; the whole length read at open must
             // arrive before the original may go.
-            const CopyBuffer buffer(kBufferSize);
+            unsigned char* const buffer = worker.Buffer(kBufferSize);
             std::uint64_t done = 0;
-            while (std::size_t count = in.CopyChunkTo(out, buffer.Bytes(), kBufferSize)) done += count;
+            while (std::size_t count = in.CopyChunkTo(out, buffer, kBufferSize)) done += count;
             if (!in.GetLength() || done != *in.GetLength()) throw ChangedWhileCopied{fromFolder.PathOf(fromName)};
             in.Close();
             out.Close();

@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "mirror_engine.h"
+#include "run.h"
+#include "worker.h"
 #include "worker_tally.h"
 #include "platform/file_ops.h"
 #include "platform/machine.h"
@@ -19,38 +20,39 @@ constexpr std::chrono::milliseconds kEmptyQueuePause{300};
 
 }  // namespace
 
-int CMirrorEngine::WorkerCount(int jobs, const std::string& dest) {
+int Run::WorkerCount(int jobs, const std::string& dest) {
     if (jobs > 0) return std::min(jobs, kMaxWorkers);
     return AutomaticWorkerCount(dest);
 }
 
-int CMirrorEngine::AutomaticWorkerCount(const std::string& dest) {
+int Run::AutomaticWorkerCount(const std::string& dest) {
     const unsigned processors = UsableProcessorCount();
     const unsigned most = IsOnNetworkFileSystem(dest) ? 2 * processors : processors;
     return static_cast<int>(std::clamp<unsigned>(most, 1, kMaxWorkers));
 }
 
-int CMirrorEngine::FirstAutomaticCount(const std::string& /*dest*/, int most) {
+int Run::FirstAutomaticCount(const std::string& /*dest*/, int most) {
     // Four whatever the disk says: most virtual disks say they spin and a
     // share says nothing, and a disk that does spin measures slower with
     // four within the first second and is given fewer.
     return std::clamp(4, 1, std::max(most, 1));
 }
 
-void CMirrorEngine::StartCopyThread() {
+void Run::StartCopyThread() {
     m_copyDone.Reset();
-    if (!StartThread(m_copyThread, &CMirrorEngine::CopyThreadProc, "copy")) {
+    if (!StartThread(m_copyThread, &Run::CopyThreadProc, "copy")) {
         m_jobs.Close();  // a scan waiting for room ends: nobody will take a job
         m_copyDone.Set();
     }
     PauseAfterStart();
 }
 
-void CMirrorEngine::CopyThreadProc() {
+void Run::CopyThreadProc() {
     LowerCurrentThreadPriority();
     // What a killed run left in the backup folder goes first; a worker may
     // ask about what will not go, as the scanner never does.
-    if (!m_bPlanOnly && m_backup.IsSet()) TidyBackupFolder();
+    Worker first(*this, 0);
+    if (!m_bPlanOnly && m_backup.IsSet()) TidyBackupFolder(first);
     // The copy thread is the first worker and starts the others; a helper
     // that cannot be started leaves the work to those that could.
     const int wanted = std::max(m_nWorkers, 1);
@@ -60,19 +62,19 @@ void CMirrorEngine::CopyThreadProc() {
         try {
             helpers.emplace_back([this, i, &exhausted] {
                 LowerCurrentThreadPriority();
+                Worker worker(*this, i);
                 bool ranOut = false;
-                WorkerLoop(i, ranOut);
+                WorkerLoop(worker, ranOut);
                 exhausted[static_cast<std::size_t>(i)] = ranOut ? 1 : 0;
-                ReleaseThreadFolders();
             });
         } catch (const std::system_error&) {
             break;
         }
     }
     bool ranOut = false;
-    WorkerLoop(0, ranOut);
+    WorkerLoop(first, ranOut);
     exhausted[0] = ranOut ? 1 : 0;
-    ReleaseThreadFolders();
+    first.CloseFolders();
     {
         // Every parked worker is let in, to see the run's end for itself.
         std::lock_guard lock(m_parkLock);
@@ -86,6 +88,8 @@ void CMirrorEngine::CopyThreadProc() {
     const std::size_t started = helpers.size() + 1;
     m_bRanToEnd = std::all_of(exhausted.begin(), exhausted.begin() + static_cast<std::ptrdiff_t>(started),
                               [](char e) { return e != 0; });
+    // The verify slice once every job is done; an answer may end the run.
+    if (m_bRanToEnd && !m_bPlanOnly && m_nSlicePercent > 0 && !RunVerifySlice(first)) m_bRanToEnd = false;
     std::vector<MovePair> moves = FinishMovePlan(m_bPlanOnly && m_bRanToEnd);
     if (m_bPlanOnly && m_bRanToEnd) {
         // The scan has ended with the last job: the plan is complete.
@@ -102,39 +106,30 @@ void CMirrorEngine::CopyThreadProc() {
     }
     m_journal.End(m_bRanToEnd);
     // Before the end is told: what the run reports done is then on the disk.
-    SyncWrittenFileSystems();
+    SyncWrittenFileSystems(first);
     m_nCopyEndMicros = SteadyMicros();
     RequestStop();
     m_jobs.Close();  // a scan waiting for room in the queue ends now
     m_copyDone.Set();
 }
 
-int CMirrorEngine::RunCopyQueue() {
+int Run::RunCopyQueue(Worker& worker) {
     bool exhausted = false;
-    const int result = WorkerLoop(0, exhausted);
+    const int result = WorkerLoop(worker, exhausted);
     if (exhausted) m_bRanToEnd = true;
     return result;
 }
 
-int CMirrorEngine::WorkerLoop(int worker, bool& exhausted) {
-    WorkerTally& tally = ThisThreadTally();
-    tally.m_nWorker = worker;
-    // Every worker has a buffer of its own, for its file copies and for the
-    // moves into a backup folder on another volume alike: two workers never
-    // copy through one buffer. Only a copy the kernel cannot do touches its
-    // pages.
-    const std::unique_ptr<unsigned char[]> own(new unsigned char[kBufferSize]);
-    tally.m_pBuffer = own.get();
-
+int Run::WorkerLoop(Worker& worker, bool& exhausted) {
     exhausted = false;
     int result = 1;
     CopyJob job;
     while (m_bStopped == 0) {
-        if (worker >= m_nActiveWorkers) {
-            WaitWhileParked(worker);
+        if (worker.Number() >= m_nActiveWorkers) {
+            WaitWhileParked(worker.Number());
             continue;
         }
-        if (worker == 0 && m_bAutoWorkers) TuneWorkers();
+        if (worker.Number() == 0 && m_bAutoWorkers) TuneWorkers();
         // Noted before the queue is looked at: a job appended before the scan
         // ended is then always taken.
         const bool scanEnded = m_bScanning == 0;
@@ -147,23 +142,21 @@ int CMirrorEngine::WorkerLoop(int worker, bool& exhausted) {
             continue;
         }
         if (m_bPlanOnly) {
-            PlanJob(job);
+            PlanJob(worker, job);
             PlanReleases(job);
             continue;
         }
-        if (RunTimedJob(job) == 0) {
+        if (RunTimedJob(worker, job) == 0) {
             // This job ends the run for every worker.
             RequestStop();
             result = 0;
             break;
         }
     }
-    job = CopyJob{};  // lets its folders go before the buffer does
-    tally.m_pBuffer = nullptr;
     return result;
 }
 
-int CMirrorEngine::RunTimedJob(const CopyJob& job) {
+int Run::RunTimedJob(Worker& worker, const CopyJob& job) {
     // The job's turn comes once the folder work before it is done.
     switch (job.m_type) {
         case JobCopyFile:
@@ -182,9 +175,9 @@ int CMirrorEngine::RunTimedJob(const CopyJob& job) {
     const std::int64_t started = SteadyMicros();
     std::int64_t unset = 0;
     m_nCopyStartMicros.CompareExchange(unset, started);
-    WorkerTally& tally = ThisThreadTally();
+    WorkerTally& tally = worker.Tally();
     const WorkerTally before = tally;
-    int result = RunJob(job);
+    int result = RunJob(worker, job);
     // The chunk loops have counted their time already; the rest of the job,
     // less its prompt waits, is added here.
     const std::int64_t rest = SteadyMicros() - started - (tally.m_nPromptMicros - before.m_nPromptMicros) -
@@ -199,37 +192,37 @@ int CMirrorEngine::RunTimedJob(const CopyJob& job) {
     if (job.m_type == JobEnterDir && job.m_pSubfolder) OpenGate(job.m_pSubfolder->m_bReady);
     if (job.m_pFolder) {
         job.m_pFolder->m_bTouched = true;
-        if (ReleaseFolder(*job.m_pFolder) == 0) return 0;
+        if (ReleaseFolder(worker, *job.m_pFolder) == 0) return 0;
     }
     if (job.m_pSubfolder && job.m_type != JobFolderTimes) {
         if (job.m_type == JobEnterDir && m_bDeleteExtra != 0) job.m_pSubfolder->m_bTouched = true;
-        if (ReleaseFolder(*job.m_pSubfolder) == 0) return 0;
+        if (ReleaseFolder(worker, *job.m_pSubfolder) == 0) return 0;
     }
     return result;
 }
 
-int CMirrorEngine::RunJob(const CopyJob& job) {
+int Run::RunJob(Worker& worker, const CopyJob& job) {
     switch (job.m_type) {
         case JobEnterDir:
             SetDirText(job.m_strDest);
-            return TidyFolder(job.m_strSource, job.m_strDest);
+            return TidyFolder(worker, job.m_strSource, job.m_strDest);
         case JobCopyFile:
-            return CopyOneFile(job.m_strSource, job.m_strDest);
+            return CopyOneFile(worker, job.m_strSource, job.m_strDest);
         case JobMakeDir:
-            return SyncDirectory(job.m_strSource, job.m_strDest);
+            return SyncDirectory(worker, job.m_strSource, job.m_strDest);
         case JobFolderTimes:
-            return job.m_pSubfolder ? SetFolderTimes(*job.m_pSubfolder) : 1;
+            return job.m_pSubfolder ? SetFolderTimes(worker, *job.m_pSubfolder) : 1;
     }
     return 1;
 }
 
-void CMirrorEngine::WaitWhileParked(int worker) {
+void Run::WaitWhileParked(int worker) {
     std::unique_lock lock(m_parkLock);
     // A stop wakes it (WakeEveryWait).
     m_parkWake.wait(lock, [&] { return worker < m_nActiveWorkers || m_bStopped != 0; });
 }
 
-void CMirrorEngine::TuneWorkers() {
+void Run::TuneWorkers() {
     // Long enough for a figure that says something, short enough to climb
     // from four to sixteen workers within a few seconds (two intervals a rung).
     constexpr std::int64_t kIntervalMicros = 250'000;
@@ -261,12 +254,12 @@ void CMirrorEngine::TuneWorkers() {
     m_nTunePromptMicros = prompts;
 }
 
-void CMirrorEngine::RequestStop() noexcept {
+void Run::RequestStop() noexcept {
     m_bStopped = 1;
     WakeEveryWait();
 }
 
-void CMirrorEngine::WakeEveryWait() noexcept {
+void Run::WakeEveryWait() noexcept {
     // Each lock is taken so that a wake cannot fall between a waiter's test
     // of the flag and its wait.
     {
@@ -281,14 +274,14 @@ void CMirrorEngine::WakeEveryWait() noexcept {
     m_scanPool.Wake();
 }
 
-bool CMirrorEngine::WaitForGate(const std::atomic<bool>& gate) {
+bool Run::WaitForGate(const std::atomic<bool>& gate) {
     if (gate) return true;
     std::unique_lock lock(m_gateLock);
     m_gateOpened.wait(lock, [&] { return gate || m_bStopped != 0; });
     return gate;
 }
 
-void CMirrorEngine::OpenGate(std::atomic<bool>& gate) {
+void Run::OpenGate(std::atomic<bool>& gate) {
     {
         // Taken so the opening cannot fall between a waiter's test and its wait.
         std::lock_guard lock(m_gateLock);
@@ -297,10 +290,10 @@ void CMirrorEngine::OpenGate(std::atomic<bool>& gate) {
     m_gateOpened.notify_all();
 }
 
-int CMirrorEngine::ReleaseFolder(FolderNode& folder) {
+int Run::ReleaseFolder(Worker& worker, FolderNode& folder) {
     if (!folder.Release()) return 1;
     if (folder.TimesMayBeKept()) return 1;
-    return SetFolderTimes(folder);
+    return SetFolderTimes(worker, folder);
 }
 
 }  // namespace tessik

@@ -11,7 +11,7 @@
 // of the scan the scan's own exact figures replace them.
 #include <system_error>
 
-#include "mirror_engine.h"
+#include "run.h"
 #include "up_to_date.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
@@ -25,12 +25,12 @@ constexpr char kDvdPrefix[] = "[DVD]";
 
 }  // namespace
 
-bool CMirrorEngine::QueueJob(const CopyJob& job) {
+bool Run::QueueJob(const CopyJob& job) {
     if (m_jobs.IsFull()) StartCountingPass();
     return m_jobs.AppendJob(job);
 }
 
-void CMirrorEngine::RaiseShownCounts(std::int32_t checked, std::int32_t toCopy, std::int64_t bytes) {
+void Run::RaiseShownCounts(std::int32_t checked, std::int32_t toCopy, std::int64_t bytes) {
     m_nChecked.RaiseTo(checked);
     m_nToCopy.RaiseTo(toCopy);
     const std::int64_t total = m_nBytesTotal.RaiseTo(bytes);
@@ -39,25 +39,25 @@ void CMirrorEngine::RaiseShownCounts(std::int32_t checked, std::int32_t toCopy, 
     m_nScale.RaiseTo(scale);
 }
 
-void CMirrorEngine::AddScanned(std::int32_t checked, std::int32_t toCopy, std::int64_t bytes) {
+void Run::AddScanned(std::int32_t checked, std::int32_t toCopy, std::int64_t bytes) {
     RaiseShownCounts(m_nScanChecked += checked, m_nScanToCopy += toCopy, m_nScanBytes += bytes);
 }
 
-void CMirrorEngine::StartCountingPass() {
+void Run::StartCountingPass() {
     if (m_bCountStarted.exchange(true)) return;
     try {
-        m_countThread = std::thread(&CMirrorEngine::CountThreadProc, this);
+        m_countThread = std::thread(&Run::CountThreadProc, this);
     } catch (const std::system_error&) {
         // Without it the totals grow with the scan, as the queue lets them.
     }
 }
 
-void CMirrorEngine::EndCountingPass() {
+void Run::EndCountingPass() {
     m_bCountEnd = true;
     if (m_countThread.joinable()) m_countThread.join();
 }
 
-void CMirrorEngine::CountThreadProc() {
+void Run::CountThreadProc() {
     CFolder sourceRoot;
     if (!m_pSourceRoot || !sourceRoot.OpenSame(*m_pSourceRoot)) return;  // the scan reports it
     CFolder destRoot;
@@ -66,7 +66,7 @@ void CMirrorEngine::CountThreadProc() {
     CountFolder(sourceRoot, destOpen ? &destRoot : nullptr, m_strDest, tally);
 }
 
-void CMirrorEngine::CountFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& dest,
+void Run::CountFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& dest,
                                 CountTally& tally) {
     // The scan's rules for what it passes over and what it queues, without
     // its records: the scan itself names what it could not read.

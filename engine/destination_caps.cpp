@@ -4,14 +4,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "mirror_engine.h"
+#include "run.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 
 namespace tessik {
 
-void CMirrorEngine::LearnDestination(const CFolder* destRoot) {
+void Run::LearnDestination(const CFolder* destRoot) {
     if (m_givenCaps) {
         m_destCaps = *m_givenCaps;
     } else if (destRoot != nullptr) {
@@ -30,7 +30,7 @@ void CMirrorEngine::LearnDestination(const CFolder* destRoot) {
     }
 }
 
-std::string CMirrorEngine::DestinationRefusal(const std::string& name, EntryKind kind, std::uint64_t size,
+std::string Run::DestinationRefusal(const std::string& name, EntryKind kind, std::uint64_t size,
                                               std::unordered_map<std::string, std::string>& keptNames) const {
     std::string why = NameRefusal(name, m_destCaps);
     if (why.empty() && kind == EntryKind::File) why = SizeRefusal(size, m_destCaps);
@@ -41,7 +41,7 @@ std::string CMirrorEngine::DestinationRefusal(const std::string& name, EntryKind
     return added ? std::string() : CaseClashReason(name, kept->second);
 }
 
-bool CMirrorEngine::DestinationGone(int code) {
+bool Run::DestinationGone(int code) {
     if (m_bDestGone) return true;
     if (ClassifyError(code) != FailureKind::Unreachable || !m_destRoot.IsOpen() || IsVolumeReachable(m_destRoot))
         return false;
@@ -52,7 +52,7 @@ bool CMirrorEngine::DestinationGone(int code) {
     return true;
 }
 
-void CMirrorEngine::CountTimeShift(TimeValue shift) {
+void Run::CountTimeShift(TimeValue shift) {
     if (!m_destCaps.m_bLocalTime) return;
     ++m_nTimesCompared;
     constexpr TimeValue kHour = 3600;
@@ -60,7 +60,7 @@ void CMirrorEngine::CountTimeShift(TimeValue shift) {
     ++m_nHoursShifted[shift / kHour + kShiftHours];
 }
 
-void CMirrorEngine::NoteTimeShift() {
+void Run::NoteTimeShift() {
     const int compared = m_nTimesCompared;
     for (int hours = -kShiftHours; hours <= kShiftHours; ++hours) {
         const int shifted = m_nHoursShifted[hours + kShiftHours];
@@ -78,7 +78,7 @@ void CMirrorEngine::NoteTimeShift() {
     }
 }
 
-void CMirrorEngine::RecordRefused(const std::string& path, const std::string& reason) {
+void Run::RecordRefused(const std::string& path, const std::string& reason) {
     {
         std::lock_guard lock(m_reportLock);
         m_refusedEntries.push_back({path, reason});
@@ -86,7 +86,7 @@ void CMirrorEngine::RecordRefused(const std::string& path, const std::string& re
     RecordPassedOver(path);
 }
 
-CMirrorEngine::NamesByFold CMirrorEngine::SourceNamesByFold(const CFolder& sourceFolder) const {
+Run::NamesByFold Run::SourceNamesByFold(const CFolder& sourceFolder) const {
     NamesByFold byFold;
     if (!m_destCaps.m_bFoldsCase) return byFold;
     CFileFind find;
@@ -98,7 +98,7 @@ CMirrorEngine::NamesByFold CMirrorEngine::SourceNamesByFold(const CFolder& sourc
     return byFold;
 }
 
-std::unordered_set<std::string> CMirrorEngine::DestSpelling(const CFolder* destFolder) const {
+std::unordered_set<std::string> Run::DestSpelling(const CFolder* destFolder) const {
     std::unordered_set<std::string> names;
     if (!m_destCaps.m_bFoldsCase || destFolder == nullptr) return names;
     CFileFind find;
@@ -110,7 +110,7 @@ std::unordered_set<std::string> CMirrorEngine::DestSpelling(const CFolder* destF
     return names;
 }
 
-void CMirrorEngine::MatchCase(const NamesByFold& byFold, const CFolder& destFolder) {
+void Run::MatchCase(const NamesByFold& byFold, const CFolder& destFolder) {
     if (byFold.empty()) return;
     // Listed whole before any rename, so the listing never sees its own changes.
     std::vector<std::string> names;
@@ -135,7 +135,7 @@ void CMirrorEngine::MatchCase(const NamesByFold& byFold, const CFolder& destFold
     }
 }
 
-FileStatus CMirrorEngine::StatusToWrite(const FileStatus& source, const CFolder& folder,
+FileStatus Run::StatusToWrite(const FileStatus& source, const CFolder& folder,
                                         const std::string& name) const {
     if (m_likeness.m_bModes) return source;
     FileStatus written = source;

@@ -9,7 +9,7 @@
 
 #include "failure_text.h"
 #include "folder_chain.h"
-#include "mirror_engine.h"
+#include "run.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
@@ -28,10 +28,10 @@ struct FoundLinkAt {
 
 }  // namespace
 
-int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& dest) {
+int Run::SyncDirectory(Worker& worker, const std::string& source, const std::string& dest) {
     if (InPassedOverFolder(source, dest)) return 1;
-    CFolderCursor& sourceCursor = SourceCursor();
-    CFolderCursor& destCursor = DestCursor();
+    CFolderCursor& sourceCursor = worker.Source();
+    CFolderCursor& destCursor = worker.Dest();
 
     // The source folder first: gone since the scan, or a link in its place,
     // it is passed over with everything in it, as a vanished file is. It is
@@ -56,7 +56,7 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
         if (sourceAttributes) break;
         const int code = LastSystemError();
         const PromptAnswer answer =
-            Ask(WithReason("Can't Get Status " + failedFolder, code), PromptButtons::AbortRetryIgnore);
+            Ask(worker, WithReason("Can't Get Status " + failedFolder, code), PromptButtons::AbortRetryIgnore);
         if (answer == PromptAnswer::Retry) continue;
         if (answer != PromptAnswer::Ignore) return 0;
         PassOverFolder(source);
@@ -114,7 +114,7 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
         const bool direct = dest == m_strDest;
         if (direct) {
             if (inTheWay) {
-                const Deletion deletion = DiscardEntryAt(*parent, name);
+                const Deletion deletion = DiscardEntryAt(worker, *parent, name);
                 if (deletion != Deletion::Deleted) return deletion == Deletion::Stop ? 0 : 1;
             }
             if (!CreateDirectory(*parent, name)) ThrowLastError();
@@ -141,7 +141,7 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
         if (!direct) {
             if (inTheWay) {
                 // A file in the way goes just before the rename.
-                const Deletion deletion = DiscardEntryAt(*parent, name);
+                const Deletion deletion = DiscardEntryAt(worker, *parent, name);
                 if (deletion != Deletion::Deleted) {
                     RemoveDirectory(*parent, temporary);
                     if (deletion == Deletion::Stop) return 0;
@@ -160,7 +160,7 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
                 temporary.clear();
                 const std::string why = NameRefusal(name, m_destCaps);
                 const std::string text = "Can't Copy Directory " + dest;
-                if (Ask(why.empty() ? WithReason(text, code) : text + "\n" + why, PromptButtons::OkCancel) !=
+                if (Ask(worker, why.empty() ? WithReason(text, code) : text + "\n" + why, PromptButtons::OkCancel) !=
                     PromptAnswer::Ok)
                     return 0;
                 PassOverFolder(dest);
@@ -173,7 +173,7 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
         return 1;
     } catch (const FoundLinkAt& link) {
         // Never entered: nothing is written or deleted through it.
-        if (Ask(WithReason("Can't Copy Directory " + link.path, link.code), PromptButtons::OkCancel) !=
+        if (Ask(worker, WithReason("Can't Copy Directory " + link.path, link.code), PromptButtons::OkCancel) !=
             PromptAnswer::Ok)
             return 0;
         PassOverFolder(link.path);
@@ -183,32 +183,32 @@ int CMirrorEngine::SyncDirectory(const std::string& source, const std::string& d
         if (!temporary.empty() && parent != nullptr) {
             // Security or attributes may have made it hard to remove; it is
             // ours and empty, and a later run removes it if this cannot.
-            DeleteTreeAt(*parent, temporary, Recording::Off);
+            DeleteTreeAt(worker, *parent, temporary, Recording::Off);
         }
-        Ask(WithReason("Can't Copy Directory " + dest, e.m_lOsError), PromptButtons::Ok);
+        Ask(worker, WithReason("Can't Copy Directory " + dest, e.m_lOsError), PromptButtons::Ok);
         return 0;
     }
 }
 
-int CMirrorEngine::DeleteTree(const std::string& path, Recording recording) {
-    CFolderCursor& destCursor = DestCursor();
+int Run::DeleteTree(Worker& worker, const std::string& path, Recording recording) {
+    CFolderCursor& destCursor = worker.Dest();
     std::string name;
     const CFolder* parent = destCursor.OpenParent(path, name);
     if (parent == nullptr) {
         const int code = LastSystemError();
         if (IsAbsence(ClassifyError(code))) return 1;  // nothing there to delete
         if (DestinationGone(code)) return 0;
-        if (Ask(WithReason("Can't Delete File " + path, code), PromptButtons::OkCancel) != PromptAnswer::Ok)
+        if (Ask(worker, WithReason("Can't Delete File " + path, code), PromptButtons::OkCancel) != PromptAnswer::Ok)
             return 0;
         RecordPassedOver(path);
         return 1;
     }
-    const Deletion deletion = DeleteTreeAt(*parent, name, recording);
+    const Deletion deletion = DeleteTreeAt(worker, *parent, name, recording);
     destCursor.CloseBelow(parent->Path());
     return deletion == Deletion::Stop ? 0 : 1;
 }
 
-CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const std::string& name,
+Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std::string& name,
                                                     Recording recording) {
     // However deep the tree, only a bounded number of its folders are open
     // at a time (folder_chain.h): a folder's names are read whole before its
@@ -244,7 +244,7 @@ CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const
                 // A link swapped in since the look above goes as the link itself.
                 if ((attributes->word & kAttrDirectory) != 0 && LastFailure() != FailureKind::FoundLink)
                     ThrowLastError();
-                if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(holder->PathOf(entry));
+                if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
                 if (!DeleteFile(*holder, entry)) ThrowLastError();
                 if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), false, 0);
                 return Deletion::Deleted;
@@ -273,7 +273,7 @@ CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const
             if (leftSomething) return Deletion::PassedOver;
             holder = chain.Deepest();
             if (holder == nullptr) ThrowLastError();
-            if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(holder->PathOf(entry));
+            if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
             if (!RemoveDirectory(*holder, entry)) ThrowLastError();
             if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), true, 0);
             return Deletion::Deleted;
@@ -283,7 +283,7 @@ CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const
             chain.Truncate(depth);
             const std::string path = pathOf(depth, entry);
             if (DestinationGone(e.m_lOsError) ||
-                Ask(WithReason("Can't Delete File " + path, e.m_lOsError), PromptButtons::OkCancel) !=
+                Ask(worker, WithReason("Can't Delete File " + path, e.m_lOsError), PromptButtons::OkCancel) !=
                 PromptAnswer::Ok)
                 return Deletion::Stop;
             RecordPassedOver(path);
@@ -293,14 +293,14 @@ CMirrorEngine::Deletion CMirrorEngine::DeleteTreeAt(const CFolder& folder, const
     return deleteEntry(deleteEntry, name);
 }
 
-int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string& dest) {
+int Run::PurgeExtraneous(Worker& worker, const std::string& source, const std::string& dest) {
     if (InPassedOverFolder(source, dest)) return 1;
     std::string failedFolder;
-    const CFolder* destFolder = DestCursor().Open(dest, &failedFolder);
+    const CFolder* destFolder = worker.Dest().Open(dest, &failedFolder);
     if (destFolder == nullptr) {
         const int code = LastSystemError();
         if (ClassifyError(code) != FailureKind::FoundLink) return 1;  // nothing there to purge
-        if (Ask(WithReason("Can't Copy Directory " + failedFolder, code), PromptButtons::OkCancel) !=
+        if (Ask(worker, WithReason("Can't Copy Directory " + failedFolder, code), PromptButtons::OkCancel) !=
             PromptAnswer::Ok)
             return 0;
         PassOverFolder(failedFolder);
@@ -308,8 +308,8 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
     }
     // Without its source folder (gone since the scan, or a link now) nothing
     // can be told to lack a counterpart: only our own leftovers go.
-    const CFolder* sourceFolder = SourceCursor().Open(source);
-    if (sourceFolder == nullptr) return RemoveLeftovers(*destFolder);
+    const CFolder* sourceFolder = worker.Source().Open(source);
+    if (sourceFolder == nullptr) return RemoveLeftovers(worker, *destFolder);
     // Looked at before the first deletion only, so a purge with nothing to
     // delete lists the source folder no second time.
     bool emptiedChecked = false;
@@ -337,7 +337,7 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
         const FailureKind failure = found ? FailureKind::None : LastFailure();
         if (!found && IsAbsence(failure) && IsOwnTemporary(name)) {
             // An interrupted run's leftover: ours, not a user's entry.
-            if (DeleteTreeAt(*destFolder, name, Recording::Off) == Deletion::Stop) return 0;
+            if (DeleteTreeAt(worker, *destFolder, name, Recording::Off) == Deletion::Stop) return 0;
             continue;
         }
         // A rule that leaves the entry out spares it; with --delete-excluded
@@ -354,19 +354,19 @@ int CMirrorEngine::PurgeExtraneous(const std::string& source, const std::string&
             // Full when the run was planned and empty now: most likely a
             // drive or share that dropped away, or a folder being refilled.
             // Its destination keeps everything.
-            if (Ask("Can't Delete File " + dest + " Its source folder " + source +
+            if (Ask(worker, "Can't Delete File " + dest + " Its source folder " + source +
                         " is empty, but it was not when the run was planned: nothing in it is deleted.",
                     PromptButtons::OkCancel) != PromptAnswer::Ok)
                 return 0;
             RecordPassedOver(dest);
-            return RemoveLeftovers(*destFolder);
+            return RemoveLeftovers(worker, *destFolder);
         }
-        if (DiscardPurged(*destFolder, name) == Deletion::Stop) return 0;
+        if (DiscardPurged(worker, *destFolder, name) == Deletion::Stop) return 0;
     }
     return 1;
 }
 
-bool CMirrorEngine::HasEntries(const CFolder& folder) const {
+bool Run::HasEntries(const CFolder& folder) const {
     CFileFind find;
     bool more = find.FindFile(folder);
     // A folder that cannot be listed is not taken for empty.
@@ -378,7 +378,7 @@ bool CMirrorEngine::HasEntries(const CFolder& folder) const {
     return find.Error() != 0;
 }
 
-int CMirrorEngine::RemoveLeftovers(const CFolder& folder, const std::string& source) {
+int Run::RemoveLeftovers(Worker& worker, const CFolder& folder, const std::string& source) {
     const CFolder* sourceFolder = nullptr;  // opened for the first temporary found
     bool sourceOpened = source.empty();
     CFileFind find;
@@ -388,7 +388,7 @@ int CMirrorEngine::RemoveLeftovers(const CFolder& folder, const std::string& sou
         const std::string name = find.GetFileName();
         if (!IsOwnTemporary(name)) continue;
         if (!sourceOpened) {
-            sourceFolder = SourceCursor().Open(source);
+            sourceFolder = worker.Source().Open(source);
             sourceOpened = true;
         }
         // One that the source has too came in as a user's entry (a copy of
@@ -396,21 +396,21 @@ int CMirrorEngine::RemoveLeftovers(const CFolder& folder, const std::string& sou
         FileStatus status;
         if (sourceFolder != nullptr && (GetFileStatus(*sourceFolder, name, status) || !IsAbsence(LastFailure())))
             continue;
-        if (DeleteTreeAt(folder, name, Recording::Off) == Deletion::Stop) return 0;
+        if (DeleteTreeAt(worker, folder, name, Recording::Off) == Deletion::Stop) return 0;
     }
     return 1;
 }
 
-int CMirrorEngine::TidyFolder(const std::string& source, const std::string& dest) {
-    if (m_bDeleteExtra != 0) return PurgeExtraneous(source, dest);
+int Run::TidyFolder(Worker& worker, const std::string& source, const std::string& dest) {
+    if (m_bDeleteExtra != 0) return PurgeExtraneous(worker, source, dest);
     if (InPassedOverFolder(source, dest)) return 1;
-    const CFolder* destFolder = DestCursor().Open(dest);
+    const CFolder* destFolder = worker.Dest().Open(dest);
     if (destFolder != nullptr && m_destCaps.m_bFoldsCase) {
-        if (const CFolder* sourceFolder = SourceCursor().Open(source)) MatchCase(SourceNamesByFold(*sourceFolder), *destFolder);
+        if (const CFolder* sourceFolder = worker.Source().Open(source)) MatchCase(SourceNamesByFold(*sourceFolder), *destFolder);
     }
     // A folder not there yet holds no leftovers; a link in its place is met
     // by the jobs that write into it.
-    return destFolder != nullptr ? RemoveLeftovers(*destFolder, source) : 1;
+    return destFolder != nullptr ? RemoveLeftovers(worker, *destFolder, source) : 1;
 }
 
 }  // namespace tessik

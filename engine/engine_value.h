@@ -6,8 +6,8 @@
 
 namespace tessik {
 
-class CMirrorEngine;
-struct CMirrorEngineTestAccess;
+class Run;
+struct RunTestAccess;
 
 template <class T>
 class EngineValue {
@@ -20,8 +20,8 @@ public:
     operator T() const noexcept { return m_value.load(); }
 
 private:
-    friend class CMirrorEngine;
-    friend struct CMirrorEngineTestAccess;  // the engine's tests set up states
+    friend class Run;
+    friend struct RunTestAccess;  // the engine's tests set up counters already under way
 
     EngineValue& operator=(T value) noexcept {
         m_value.store(value);

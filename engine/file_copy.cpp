@@ -14,7 +14,7 @@
 #include <string>
 
 #include "failure_text.h"
-#include "mirror_engine.h"
+#include "run.h"
 #include "up_to_date.h"
 #include "worker_tally.h"
 #include "platform/file.h"
@@ -52,12 +52,11 @@ struct CopyRefused {
 
 }  // namespace
 
-int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& dest) {
+int Run::CopyOneFile(Worker& worker, const std::string& source, const std::string& dest) {
     // With several workers the file bar and text follow one file at a time:
     // a worker that finds them free takes them until its file is done, at
     // its start or between two chunks (a large file copied beside small
     // ones is shown once they are done).
-    WorkerTally& tally = ThisThreadTally();
     struct ShownUntilDone {
         std::atomic<int>& shownBy;
         int worker;
@@ -70,22 +69,21 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         ~ShownUntilDone() {
             if (shown) shownBy = -1;
         }
-    } release{m_nFileShownBy, tally.m_nWorker};
+    } release{m_nFileShownBy, worker.Number()};
     bool& shown = release.shown;
-    const CopyBuffer buffer(kBufferSize);
     if (release.Take()) SetFileText(dest);
     // Where this is the first name of a source file with several, the
     // other names wait for its copy; they learn how it ended when it ends.
     bool firstNameCopied = false;
     struct FirstNameDone {
-        CMirrorEngine& engine;
+        Run& run;
         const std::string& dest;
         bool& copied;
-        ~FirstNameDone() { engine.FinishFirstName(dest, copied); }
+        ~FirstNameDone() { run.FinishFirstName(dest, copied); }
     } firstNameDone{*this, dest, firstNameCopied};
     if (InPassedOverFolder(source, dest)) return 1;  // that folder's question was asked already
-    CFolderCursor& sourceCursor = SourceCursor();
-    CFolderCursor& destCursor = DestCursor();
+    CFolderCursor& sourceCursor = worker.Source();
+    CFolderCursor& destCursor = worker.Dest();
 
     CFile sourceFile;
     CFile destFile;
@@ -103,7 +101,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
     auto failed = [&](const std::string& text) -> int {
         CloseQuietly(sourceFile);
         removeTemporary();
-        if (Ask(text, PromptButtons::OkCancel) == PromptAnswer::Ok) {
+        if (Ask(worker, text, PromptButtons::OkCancel) == PromptAnswer::Ok) {
             RecordPassedOver(dest);
             return 1;
         }
@@ -112,7 +110,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
     // A source-side failure: Ignore passes the file over, Retry starts again
     // from the source's status, anything else stops the run.
     auto askSourceSide = [&](const std::string& text) -> PromptAnswer {
-        const PromptAnswer answer = Ask(text, PromptButtons::AbortRetryIgnore);
+        const PromptAnswer answer = Ask(worker, text, PromptButtons::AbortRetryIgnore);
         if (answer == PromptAnswer::Ignore) RecordPassedOver(source);
         return answer;
     };
@@ -131,7 +129,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                 // scan: its files are passed over with it, at one question.
                 const int code = LastSystemError();
                 const PromptAnswer answer =
-                    Ask(WithReason("Can't Get Status " + failedFolder, code), PromptButtons::AbortRetryIgnore);
+                    Ask(worker, WithReason("Can't Get Status " + failedFolder, code), PromptButtons::AbortRetryIgnore);
                 if (answer == PromptAnswer::Retry) continue;
                 if (answer != PromptAnswer::Ignore) return 0;
                 PassOverFolder(failedFolder);
@@ -160,7 +158,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                 // written through it, and what lies below it waits for the
                 // next run.
                 const bool goOn =
-                    Ask(WithReason("Can't Copy Directory " + failedFolder, code), PromptButtons::OkCancel) ==
+                    Ask(worker, WithReason("Can't Copy Directory " + failedFolder, code), PromptButtons::OkCancel) ==
                     PromptAnswer::Ok;
                 if (!goOn) return 0;
                 PassOverFolder(failedFolder);
@@ -171,6 +169,23 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             if (!destLook.m_bFound && !IsAbsence(LastFailure())) ThrowLastError();
             const FileStatus& destStatus = destLook.m_status;
             step = DecideFileStep(sourceStatus, destLook, m_likeness);
+            if (ContentDecides(step, sourceStatus, destStatus)) {
+                int code = 0;
+                switch (CompareEntryContent(*sourceFolder, sourceName, *destFolder, destName, code)) {
+                    case ContentVerdict::Same: break;
+                    case ContentVerdict::Differs:
+                        step = FileStep::Replace;
+                        CountContentChange(sourceStatus.m_size);
+                        break;
+                    case ContentVerdict::Stopped: return 1;  // nothing known, nothing written
+                    case ContentVerdict::FirstUnreadable: {
+                        const PromptAnswer answer = askSourceSide(WithReason("Can't Read Open File " + source, code));
+                        if (answer == PromptAnswer::Retry) continue;
+                        return answer == PromptAnswer::Ignore ? 1 : 0;
+                    }
+                    case ContentVerdict::SecondUnreadable: ThrowOsError(code);
+                }
+            }
             // With the data there already, the scan queued the file for its
             // security information or its attributes, and only what differs
             // is written.
@@ -220,10 +235,10 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         if (sourceStatus.m_kind == EntryKind::File && m_strBackupDir.empty() &&
             (step == FileStep::Create || step == FileStep::Replace)) {
             if (const std::string firstDest = LinkedCopyOf(*sourceFolder, sourceName, dest); !firstDest.empty()) {
-                if (LinkToFirstName(firstDest, dest) == 1) {
+                if (LinkToFirstName(worker, firstDest, dest) == 1) {
                     CloseQuietly(sourceFile);
                     ++m_nCopied;
-                    RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false, 0);
+                    RecordCopy(worker, step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, 0);
                     return 1;
                 }
                 // Copied on its own after all; the cursor has moved.
@@ -249,6 +264,12 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             // it had when it was opened; the next run brings the rest.
             const std::uint64_t length = sourceFile.GetLength().value_or(sourceStatus.m_size);
             if (!m_destCaps.m_bKeepsHoles) sourceFile.CopyHolesAsData();
+            // With a read-back to come, every byte read passes the digest.
+            std::optional<CDigestStream> digest;
+            if (m_bVerify) {
+                digest.emplace();
+                sourceFile.CopyThroughCallerBuffer();
+            }
             const std::uint64_t divisor = ProgressDivisor(length);
             if (shown) m_nFileRange = static_cast<std::int32_t>(length / divisor);
 
@@ -259,11 +280,16 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                     SetFileText(dest);
                     m_nFileRange = static_cast<std::int32_t>(length / divisor);
                 }
-                const std::size_t count = sourceFile.CopyChunkTo(destFile, buffer.Bytes(), want);
+                const std::size_t count = sourceFile.CopyChunkTo(destFile, worker.Buffer(kBufferSize), want);
                 // Counted chunk by chunk, so a large file in progress already
                 // gives the speed and the remaining time.
-                CountChunkTime(SteadyMicros() - chunkStart, count);
+                CountChunkTime(worker, SteadyMicros() - chunkStart, count);
                 if (count == 0) break;
+                if (digest && sourceFile.LastChunkWasHole()) {
+                    digest->AddZeros(count);
+                } else if (digest) {
+                    digest->Add(worker.Buffer(kBufferSize), count);
+                }
                 // The bar shows the bytes done before this chunk.
                 if (shown) m_nFilePos = static_cast<std::int32_t>(copied / divisor);
                 m_nBytesCopied += static_cast<std::int64_t>(count);
@@ -274,7 +300,18 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
                                                           : " The source file changed size while it was copied.")};
             }
             sourceFile.Close();
+            if (m_fnAfterWriteForTest) m_fnAfterWriteForTest(destFolder->PathOf(temporary));
+            if (digest) {
+                const ContentVerdict readBack = ReadBackMatches(destFile, length, digest->Digest());
+                if (readBack == ContentVerdict::Stopped)
+                    throw CopyRefused{dest + " The copy was stopped before it was read back."};
+                if (readBack == ContentVerdict::Differs)
+                    throw CopyRefused{dest + " The copy read back differs from what was read from the source;"
+                                             " the old copy is kept."};
+            }
             destFile.Close();
+        } else if (m_bVerify && ReadLink(*destFolder, temporary) != linkTarget) {
+            throw CopyRefused{dest + " The link read back differs from the source's; the old copy is kept."};
         }
 
         // Security and status go onto the temporary, so that the copy stands
@@ -286,7 +323,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
         if (step == FileStep::ClearAndCreate) {
             // A folder (or a special entry) in the way goes just before the
             // rename; an older file or link is replaced by the rename itself.
-            const Deletion deletion = DiscardEntryAt(*destFolder, destName);
+            const Deletion deletion = DiscardEntryAt(worker, *destFolder, destName);
             destCursor.CloseBelow(destFolder->Path());
             if (deletion != Deletion::Deleted) {
                 removeTemporary();
@@ -297,7 +334,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             // The older copy goes into the backup folder first; one that
             // cannot has been put to the user, and stays, the new copy
             // with it not placed.
-            const Deletion kept = DiscardOldCopy(*destFolder, destName);
+            const Deletion kept = DiscardOldCopy(worker, *destFolder, destName);
             if (kept != Deletion::Deleted) {
                 removeTemporary();
                 return kept == Deletion::Stop ? 0 : 1;
@@ -310,7 +347,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             // folder that will not give up its entry) is passed over and
             // named at the end, the rest of the run goes on.
             removeTemporary();
-            if (Ask(PathAndReason(dest, code), PromptButtons::OkCancel) != PromptAnswer::Ok) return 0;
+            if (Ask(worker, PathAndReason(dest, code), PromptButtons::OkCancel) != PromptAnswer::Ok) return 0;
             RecordPassedOver(dest);
             return 1;
         }
@@ -318,7 +355,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
 
         ++m_nCopied;
         firstNameCopied = true;
-        RecordAction(step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, false, copied);
+        RecordCopy(worker, step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, copied);
         return 1;
     } catch (const CFileException& e) {
         if (DestinationGone(e.m_lOsError)) return 0;  // nothing more is tried there
@@ -330,7 +367,7 @@ int CMirrorEngine::CopyOneFile(const std::string& source, const std::string& des
             CloseQuietly(sourceFile);
             removeTemporary();  // its room counts as free
             if (const std::optional<std::string> why = DestinationExhausted(e.Kind(), *destFolder)) {
-                Ask(dest + " " + *why + " The run ends.", PromptButtons::Ok);
+                Ask(worker, dest + " " + *why + " The run ends.", PromptButtons::Ok);
                 return 0;
             }
         }

@@ -2,7 +2,7 @@
 // its source's last-write time, as cp -a and rsync -a give it. It runs once
 // no job adds or removes anything in the folder any more, so no later copy
 // changes the time again; a time that already agrees is not written.
-#include "mirror_engine.h"
+#include "run.h"
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
@@ -11,7 +11,7 @@ namespace tessik {
 
 // The plan's reading of a folder's times, by path: it writes nothing, so no
 // swapped link can make it write anywhere.
-TimeValue CMirrorEngine::WantedFolderTime(const FolderNode& folder) {
+TimeValue Run::WantedFolderTime(const FolderNode& folder) {
     // The top folder is not met in a listing: its time is read here.
     if (folder.m_tSourceTime != 0) return folder.m_tSourceTime;
     FileStatus source;
@@ -19,7 +19,7 @@ TimeValue CMirrorEngine::WantedFolderTime(const FolderNode& folder) {
     return source.m_mtime;
 }
 
-bool CMirrorEngine::FolderTimeDiffers(const FolderNode& folder) {
+bool Run::FolderTimeDiffers(const FolderNode& folder) {
     try {
         const TimeValue wanted = WantedFolderTime(folder);
         FileStatus dest;
@@ -30,7 +30,7 @@ bool CMirrorEngine::FolderTimeDiffers(const FolderNode& folder) {
     }
 }
 
-int CMirrorEngine::SetFolderTimes(const FolderNode& folder) {
+int Run::SetFolderTimes(Worker& worker, const FolderNode& folder) {
     // A folder passed over has had its question; its times are left alone.
     if (InPassedOverFolder(folder.m_strSource, folder.m_strDest)) return 1;
     try {
@@ -38,13 +38,13 @@ int CMirrorEngine::SetFolderTimes(const FolderNode& folder) {
         TimeValue wanted = folder.m_tSourceTime;
         if (wanted == 0) {
             // The top folder is not met in a listing: its time is read here.
-            const CFolder* sourceFolder = SourceCursor().Open(folder.m_strSource);
+            const CFolder* sourceFolder = worker.Source().Open(folder.m_strSource);
             if (sourceFolder == nullptr || !GetFileStatus(*sourceFolder, "", source)) ThrowLastError();
             wanted = source.m_mtime;
         }
         // Through the folder's own handle: a link swapped in on the way is
         // never followed, and one in the folder's place is never given a time.
-        const CFolder* destFolder = DestCursor().Open(folder.m_strDest);
+        const CFolder* destFolder = worker.Dest().Open(folder.m_strDest);
         if (destFolder == nullptr) {
             if (LastFailure() == FailureKind::FoundLink) return 1;  // its jobs have said so
             ThrowLastError();
@@ -60,7 +60,7 @@ int CMirrorEngine::SetFolderTimes(const FolderNode& folder) {
         m_bFolderTimeWritten = true;
         return 1;
     } catch (const CFileException& e) {
-        if (Ask("Can't Set Folder Time " + folder.m_strDest + " " + SystemErrorText(e.m_lOsError),
+        if (Ask(worker, "Can't Set Folder Time " + folder.m_strDest + " " + SystemErrorText(e.m_lOsError),
                 PromptButtons::OkCancel) == PromptAnswer::Ok) {
             RecordPassedOver(folder.m_strDest);
             return 1;

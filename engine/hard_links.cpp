@@ -5,7 +5,7 @@
 // taken (with several scan threads its job may even come after this one's)
 // is waited for a short while only, and the name is then copied on its own
 // (the next run links it): no worker ever waits for a job that cannot come.
-#include "mirror_engine.h"
+#include "run.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
@@ -20,7 +20,7 @@ std::pair<std::uint64_t, std::uint64_t> KeyOf(const EntryIdentity& identity) {
 
 }  // namespace
 
-bool CMirrorEngine::ScanHardLinkName(const CFileFind& find, const EntryIdentity& identity, const std::string& /*source*/,
+bool Run::ScanHardLinkName(const CFileFind& find, const EntryIdentity& identity, const std::string& /*source*/,
                                      const std::string& dest, const CFolder* destFolder, const FileStatus* destStatus,
                                      const FolderRef& folder) {
     const std::string name = find.GetFileName();
@@ -60,7 +60,7 @@ bool CMirrorEngine::ScanHardLinkName(const CFileFind& find, const EntryIdentity&
     return QueueJob({JobCopyFile, find.GetFilePath(), dest, folder, nullptr});
 }
 
-std::string CMirrorEngine::LinkedCopyOf(const CFolder& sourceFolder, const std::string& sourceName,
+std::string Run::LinkedCopyOf(const CFolder& sourceFolder, const std::string& sourceName,
                                         const std::string& dest) {
     if (!m_bHasLinkGroups || !m_destCaps.m_bHardLinks) return {};
     EntryIdentity identity;
@@ -85,7 +85,7 @@ std::string CMirrorEngine::LinkedCopyOf(const CFolder& sourceFolder, const std::
     return linked.m_state == LinkGroup::State::Copied ? linked.m_strFirstDest : std::string();
 }
 
-void CMirrorEngine::FinishFirstName(const std::string& dest, bool copied) {
+void Run::FinishFirstName(const std::string& dest, bool copied) {
     if (!m_bHasLinkGroups) return;
     {
         std::lock_guard lock(m_linkLock);
@@ -98,10 +98,10 @@ void CMirrorEngine::FinishFirstName(const std::string& dest, bool copied) {
     m_linkChanged.notify_all();
 }
 
-int CMirrorEngine::LinkToFirstName(const std::string& firstDest, const std::string& dest) {
+int Run::LinkToFirstName(Worker& worker, const std::string& firstDest, const std::string& dest) {
     // The first name's folder through a handle of its own: the cursor moves
     // on to the folder of `dest`.
-    CFolderCursor& cursor = DestCursor();
+    CFolderCursor& cursor = worker.Dest();
     std::string fromName;
     const CFolder* from = cursor.OpenParent(firstDest, fromName);
     CFolder fromFolder;
@@ -124,7 +124,7 @@ int CMirrorEngine::LinkToFirstName(const std::string& firstDest, const std::stri
     return -1;
 }
 
-void CMirrorEngine::NoteNoHardLinks() {
+void Run::NoteNoHardLinks() {
     if (m_bLinksNoted.exchange(true)) return;
     std::lock_guard lock(m_reportLock);
     m_destNotes.push_back("the destination has no hard links: each name of a file with several was copied on its own");

@@ -1,9 +1,10 @@
 #pragma once
 // What a run is asked to do, given whole to CMirrorEngine::StartRun.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ struct RunOptions {
     // The copy workers: 0 chooses by the machine (CMirrorEngine::
     // AutomaticWorkerCount), 1 carries the jobs out one after another.
     int m_nJobs = 0;
+    // The most jobs the queue between the scan and the workers holds at
+    // once; 0: JobQueue::kDefaultWindow. Smaller only to watch a full queue.
+    std::size_t m_nJobWindow = 0;
     // What the run deletes or replaces is moved into this folder instead;
     // none when empty. It must have passed CheckBackupFolder (backup_folder.h),
     // whose m_strBelowDest goes beside it.

@@ -4,7 +4,7 @@
 // routine would do and writes nothing. Where the routine would ask the user
 // (a source that cannot be read), nothing is planned: the run cannot say
 // yet what the answer will be.
-#include "mirror_engine.h"
+#include "run.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
@@ -22,15 +22,15 @@ DestLook LookAt(const std::string& path) {
 
 }  // namespace
 
-int CMirrorEngine::PlanJob(const CopyJob& job) {
+int Run::PlanJob(Worker& worker, const CopyJob& job) {
     switch (job.m_type) {
         case JobEnterDir:
             SetDirText(job.m_strDest);
-            if (job.m_strSource == m_strSource) CountSourceRoot(job.m_strSource);
-            if (m_bDeleteExtra != 0) PlanPurge(job.m_strSource, job.m_strDest);
+            if (job.m_strSource == m_strSource) CountSourceRoot(worker, job.m_strSource);
+            if (m_bDeleteExtra != 0) PlanPurge(worker, job.m_strSource, job.m_strDest);
             break;
-        case JobCopyFile: PlanFile(job.m_strSource, job.m_strDest); break;
-        case JobMakeDir: PlanFolder(job.m_strSource, job.m_strDest); break;
+        case JobCopyFile: PlanFile(worker, job.m_strSource, job.m_strDest); break;
+        case JobMakeDir: PlanFolder(worker, job.m_strSource, job.m_strDest); break;
         case JobFolderTimes:
             // A folder's time is no action of its own; it is counted so that
             // a plan that finds nothing else still tells a run to do it.
@@ -43,7 +43,7 @@ int CMirrorEngine::PlanJob(const CopyJob& job) {
     return 1;
 }
 
-void CMirrorEngine::PlanReleases(const CopyJob& job) {
+void Run::PlanReleases(const CopyJob& job) {
     // A job's holds on its folders end as they do in a run, so that a
     // folder's time is looked at once its content is complete.
     auto release = [this](FolderNode& folder) {
@@ -55,15 +55,15 @@ void CMirrorEngine::PlanReleases(const CopyJob& job) {
     if (job.m_pSubfolder && job.m_type != JobFolderTimes) release(*job.m_pSubfolder);
 }
 
-void CMirrorEngine::NoteUndecided() {
+void Run::NoteUndecided() {
     std::lock_guard lock(m_totalsLock);
     ++m_totals.m_nUndecided;
 }
 
-void CMirrorEngine::CountSourceRoot(const std::string& source) {
+void Run::CountSourceRoot(Worker& worker, const std::string& source) {
     std::int64_t entries = 0;
     CFileFind find;
-    const CFolder* root = SourceCursor().Open(source);
+    const CFolder* root = worker.Source().Open(source);
     bool more = root != nullptr && find.FindFile(*root);
     while (more) {
         more = find.FindNextFile();
@@ -73,18 +73,22 @@ void CMirrorEngine::CountSourceRoot(const std::string& source) {
     m_totals.m_nSourceRootEntries = entries;
 }
 
-void CMirrorEngine::PlanFile(const std::string& source, const std::string& dest) {
+void Run::PlanFile(Worker& worker, const std::string& source, const std::string& dest) {
     SetFileText(dest);
     FileStatus sourceStatus;
     std::string name;
-    const CFolder* folder = SourceCursor().OpenParent(source, name);
+    const CFolder* folder = worker.Source().OpenParent(source, name);
     if (folder == nullptr || !GetFileStatus(*folder, name, sourceStatus) ||
         (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link)) {
         NoteUndecided();  // the run asks
         return;
     }
     const std::uint64_t bytes = sourceStatus.m_kind == EntryKind::File ? sourceStatus.m_size : 0;
-    switch (DecideFileStep(sourceStatus, LookAt(dest), m_likeness)) {
+    const DestLook look = LookAt(dest);
+    FileStep step = DecideFileStep(sourceStatus, look, m_likeness);
+    if (look.m_bFound && ContentDecides(step, sourceStatus, look.m_status))
+        step = PlannedContentStep(worker, step, *folder, name, dest);
+    switch (step) {
         case FileStep::UpToDate:
             if (m_bCopySecurity != 0 && !SameSecurity(source, dest))
                 RecordAction(ActionKind::WriteStatus, dest, false, 0);
@@ -95,21 +99,21 @@ void CMirrorEngine::PlanFile(const std::string& source, const std::string& dest)
             RecordAction(ActionKind::Copy, dest, false, bytes);
             break;
         case FileStep::Replace:
-            if (!m_strBackupDir.empty()) PlanRemoval(dest);
+            if (!m_strBackupDir.empty()) PlanRemoval(worker, dest);
             RecordAction(ActionKind::Update, dest, false, bytes);
             break;
         case FileStep::ClearAndCreate:
-            PlanRemoval(dest);
+            PlanRemoval(worker, dest);
             RecordAction(ActionKind::Copy, dest, false, bytes);
             break;
     }
 }
 
-void CMirrorEngine::PlanFolder(const std::string& source, const std::string& dest) {
+void Run::PlanFolder(Worker& worker, const std::string& source, const std::string& dest) {
     // Looked at from its parent, as the routine does; "root/." is the root.
     std::string name;
     const CFolder* folder =
-        BaseName(source) == "." ? SourceCursor().Open(source) : SourceCursor().OpenParent(source, name);
+        BaseName(source) == "." ? worker.Source().Open(source) : worker.Source().OpenParent(source, name);
     const std::optional<FileAttributes> sourceAttributes =
         folder != nullptr ? GetFileAttributes(*folder, name) : std::nullopt;
     if (!sourceAttributes) {
@@ -131,7 +135,7 @@ void CMirrorEngine::PlanFolder(const std::string& source, const std::string& des
             break;
         }
         case FolderStep::ClearAndMake:
-            PlanRemoval(dest);
+            PlanRemoval(worker, dest);
             RecordAction(ActionKind::MakeFolder, dest, true, 0);
             break;
         case FolderStep::Make:
@@ -141,14 +145,14 @@ void CMirrorEngine::PlanFolder(const std::string& source, const std::string& des
     }
 }
 
-void CMirrorEngine::PlanPurge(const std::string& source, const std::string& dest) {
+void Run::PlanPurge(Worker& worker, const std::string& source, const std::string& dest) {
     // As the purge: without its source folder (gone since the scan, or a
     // link below the root) nothing can be told to lack a counterpart.
-    const CFolder* sourceFolder = SourceCursor().Open(source);
+    const CFolder* sourceFolder = worker.Source().Open(source);
     if (sourceFolder == nullptr) return;
     // A handle of its own: the removals below move the cursor.
     CFolder destFolder;
-    const CFolder* destAt = DestCursor().Open(dest);
+    const CFolder* destAt = worker.Dest().Open(dest);
     if (destAt == nullptr || !destFolder.OpenSame(*destAt)) return;
     CFileFind find;
     bool more = find.FindFile(destFolder);
@@ -175,16 +179,16 @@ void CMirrorEngine::PlanPurge(const std::string& source, const std::string& dest
                             taken ? FailureKind::NotFound : failure) == PurgeStep::Delete &&
             !HoldsBackupFolder(destFolder, name)) {
             if (m_movePlan.IsGathering()) GatherDeleted(destFolder, name);
-            PlanPurged(destFolder, name);
+            PlanPurged(worker, destFolder, name);
         }
     }
     std::lock_guard lock(m_totalsLock);
     m_totals.m_nDestEntries += listed;
 }
 
-void CMirrorEngine::PlanRemoval(const std::string& dest) {
+void Run::PlanRemoval(Worker& worker, const std::string& dest) {
     std::string name;
-    const CFolder* parent = DestCursor().OpenParent(dest, name);
+    const CFolder* parent = worker.Dest().OpenParent(dest, name);
     if (parent != nullptr && HoldsBackupFolder(*parent, name)) return;  // the run refuses, and ends
     if (m_strBackupDir.empty()) {
         PlanDeleteTree(dest);
@@ -203,7 +207,7 @@ void CMirrorEngine::PlanRemoval(const std::string& dest) {
                  BackupNameFor(RelativeToDest(dest)));
 }
 
-std::int64_t CMirrorEngine::CountTree(const std::string& folder) {
+std::int64_t Run::CountTree(const std::string& folder) {
     std::int64_t entries = 0;
     CFileFind find;
     bool more = find.FindFile(folder);
@@ -216,7 +220,7 @@ std::int64_t CMirrorEngine::CountTree(const std::string& folder) {
     return entries;
 }
 
-void CMirrorEngine::PlanDeleteTree(const std::string& path) {
+void Run::PlanDeleteTree(const std::string& path) {
     FileStatus status;
     if (!GetFileStatus(path, status)) return;  // gone already, or the run asks
     if (!status.IsDirectory()) {

@@ -4,7 +4,7 @@
 // file system costs less than one per file and covers the folders' entries
 // too.
 #include "failure_text.h"
-#include "mirror_engine.h"
+#include "run.h"
 #include "platform/file_exception.h"
 #include "platform/file_system_sync.h"
 
@@ -20,7 +20,7 @@ bool Flush(const CFolder& folder, int& error) {
 
 }  // namespace
 
-bool CMirrorEngine::WroteAnything() const {
+bool Run::WroteAnything() const {
     if (m_bDestMade || m_bFolderTimeWritten) return true;
     std::lock_guard lock(m_totalsLock);
     return m_totals.m_nFilesToCopy + m_totals.m_nFoldersToMake + m_totals.m_nStatusWrites +
@@ -28,7 +28,7 @@ bool CMirrorEngine::WroteAnything() const {
            0;
 }
 
-void CMirrorEngine::SyncWrittenFileSystems() {
+void Run::SyncWrittenFileSystems(Worker& worker) {
     if (!m_bSyncAtEnd || m_bPlanOnly || !WroteAnything()) return;
     CFolder dest;
     if (!dest.OpenRoot(m_strDest)) return;  // gone: its own jobs have told the user
@@ -41,7 +41,7 @@ void CMirrorEngine::SyncWrittenFileSystems() {
         failed = m_strBackupDir;
     if (failed.empty()) return;
     // What the disk refused may be lost: never reported as a run done.
-    Ask(WithReason("Can't Write To Disk " + failed, error), PromptButtons::Ok);
+    Ask(worker, WithReason("Can't Write To Disk " + failed, error), PromptButtons::Ok);
     m_bRanToEnd = false;
 }
 

@@ -1,7 +1,7 @@
 // The names of a run's temporaries, signed with its destination's key, and
 // the test that tells a temporary of Tessik's in the destination from a
 // user's entry that only looks like one (temporary_name.h).
-#include "mirror_engine.h"
+#include "run.h"
 #include "temporary_name.h"
 #include "platform/file_exception.h"
 #include "platform/folder_note.h"
@@ -14,12 +14,12 @@ constexpr char kKeyNote[] = "temporary-key";
 
 }  // namespace
 
-TemporaryKey CMirrorEngine::DestinationKey(KeyUse use) {
+TemporaryKey Run::DestinationKey(KeyUse use) {
     std::lock_guard lock(m_temporaryKeyLock);
-    if (m_nTemporaryKeyRun != m_nRunSerial) {
+    if (!m_bTemporaryKeyRead) {
         // The key is read once a run: a destination that keeps none yet has
         // no temporary signed with a key of its own.
-        m_nTemporaryKeyRun = m_nRunSerial;
+        m_bTemporaryKeyRead = true;
         m_temporaryKey = kCommonTemporaryKey;
         m_bTemporaryKeySettled = false;
         CFolder root;
@@ -49,11 +49,11 @@ TemporaryKey CMirrorEngine::DestinationKey(KeyUse use) {
     return m_temporaryKey;
 }
 
-std::string CMirrorEngine::NextTemporaryName() {
+std::string Run::NextTemporaryName() {
     return MakeTemporaryName(DestinationKey(KeyUse::Sign), ++m_nTemporarySalt);
 }
 
-bool CMirrorEngine::IsOwnTemporary(const std::string& name) {
+bool Run::IsOwnTemporary(const std::string& name) {
     return HasTemporaryForm(name) && IsTemporaryName(DestinationKey(KeyUse::Check), name);
 }
 

@@ -4,12 +4,12 @@
 #include <thread>
 #include <vector>
 
-#include "mirror_engine.h"
+#include "run.h"
 #include "scan_pool.h"
 
 namespace tessik {
 
-void CMirrorEngine::ScanInParallel(ScanTask& top) {
+void Run::ScanInParallel(ScanTask& top) {
     auto scan = [this](ScanTask& task) {
         ScanFolder(task.m_source, task.m_dest.IsOpen() ? &task.m_dest : nullptr, task.m_strSource, task.m_strDest,
                    task.m_pFolder);

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "mirror_engine.h"
+#include "run.h"
 #include "mirror_rules.h"
 #include "scan_pool.h"
 #include "up_to_date.h"
@@ -37,19 +37,19 @@ bool EqualsIgnoringAsciiCase(const std::string& name, const char* reserved) {
 
 }  // namespace
 
-void CMirrorEngine::StartScanThread() {
+void Run::StartScanThread() {
     // Set before the thread exists, so a worker that finds the queue empty
     // before the first append waits instead of ending.
-    m_bScanning = 1;
+    BeginScanning();
     m_scanDone.Reset();
-    if (!StartThread(m_scanThread, &CMirrorEngine::ScanThreadProc, "scan")) {
+    if (!StartThread(m_scanThread, &Run::ScanThreadProc, "scan")) {
         m_bScanning = 0;
         m_scanDone.Set();
     }
     PauseAfterStart();
 }
 
-void CMirrorEngine::ScanThreadProc() {
+void Run::ScanThreadProc() {
     // The backup folder is held from the start where it stands, so that a
     // link of the destination that leads to it is known before the purge.
     (void)m_backup.Root(false);
@@ -103,18 +103,22 @@ void CMirrorEngine::ScanThreadProc() {
     m_nBytesTotal = m_nScanBytes.load();
     // Cleared after the last append and before the end event, so a worker
     // that sees it cleared also sees every job.
-    m_bScanning = 0;
-    m_jobs.WakeWaiters();  // a worker waiting on the empty queue ends now, not at its next poll
+    EndScanning();
     m_scanDone.Set();
 }
 
-int CMirrorEngine::IsReservedName(const std::string& name) {
+void Run::EndScanning() {
+    m_bScanning = 0;
+    m_jobs.WakeWaiters();  // a worker waiting on the empty queue ends now, not at its next poll
+}
+
+int Run::IsReservedName(const std::string& name) {
     for (const char* reserved : kReservedNames)
         if (EqualsIgnoringAsciiCase(name, reserved)) return 1;
     return 0;
 }
 
-int CMirrorEngine::ScanTree(const std::string& source, const std::string& dest) {
+int Run::ScanTree(const std::string& source, const std::string& dest) {
     // A folder given on its own is taken to stand at the destination.
     FileStatus destStatus;
     const TimeValue destTime = GetFileStatus(dest, destStatus) && destStatus.IsDirectory() ? destStatus.m_mtime : 0;
@@ -129,7 +133,7 @@ int CMirrorEngine::ScanTree(const std::string& source, const std::string& dest) 
                       std::make_shared<FolderNode>(source, dest, 0, destTime, true));
 }
 
-void CMirrorEngine::FinishListing(const FolderRef& folder) {
+void Run::FinishListing(const FolderRef& folder) {
     // When nothing was queued for the folder, the scanner itself sees its
     // content complete; the times are then written by a worker, which may
     // ask the user, as the scanner never does.
@@ -137,11 +141,11 @@ void CMirrorEngine::FinishListing(const FolderRef& folder) {
     QueueJob({JobFolderTimes, folder->m_strSource, folder->m_strDest, nullptr, folder});
 }
 
-bool CMirrorEngine::IsNeverScanned(const CFileFind& find, const std::string& name) const {
+bool Run::IsNeverScanned(const CFileFind& find, const std::string& name) const {
     return find.IsDots() || find.MatchesMask(kAttrTemporary) || (m_bReservedNames && IsReservedName(name) != 0);
 }
 
-int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
+int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
                               const std::string& dest, const FolderRef& folder) {
     CFileFind find;
     bool more = find.FindFile(sourceFolder);
@@ -254,7 +258,11 @@ int CMirrorEngine::ScanFolder(const CFolder& sourceFolder, const CFolder* destFo
             // security information) differ is queued too, and the copy writes
             // those alone.
             // It is not counted as one to copy: no byte of it is copied.
-            if (!SameAttributes(find.GetAttributes(), destStatus.Attributes(), m_likeness) ||
+            // With --checksum the copy compares the content first (and
+            // counts it as one to copy when it differs).
+            const bool compare = m_bChecksum && kind == EntryKind::File;
+            if (m_nSlicePercent > 0 && kind == EntryKind::File && !compare) NoteSliceCandidate(s, d);
+            if (compare || !SameAttributes(find.GetAttributes(), destStatus.Attributes(), m_likeness) ||
                 (m_bCopySecurity != 0 && !SameSecurity(sourceFolder, name, *destFolder, name))) {
                 folder->Hold();
                 if (!QueueJob({JobCopyFile, s, d, folder, nullptr})) return 1;

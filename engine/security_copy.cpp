@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "mirror_engine.h"
+#include "run.h"
 #include "platform/file_exception.h"
 #include "platform/security.h"
 
@@ -24,15 +24,15 @@ constexpr std::uint32_t kFirstBufferLength = 20;
 
 }  // namespace
 
-int CMirrorEngine::CopySecurity(const std::string& source, const std::string& dest) {
+int Run::CopySecurity(Worker& worker, const std::string& source, const std::string& dest) {
     if (m_bCopySecurity == 0) return 1;
     // Each path's folder is held while its entry is read or written; the
     // source's is opened first and stays in its own cursor.
     std::string sourceName;
     std::string destName;
-    const CFolder* sourceFolder = SourceCursor().OpenParent(source, sourceName);
+    const CFolder* sourceFolder = worker.Source().OpenParent(source, sourceName);
     if (sourceFolder == nullptr) return 1;  // nothing to read: every part is left out
-    const CFolder* destFolder = DestCursor().OpenParent(dest, destName);
+    const CFolder* destFolder = worker.Dest().OpenParent(dest, destName);
     if (destFolder == nullptr) return 0;    // the failure's code is the last error
     const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, destName);
     if (code == 0) return 1;
@@ -40,7 +40,7 @@ int CMirrorEngine::CopySecurity(const std::string& source, const std::string& de
     return 0;
 }
 
-int CMirrorEngine::CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceName,
+int Run::CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceName,
                                   const CFolder& destFolder, const std::string& destName) {
     if (m_bCopySecurity == 0) return 0;
 

@@ -48,7 +48,8 @@ constexpr Row kRows[] = {
 
 bool NeedsRoot(const Row& row) { return row.destUid != kNoId || row.destGid != kNoId; }
 
-bool WaitForRun(CMirrorEngine& engine) {
+template <class Engine>
+bool WaitForRun(Engine& engine) {
     for (int i = 0; i < 6000 && !engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
     if (!engine.IsRunFinished()) return false;
     engine.JoinThreads();
@@ -95,9 +96,9 @@ void CheckRow(const Row& row) {
         EXPECT_EQ(after.st_uid, wanted.st_uid);
         EXPECT_EQ(after.st_gid, wanted.st_gid);
         EXPECT_EQ(tree.ReadFile("dst/" + src.substr(4)), "BYTES OF DST");
-        EXPECT_EQ(engine.m_nToCopy.load(), 0);
-        EXPECT_EQ(engine.m_nCopied.load(), 0);
-        EXPECT_EQ(engine.m_nBytesCopied.load(), 0);
+        EXPECT_EQ(engine.Report().m_nToCopy, 0);
+        EXPECT_EQ(engine.Report().m_nCopied, 0);
+        EXPECT_EQ(engine.Progress().m_nBytesCopied, 0);
     }
 }
 

@@ -10,8 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/backup_folder.h"
-#include "engine/mirror_engine.h"
+#include "engine/run.h"
 #include "common/engine_run.h"
+#include "support/routine_run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -46,12 +47,12 @@ TEST(BackupRootTest, MovesGoIntoTheFolderHeldWhateverIsSwappedInAtItsPath) {
         tree.MakeDir("top/bak");
         tree.MakeDir("outside/bak");
         ScriptedPrompt prompt({}, PromptAnswer::Ok);
-        CMirrorEngine engine(prompt);
+        test::RoutineRun engine(prompt);
         RunOptions options;
         options.m_strSource = tree.Path("src");
         options.m_strDest = tree.Path("dst");
         options.m_strBackupDir = tree.Path("top/bak");
-        engine.ResetRunState(options);
+        engine.Reset(options);
         ASSERT_EQ(engine.CopyOneFile(tree.Path("src/a"), tree.Path("dst/a")), 1);
         ASSERT_EQ(tree.ReadFile("top/bak/a"), "old a");
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
-#include "support/engine_access.h"
+#include "support/routine_run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -16,7 +16,8 @@ using namespace std::chrono_literals;
 
 // Waits for the run as a front end would: polling, never blocking on a
 // prompt. Gives up after a minute so a hang fails instead of stalling.
-bool WaitForRun(CMirrorEngine& engine) {
+template <class Engine>
+bool WaitForRun(Engine& engine) {
     for (int i = 0; i < 6000 && !engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
     if (!engine.IsRunFinished()) return false;
     engine.JoinThreads();
@@ -25,7 +26,7 @@ bool WaitForRun(CMirrorEngine& engine) {
 
 class CopyWorkerTest : public ::testing::Test {
 protected:
-    CopyWorkerTest() : m_engine(m_prompt) { m_engine.ResetRunState({}); }
+    CopyWorkerTest() : m_run(m_prompt), m_engine(m_prompt) {}
 
     // A run of `source` onto `dest` without the pauses after the thread starts.
     void StartRun(const std::string& source, const std::string& dest) {
@@ -37,39 +38,40 @@ protected:
     }
 
     test::ScriptedPrompt m_prompt;
-    CMirrorEngine m_engine;
+    test::RoutineRun m_run;  // for one worker's loop on this thread
+    CMirrorEngine m_engine;  // for whole runs
 };
 
 TEST_F(CopyWorkerTest, WaitsWhileTheScanRunsAndTakesEveryJob) {
-    CMirrorEngineTestAccess::SetScanning(m_engine, true);
+    m_run->BeginScanning();
     std::thread scanner([&] {
         std::this_thread::sleep_for(50ms);  // the worker meets an empty queue first
-        for (int i = 0; i < 3; ++i) m_engine.AppendJob({JobEnterDir, "s", "dir" + std::to_string(i)});
+        for (int i = 0; i < 3; ++i) m_run.AppendJob({JobEnterDir, "s", "dir" + std::to_string(i)});
         std::this_thread::sleep_for(50ms);
-        m_engine.AppendJob({JobEnterDir, "s", "last"});
-        CMirrorEngineTestAccess::SetScanning(m_engine, false);
+        m_run.AppendJob({JobEnterDir, "s", "last"});
+        m_run->EndScanning();
     });
-    EXPECT_EQ(m_engine.RunCopyQueue(), 1);
+    EXPECT_EQ(m_run.RunCopyQueue(), 1);
     scanner.join();
-    EXPECT_EQ(m_engine.DirText(), "last");
-    EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
+    EXPECT_EQ(m_run.DirText(), "last");
+    EXPECT_EQ(m_run.Report().m_end, RunEnd::Completed);
     CopyJob job;
-    EXPECT_FALSE(m_engine.TakeJob(job));
+    EXPECT_FALSE(m_run.TakeJob(job));
 }
 
 TEST_F(CopyWorkerTest, UnknownJobTypeIsDroppedAndStopEndsTheWorker) {
-    m_engine.AppendJob({static_cast<CopyJobType>(7), "x", "y"});
-    m_engine.AppendJob({JobEnterDir, "s", "shown"});
-    CMirrorEngineTestAccess::SetScanning(m_engine, false);
-    EXPECT_EQ(m_engine.RunCopyQueue(), 1);
-    EXPECT_EQ(m_engine.DirText(), "shown");
+    m_run.AppendJob({static_cast<CopyJobType>(7), "x", "y"});
+    m_run.AppendJob({JobEnterDir, "s", "shown"});
+    m_run->EndScanning();
+    EXPECT_EQ(m_run.RunCopyQueue(), 1);
+    EXPECT_EQ(m_run.DirText(), "shown");
 
-    m_engine.ResetRunState({});
-    m_engine.AppendJob({JobEnterDir, "s", "never"});
-    m_engine.RequestStop();
-    EXPECT_EQ(m_engine.RunCopyQueue(), 1);
-    EXPECT_EQ(m_engine.DirText(), "");
-    EXPECT_EQ(m_engine.Report().m_end, RunEnd::Stopped);
+    m_run.Reset({});
+    m_run.AppendJob({JobEnterDir, "s", "never"});
+    m_run.RequestStop();
+    EXPECT_EQ(m_run.RunCopyQueue(), 1);
+    EXPECT_EQ(m_run.DirText(), "");
+    EXPECT_EQ(m_run.Report().m_end, RunEnd::Stopped);
 }
 
 TEST_F(CopyWorkerTest, RunOnMissingSourceEndsWithNothingDone) {
@@ -77,8 +79,8 @@ TEST_F(CopyWorkerTest, RunOnMissingSourceEndsWithNothingDone) {
     StartRun(tree.Path("missing"), tree.Path("dst"));
     ASSERT_TRUE(WaitForRun(m_engine));
     EXPECT_TRUE(m_engine.IsStopped());
-    EXPECT_EQ(m_engine.m_nChecked.load(), 0);
-    EXPECT_EQ(m_engine.m_nToCopy.load(), 0);
+    EXPECT_EQ(m_engine.Report().m_nChecked, 0);
+    EXPECT_EQ(m_engine.Report().m_nToCopy, 0);
     EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
     ASSERT_EQ(m_engine.Report().m_unreadableDirs.size(), 1u);
     EXPECT_FALSE(tree.Exists("dst"));
@@ -93,10 +95,10 @@ TEST_F(CopyWorkerTest, WholeRunMirrorsATreeAndASecondRunCopiesNothing) {
     StartRun(tree.Path("src"), tree.Path("dst"));
     ASSERT_TRUE(WaitForRun(m_engine));
     EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
-    EXPECT_EQ(m_engine.m_nChecked.load(), 2);
-    EXPECT_EQ(m_engine.m_nToCopy.load(), 2);
-    EXPECT_EQ(m_engine.m_nCopied.load(), 2);
-    EXPECT_EQ(m_engine.m_nBytesCopied.load(), 9);
+    EXPECT_EQ(m_engine.Report().m_nChecked, 2);
+    EXPECT_EQ(m_engine.Report().m_nToCopy, 2);
+    EXPECT_EQ(m_engine.Report().m_nCopied, 2);
+    EXPECT_EQ(m_engine.Progress().m_nBytesCopied, 9);
     EXPECT_EQ(tree.ReadFile("dst/a.txt"), "alpha");
     EXPECT_EQ(tree.ReadFile("dst/sub/b.txt"), "beta");
     EXPECT_TRUE(m_prompt.Questions().empty());
@@ -104,9 +106,9 @@ TEST_F(CopyWorkerTest, WholeRunMirrorsATreeAndASecondRunCopiesNothing) {
     // The same events, buffer and queue serve the next run.
     StartRun(tree.Path("src"), tree.Path("dst"));
     ASSERT_TRUE(WaitForRun(m_engine));
-    EXPECT_EQ(m_engine.m_nChecked.load(), 2);
-    EXPECT_EQ(m_engine.m_nToCopy.load(), 0);
-    EXPECT_EQ(m_engine.m_nCopied.load(), 0);
+    EXPECT_EQ(m_engine.Report().m_nChecked, 2);
+    EXPECT_EQ(m_engine.Report().m_nToCopy, 0);
+    EXPECT_EQ(m_engine.Report().m_nCopied, 0);
 }
 
 TEST_F(CopyWorkerTest, MissingDestinationFolderIsMadeButAFileThereIsKept) {
@@ -146,7 +148,7 @@ TEST_F(CopyWorkerTest, StopDuringARunEndsBothThreadsAndTheNextRunStartsClean) {
     m_engine.RequestStop();
     ASSERT_TRUE(WaitForRun(m_engine));
     EXPECT_EQ(m_engine.Report().m_end, RunEnd::Stopped);
-    EXPECT_EQ(m_engine.m_bScanning.load(), 0);
+    EXPECT_EQ(m_engine.Progress().m_bScanning, 0);
 
     // The stopped run may have asked about the file it cut short; the next
     // run must ask nothing.
@@ -156,8 +158,8 @@ TEST_F(CopyWorkerTest, StopDuringARunEndsBothThreadsAndTheNextRunStartsClean) {
     const auto questions = m_prompt.Questions();
     for (std::size_t i = askedBefore; i < questions.size(); ++i) ADD_FAILURE() << questions[i].text;
     EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
-    EXPECT_EQ(m_engine.m_nChecked.load(), 1000);
-    EXPECT_EQ(m_engine.m_nCopied.load(), m_engine.m_nToCopy.load());
+    EXPECT_EQ(m_engine.Report().m_nChecked, 1000);
+    EXPECT_EQ(m_engine.Report().m_nCopied, m_engine.Report().m_nToCopy);
 }
 
 TEST_F(CopyWorkerTest, DestroyingTheEngineDuringARunWaitsForItsThreads) {

@@ -12,10 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/mirror_engine.h"
+#include "engine/run.h"
 #include "platform/file_exception.h"
 #include "support/as_nobody.h"
 #include "support/engine_access.h"
+#include "support/routine_run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -38,11 +39,9 @@ bool IsDir(const std::string& path) {
 
 // An engine in the running state with a scripted prompt.
 struct Rig {
-    explicit Rig(std::vector<PromptAnswer> answers = {}) : prompt(std::move(answers)), engine(prompt) {
-        engine.ResetRunState({});
-    }
+    explicit Rig(std::vector<PromptAnswer> answers = {}) : prompt(std::move(answers)), engine(prompt) {}
     ScriptedPrompt prompt;
-    CMirrorEngine engine;
+    test::RoutineRun engine;
 };
 
 // What the questions were, one line each, for a readable failure.
@@ -176,7 +175,7 @@ TEST_F(DirectoryOpsTest, SyncWithSecurityLeavesTheDestinationWritable) {
     for (const char* name : {"new", "existing"}) {
         SCOPED_TRACE(name);
         Rig rig;
-        rig.engine.ResetRunState(test::CopyingSecurity());
+        rig.engine.Reset(test::CopyingSecurity());
         EXPECT_EQ(rig.engine.SyncDirectory(m_tree.Path("src/d"), m_tree.Path(std::string("dst/") + name)), 1);
         EXPECT_TRUE(rig.prompt.Questions().empty()) << Texts(rig.prompt);
         EXPECT_EQ(ModeOf(m_tree.Path(std::string("dst/") + name)), 0755u);

@@ -19,10 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/mirror_engine.h"
+#include "engine/run.h"
 #include "platform/file_exception.h"
 #include "support/as_nobody.h"
 #include "support/engine_access.h"
+#include "support/routine_run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -49,11 +50,9 @@ std::string RandomBytes(std::size_t size) {
 // An engine in the running state with a scripted prompt.
 struct Rig {
     explicit Rig(std::vector<PromptAnswer> answers = {}, PromptAnswer fallback = PromptAnswer::Cancel)
-        : prompt(std::move(answers), fallback), engine(prompt) {
-        engine.ResetRunState({});
-    }
+        : prompt(std::move(answers), fallback), engine(prompt) {}
     ScriptedPrompt prompt;
-    CMirrorEngine engine;
+    test::RoutineRun engine;
 };
 
 // A prompt that acts on each question before it answers.
@@ -132,7 +131,7 @@ TEST_F(FileCopyTest, UpToDateRules) {
         Rig rig;
         EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
         EXPECT_TRUE(rig.prompt.Questions().empty());
-        EXPECT_EQ(rig.engine.m_nCopied, row.copied ? 1 : 0);
+        EXPECT_EQ(rig.engine->m_nCopied, row.copied ? 1 : 0);
         EXPECT_EQ(m_tree.ReadFile("dst/f"), row.copied ? "aaaa" : row.dstContent);
         const struct stat st = Lstat(m_dst);
         EXPECT_EQ(st.st_mode & 07777, row.statusWritten ? row.srcMode : row.dstMode);
@@ -152,7 +151,7 @@ TEST_F(FileCopyTest, LinkOfTheSameSizeNeverStandsInForAFile) {
     EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
     EXPECT_TRUE(S_ISREG(Lstat(m_dst).st_mode));
     EXPECT_EQ(m_tree.ReadFile("dst/f"), "abcd");
-    EXPECT_EQ(rig.engine.m_nCopied, 1);
+    EXPECT_EQ(rig.engine->m_nCopied, 1);
 }
 
 // --- Copying ---------------------------------------------------------------
@@ -165,17 +164,17 @@ TEST_F(FileCopyTest, CopiesContentModeAndTimes) {
     m_tree.SetTimes("dst/f", 1000);
 
     Rig rig;
-    CMirrorEngineTestAccess::SetBytesCopied(rig.engine, 7);
+    RunTestAccess::SetBytesCopied(rig.engine.run(), 7);
     EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
     EXPECT_TRUE(rig.prompt.Questions().empty());
     EXPECT_EQ(m_tree.ReadFile("dst/f"), content);
     const struct stat st = Lstat(m_dst);
     EXPECT_EQ(st.st_mode & 07777, 0750u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
-    EXPECT_EQ(rig.engine.m_nCopied, 1);
-    EXPECT_EQ(rig.engine.m_nBytesCopied, 7 + 100000);
+    EXPECT_EQ(rig.engine->m_nCopied, 1);
+    EXPECT_EQ(rig.engine->m_nBytesCopied, 7 + 100000);
     EXPECT_EQ(rig.engine.FileText(), m_dst);
-    EXPECT_EQ(rig.engine.m_nPassedOver, 0);
+    EXPECT_EQ(rig.engine->m_nPassedOver, 0);
 }
 
 TEST_F(FileCopyTest, ProgressRangeAndPositionBySize) {
@@ -196,12 +195,12 @@ TEST_F(FileCopyTest, ProgressRangeAndPositionBySize) {
         m_tree.WriteSparseFile("src/f", row.size);
         ::unlink(m_dst.c_str());
         Rig rig;
-        CMirrorEngineTestAccess::SetFilePos(rig.engine, -5);
+        RunTestAccess::SetFilePos(rig.engine.run(), -5);
         EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
-        EXPECT_EQ(rig.engine.m_nFileRange, row.range);
-        EXPECT_EQ(rig.engine.m_nFilePos, row.lastPos);
-        EXPECT_EQ(rig.engine.m_nBytesCopied, static_cast<std::int64_t>(row.size));
-        EXPECT_EQ(rig.engine.m_nCopied, 1);
+        EXPECT_EQ(rig.engine->m_nFileRange, row.range);
+        EXPECT_EQ(rig.engine->m_nFilePos, row.lastPos);
+        EXPECT_EQ(rig.engine->m_nBytesCopied, static_cast<std::int64_t>(row.size));
+        EXPECT_EQ(rig.engine->m_nCopied, 1);
         EXPECT_EQ(static_cast<std::uint64_t>(Lstat(m_dst).st_size), row.size);
     }
 }
@@ -234,14 +233,14 @@ TEST_F(FileCopyTest, LinkIsCopiedAsALink) {
     ASSERT_EQ(::readlink(m_dst.c_str(), target, sizeof target - 1), 6);
     EXPECT_STREQ(target, "target");
     EXPECT_EQ(st.st_mtim.tv_sec, 5000);
-    EXPECT_EQ(rig.engine.m_nCopied, 1);
-    EXPECT_EQ(rig.engine.m_nBytesCopied, 0);
+    EXPECT_EQ(rig.engine->m_nCopied, 1);
+    EXPECT_EQ(rig.engine->m_nBytesCopied, 0);
     EXPECT_FALSE(m_tree.Exists("dst/target"));  // never followed
 
     // Copied again: the link in place is up to date.
     Rig again;
     EXPECT_EQ(again.engine.CopyOneFile(m_src, m_dst), 1);
-    EXPECT_EQ(again.engine.m_nCopied, 0);
+    EXPECT_EQ(again.engine->m_nCopied, 0);
     EXPECT_TRUE(again.prompt.Questions().empty());
 }
 
@@ -262,7 +261,7 @@ TEST_F(FileCopyTest, MissingSourceAnswers) {
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0].text, "Can't Get Status " + m_src + "\n" + SystemErrorText(ENOENT));
         EXPECT_EQ(questions[0].buttons, PromptButtons::AbortRetryIgnore);
-        EXPECT_EQ(rig.engine.m_nPassedOver, row.passedOver);
+        EXPECT_EQ(rig.engine->m_nPassedOver, row.passedOver);
         EXPECT_EQ(rig.engine.FileText(), m_dst);
     }
 }
@@ -272,13 +271,12 @@ TEST_F(FileCopyTest, RetryQueriesTheSourceAgain) {
         m_tree.WriteFile("src/f", "arrived");
         return PromptAnswer::Retry;
     });
-    CMirrorEngine engine(prompt);
-    engine.ResetRunState({});
+    test::RoutineRun engine(prompt);
     EXPECT_EQ(engine.CopyOneFile(m_src, m_dst), 1);
     ASSERT_EQ(prompt.m_texts.size(), 1u);
     EXPECT_EQ(prompt.m_texts[0], "Can't Get Status " + m_src + "\n" + SystemErrorText(ENOENT));
     EXPECT_EQ(m_tree.ReadFile("dst/f"), "arrived");
-    EXPECT_EQ(engine.m_nCopied, 1);
+    EXPECT_EQ(engine->m_nCopied, 1);
 }
 
 TEST_F(FileCopyTest, FifoSourceIsNeverOpenedAndTheDestinationStays) {
@@ -292,7 +290,7 @@ TEST_F(FileCopyTest, FifoSourceIsNeverOpenedAndTheDestinationStays) {
     EXPECT_EQ(questions[0].text, "Can't Read Open File " + m_src);
     EXPECT_EQ(questions[0].buttons, PromptButtons::AbortRetryIgnore);
     EXPECT_EQ(m_tree.ReadFile("dst/f"), "keep me");
-    EXPECT_EQ(rig.engine.m_nPassedOver, 1);
+    EXPECT_EQ(rig.engine->m_nPassedOver, 1);
 }
 
 TEST_F(FileCopyTest, UnreadableSourceKeepsTheOlderDestination) {
@@ -311,7 +309,7 @@ TEST_F(FileCopyTest, UnreadableSourceKeepsTheOlderDestination) {
         if (questions.size() != 1) return "questions: " + std::to_string(questions.size());
         if (questions[0].text != "Can't Read Open File " + m_src + "\n" + SystemErrorText(EACCES))
             return "text: " + questions[0].text;
-        if (rig.engine.m_nCopied != 0) return "counted as copied";
+        if (rig.engine->m_nCopied != 0) return "counted as copied";
         return {};
     });
     EXPECT_EQ(report, "");
@@ -336,8 +334,8 @@ TEST_F(FileCopyTest, DestinationThatCannotBeCreated) {
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0].text, dest + " " + SystemErrorText(ENOTDIR));
         EXPECT_EQ(questions[0].buttons, PromptButtons::OkCancel);
-        EXPECT_EQ(rig.engine.m_nCopied, 0);
-        EXPECT_EQ(rig.engine.m_nPassedOver, row.result);
+        EXPECT_EQ(rig.engine->m_nCopied, 0);
+        EXPECT_EQ(rig.engine->m_nPassedOver, row.result);
         EXPECT_EQ(m_tree.ReadFile("dst/plain"), "a file, not a folder");
     }
 }
@@ -364,7 +362,7 @@ TEST_F(FileCopyTest, SparseFileStaysSparse) {
     EXPECT_EQ(static_cast<std::uint64_t>(copy.st_size), kLength);
     EXPECT_LE(copy.st_blocks * 512, static_cast<blkcnt_t>(data.size() + (256u << 10)));
     EXPECT_EQ(copy.st_mtime, 1'300'000'000);
-    EXPECT_EQ(rig.engine.m_nBytesCopied, static_cast<std::int64_t>(kLength));
+    EXPECT_EQ(rig.engine->m_nBytesCopied, static_cast<std::int64_t>(kLength));
     std::string back(data.size(), '\0');
     const int in = ::open(m_dst.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(in, 0);
@@ -396,9 +394,9 @@ TEST_F(FileCopyTest, StopBeforeTheFirstChunkKeepsTheOlderDestination) {
         EXPECT_EQ(m_tree.ReadFile("dst/f"), "older");
         EXPECT_EQ(Lstat(m_dst).st_mtim.tv_sec, 1000);
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-        EXPECT_EQ(rig.engine.m_nCopied, 0);
-        EXPECT_EQ(rig.engine.m_nCopyMicros, 0);
-        EXPECT_EQ(rig.engine.m_nFileRange, 20480);
+        EXPECT_EQ(rig.engine->m_nCopied, 0);
+        EXPECT_EQ(rig.engine->m_nCopyMicros, 0);
+        EXPECT_EQ(rig.engine->m_nFileRange, 20480);
     }
 }
 
@@ -411,7 +409,7 @@ TEST_F(FileCopyTest, StopDuringTheCopyLeavesEitherTheWholeFileOrNone) {
     Rig rig({PromptAnswer::Ok});
     std::atomic<bool> finished{false};
     std::thread stopper([&] {
-        while (!finished && rig.engine.m_nBytesCopied == 0) std::this_thread::yield();
+        while (!finished && rig.engine->m_nBytesCopied == 0) std::this_thread::yield();
         rig.engine.RequestStop();
     });
     const int result = rig.engine.CopyOneFile(m_src, m_dst);
@@ -420,14 +418,14 @@ TEST_F(FileCopyTest, StopDuringTheCopyLeavesEitherTheWholeFileOrNone) {
 
     EXPECT_EQ(result, 1);
     const auto questions = rig.prompt.Questions();
-    if (rig.engine.m_nCopied == 1) {
+    if (rig.engine->m_nCopied == 1) {
         EXPECT_TRUE(questions.empty());
         EXPECT_EQ(m_tree.ReadFile("dst/f"), content);
     } else {
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0].text, m_dst + " The copy was stopped before the file was complete.");
         EXPECT_FALSE(m_tree.Exists("dst/f"));
-        EXPECT_LT(rig.engine.m_nBytesCopied, static_cast<std::int64_t>(content.size()));
+        EXPECT_LT(rig.engine->m_nBytesCopied, static_cast<std::int64_t>(content.size()));
     }
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
@@ -439,7 +437,7 @@ TEST_F(FileCopyTest, EmptySourceWithAStopRequestIsFinished) {
     rig.engine.RequestStop();
     EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
     EXPECT_TRUE(rig.prompt.Questions().empty());
-    EXPECT_EQ(rig.engine.m_nCopied, 1);
+    EXPECT_EQ(rig.engine->m_nCopied, 1);
     EXPECT_EQ(ModeOf(m_dst), 0640u);
     EXPECT_EQ(Lstat(m_dst).st_mtim.tv_sec, 4000);
 }
@@ -469,7 +467,7 @@ TEST_F(FileCopyTest, SourceThatChangesSizeWhileCopied) {
         // Changes the source once the first chunk is written, while the
         // copy still has most of the file ahead of it.
         std::thread changer([&] {
-            while (!finished && rig.engine.m_nBytesCopied == 0) std::this_thread::yield();
+            while (!finished && rig.engine->m_nBytesCopied == 0) std::this_thread::yield();
             ASSERT_EQ(::truncate(m_src.c_str(), row.newLength), 0);
         });
         EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), 1);
@@ -479,12 +477,12 @@ TEST_F(FileCopyTest, SourceThatChangesSizeWhileCopied) {
         if (row.copied) {
             EXPECT_TRUE(questions.empty());
             EXPECT_EQ(static_cast<std::uint64_t>(Lstat(m_dst).st_size), kLength);
-            EXPECT_EQ(rig.engine.m_nCopied, 1);
+            EXPECT_EQ(rig.engine->m_nCopied, 1);
         } else {
             ASSERT_EQ(questions.size(), 1u);
             EXPECT_EQ(questions[0].text, m_dst + " The source file changed size while it was copied.");
             EXPECT_EQ(m_tree.ReadFile("dst/f"), "older");
-            EXPECT_EQ(rig.engine.m_nCopied, 0);
+            EXPECT_EQ(rig.engine->m_nCopied, 0);
         }
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
@@ -519,8 +517,8 @@ TEST_F(FileCopyTest, FullDiskLeavesNoPartialFile) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].text, dest + " " + SystemErrorText(ENOSPC));
     EXPECT_FALSE(m_tree.Exists("small/f"));
-    EXPECT_EQ(rig.engine.m_nCopied, 0);
-    EXPECT_EQ(rig.engine.m_nPassedOver, 1);
+    EXPECT_EQ(rig.engine->m_nCopied, 0);
+    EXPECT_EQ(rig.engine->m_nPassedOver, 1);
 }
 
 TEST_F(FileCopyTest, FullDiskDuringAnUpdateKeepsTheOldCopy) {
@@ -540,7 +538,7 @@ TEST_F(FileCopyTest, FullDiskDuringAnUpdateKeepsTheOldCopy) {
     EXPECT_EQ(questions[0].text, dest + " " + SystemErrorText(ENOSPC));
     EXPECT_EQ(m_tree.ReadFile("small/f"), old);
     EXPECT_EQ(Lstat(dest).st_mtim.tv_sec, 1000);
-    EXPECT_EQ(rig.engine.m_nCopied, 0);
+    EXPECT_EQ(rig.engine->m_nCopied, 0);
     DIR* dir = ::opendir(m_tree.Path("small").c_str());
     ASSERT_NE(dir, nullptr);
     int entries = 0;
@@ -563,12 +561,12 @@ TEST_F(FileCopyTest, SecurityRefusedKeepsTheOlderCopy) {
 
     const std::string report = AsNobody([&]() -> std::string {
         Rig rig({PromptAnswer::Ok});
-        rig.engine.ResetRunState(test::CopyingSecurity());
+        rig.engine.Reset(test::CopyingSecurity());
         if (rig.engine.CopyOneFile(m_src, m_dst) != 1) return "result not 1";
         const auto questions = rig.prompt.Questions();
         if (questions.size() != 1) return "questions: " + std::to_string(questions.size());
         if (questions[0].text != m_dst + " " + SystemErrorText(EPERM)) return "text: " + questions[0].text;
-        if (rig.engine.m_nCopied != 0) return "counted as copied";
+        if (rig.engine->m_nCopied != 0) return "counted as copied";
         return {};
     });
     EXPECT_EQ(report, "");

@@ -32,8 +32,8 @@ TEST(HardLinkQueue, PairsStayOneFileThroughAFullQueue) {
         }
         test::ScriptedPrompt prompt({}, PromptAnswer::Ok);
         CMirrorEngine engine(prompt);
-        CMirrorEngineTestAccess::Jobs(engine).SetWindow(4);
         RunOptions options;
+        options.m_nJobWindow = 4;
         options.m_strSource = tree.Path("src");
         options.m_strDest = tree.Path("dst");
         options.m_nStartPauseMillis = 0;

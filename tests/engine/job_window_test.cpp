@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
-#include "support/engine_access.h"
+#include "engine/run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -25,7 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-bool WaitForRun(CMirrorEngine& engine) {
+template <class Engine>
+bool WaitForRun(Engine& engine) {
     for (int i = 0; i < 6000 && !engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
     if (!engine.IsRunFinished()) return false;
     engine.JoinThreads();
@@ -87,8 +88,6 @@ protected:
         m_options.m_nStartPauseMillis = 0;
     }
 
-    JobQueue& Jobs() { return CMirrorEngineTestAccess::Jobs(m_engine); }
-
     // `folders` folders of `files` files each, some of them a level deeper,
     // with a link and an empty folder among them. Returns the files' bytes.
     std::int64_t MakeTree(int folders, int files) {
@@ -126,7 +125,7 @@ TEST_F(JobWindowTest, TreeFarLargerThanTheWindowMirrorsExactly) {
         test::RemoveTreeForce(m_tree.Path("dst"));
         m_tree.MakeDir("dst");
         m_tree.WriteFile("dst/extra/gone", "not in the source");
-        Jobs().SetWindow(window);
+        m_options.m_nJobWindow = window;
         m_options.m_bDeleteExtra = true;
 
         m_engine.StartRun(m_options);
@@ -134,47 +133,46 @@ TEST_F(JobWindowTest, TreeFarLargerThanTheWindowMirrorsExactly) {
         EXPECT_EQ(m_engine.Report().m_end, RunEnd::Completed);
         EXPECT_TRUE(m_prompt.Questions().empty());
         EXPECT_EQ(Differences(m_tree.Path("src"), m_tree.Path("dst")), std::vector<std::string>{});
-        EXPECT_EQ(m_engine.m_nChecked.load(), kFilesAndLink);
-        EXPECT_EQ(m_engine.m_nToCopy.load(), kFilesAndLink);
-        EXPECT_EQ(m_engine.m_nCopied.load(), kFilesAndLink);
+        EXPECT_EQ(m_engine.Report().m_nChecked, kFilesAndLink);
+        EXPECT_EQ(m_engine.Report().m_nToCopy, kFilesAndLink);
+        EXPECT_EQ(m_engine.Report().m_nCopied, kFilesAndLink);
 
         m_engine.StartRun(m_options);
         ASSERT_TRUE(WaitForRun(m_engine));
-        EXPECT_EQ(m_engine.m_nChecked.load(), kFilesAndLink);
-        EXPECT_EQ(m_engine.m_nToCopy.load(), 0);
+        EXPECT_EQ(m_engine.Report().m_nChecked, kFilesAndLink);
+        EXPECT_EQ(m_engine.Report().m_nToCopy, 0);
     }
 }
 
 TEST_F(JobWindowTest, CountersKnowTheWholeRunWhileTheScanWaitsForRoom) {
     const std::int64_t bytes = MakeTree(20, 25);
-    Jobs().SetWindow(4);
-    m_engine.ResetRunState(m_options);
+    m_options.m_nJobWindow = 4;
+    tessik::Run run(m_prompt, m_options);
     // No copy thread: the scan fills the window and then waits, and the
     // counting pass must find the rest of the tree on its own.
-    m_engine.StartScanThread();
+    run.StartScanThread();
     const bool counted = Eventually([&] {
-        return m_engine.m_nChecked.load() == 20 * 25 + 1 && m_engine.m_nToCopy.load() == 20 * 25 + 1 &&
-               m_engine.m_nBytesTotal.load() == bytes;
+        return run.Report().m_nChecked == 20 * 25 + 1 && run.Report().m_nToCopy == 20 * 25 + 1 &&
+               run.Progress().m_nBytesTotal == bytes;
     });
-    EXPECT_TRUE(counted) << m_engine.m_nChecked.load() << " checked, " << m_engine.m_nToCopy.load()
-                         << " to copy, " << m_engine.m_nBytesTotal.load() << " bytes";
-    EXPECT_LE(Jobs().Size(), 4u);
-    EXPECT_FALSE(m_engine.IsRunFinished());
+    EXPECT_TRUE(counted) << run.Report().m_nChecked << " checked, " << run.Report().m_nToCopy
+                         << " to copy, " << run.Progress().m_nBytesTotal << " bytes";
+    EXPECT_LE(run.Jobs().Size(), 4u);
+    EXPECT_FALSE(run.IsRunFinished());
 
     // A stop ends the scan that waits for room, though nobody takes a job.
-    m_engine.RequestStop();
-    EXPECT_TRUE(m_engine.WaitForRunEnd(60s));
-    EXPECT_EQ(m_engine.m_bScanning.load(), 0);
-    m_engine.JoinThreads();
+    run.RequestStop();
+    EXPECT_TRUE(run.WaitForRunEnd(60s));
+    EXPECT_EQ(run.Progress().m_bScanning, 0);
+    run.JoinThreads();
 }
 
 TEST_F(JobWindowTest, ScanWaitingForRoomEndsWhenTheCopyThreadGivesUp) {
     MakeTree(10, 10);
     test::ScriptedPrompt abort({PromptAnswer::Abort}, PromptAnswer::Abort);
-    CMirrorEngine engine(abort);
-    JobQueue& jobs = CMirrorEngineTestAccess::Jobs(engine);
-    jobs.SetWindow(2);
-    engine.ResetRunState(m_options);
+    m_options.m_nJobWindow = 2;
+    tessik::Run engine(abort, m_options);
+    JobQueue& jobs = engine.Jobs();
     // The first job fails, the user answers Abort and the copy thread ends
     // while the scan waits for room behind it.
     engine.AppendJob({JobCopyFile, m_tree.Path("no-such-file"), m_tree.Path("dst/x")});
@@ -184,7 +182,7 @@ TEST_F(JobWindowTest, ScanWaitingForRoomEndsWhenTheCopyThreadGivesUp) {
     ASSERT_TRUE(WaitForRun(engine));
     ASSERT_FALSE(abort.Questions().empty());
     EXPECT_EQ(engine.Report().m_end, RunEnd::Stopped);
-    EXPECT_EQ(engine.m_bScanning.load(), 0);
+    EXPECT_EQ(engine.Progress().m_bScanning, 0);
 }
 
 }  // namespace

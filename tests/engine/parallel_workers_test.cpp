@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
+#include "engine/run.h"
 #include "platform/machine.h"
-#include "support/engine_access.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -30,7 +30,8 @@ using namespace std::chrono_literals;
 
 constexpr int kWorkers = 8;
 
-bool WaitForRun(CMirrorEngine& engine) {
+template <class Engine>
+bool WaitForRun(Engine& engine) {
     for (int i = 0; i < 12000 && !engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
     if (!engine.IsRunFinished()) return false;
     engine.JoinThreads();
@@ -83,13 +84,13 @@ private:
 };
 
 TEST(ParallelWorkersTest, WorkerCountFollowsTheRequestWithinItsLimits) {
-    EXPECT_EQ(CMirrorEngine::WorkerCount(1, "/"), 1);
-    EXPECT_EQ(CMirrorEngine::WorkerCount(8, "/"), 8);
-    EXPECT_EQ(CMirrorEngine::WorkerCount(1000, "/"), CMirrorEngine::kMaxWorkers);
+    EXPECT_EQ(Run::WorkerCount(1, "/"), 1);
+    EXPECT_EQ(Run::WorkerCount(8, "/"), 8);
+    EXPECT_EQ(Run::WorkerCount(1000, "/"), Run::kMaxWorkers);
     // An automatic count may climb to the usable processors on a local disk.
-    const int automatic = CMirrorEngine::WorkerCount(0, "/");
-    EXPECT_EQ(automatic, std::min<int>(static_cast<int>(UsableProcessorCount()), CMirrorEngine::kMaxWorkers));
-    const int first = CMirrorEngine::FirstAutomaticCount("/", automatic);
+    const int automatic = Run::WorkerCount(0, "/");
+    EXPECT_EQ(automatic, std::min<int>(static_cast<int>(UsableProcessorCount()), Run::kMaxWorkers));
+    const int first = Run::FirstAutomaticCount("/", automatic);
     EXPECT_GE(first, 1);
     EXPECT_LE(first, automatic);
 }
@@ -122,8 +123,8 @@ TEST(ParallelWorkersTest, FoldersStandAndArePurgedBeforeTheirContent) {
         }
     }
     test::ScriptedPrompt prompt;
-    CMirrorEngine engine(prompt);
-    engine.StartRun(Options(tree, true));
+    tessik::Run engine(prompt, Options(tree, true));
+    engine.Start();
     ASSERT_TRUE(WaitForRun(engine));
     EXPECT_EQ(engine.Workers(), kWorkers);
 
@@ -134,8 +135,8 @@ TEST(ParallelWorkersTest, FoldersStandAndArePurgedBeforeTheirContent) {
     EXPECT_EQ(report.m_nToCopy, files);
     EXPECT_EQ(report.m_nCopied, files);
     EXPECT_EQ(report.m_nPassedOver, 0);
-    EXPECT_EQ(engine.m_nBytesCopied, bytes);
-    EXPECT_EQ(engine.m_nBytesTotal, bytes);
+    EXPECT_EQ(engine.Progress().m_nBytesCopied, bytes);
+    EXPECT_EQ(engine.Progress().m_nBytesTotal, bytes);
     EXPECT_EQ(engine.m_nFilesDone, files);
     for (int i = 0; i < kTop; ++i) {
         for (int j = 0; j < kSub; ++j) {
@@ -159,14 +160,13 @@ TEST(ParallelWorkersTest, QuestionsComeOneAtATimeAndStopEndsEveryWorker) {
     tree.MakeDir("dst");
     OverlapPrompt prompt({PromptAnswer::Ignore, PromptAnswer::Ignore, PromptAnswer::Ignore, PromptAnswer::Abort},
                          PromptAnswer::Ignore);
-    CMirrorEngine engine(prompt);
-    engine.ResetRunState(Options(tree));
+    tessik::Run engine(prompt, Options(tree));
     // Jobs for sources that are not there: each asks "Can't Get Status".
     constexpr int kMissing = 40;
     for (int i = 0; i < kMissing; ++i)
         engine.AppendJob({JobCopyFile, tree.Path("src/missing" + std::to_string(i)),
                           tree.Path("dst/missing" + std::to_string(i))});
-    CMirrorEngineTestAccess::SetScanning(engine, false);
+    engine.EndScanning();
     engine.StartCopyThread();
     ASSERT_TRUE(WaitForRun(engine));
 
@@ -198,7 +198,7 @@ TEST(ParallelWorkersTest, StopLeavesNoPartialFile) {
     test::ScriptedPrompt prompt({}, PromptAnswer::Ok);
     CMirrorEngine engine(prompt);
     engine.StartRun(Options(tree));
-    for (int i = 0; i < 6000 && engine.m_nBytesCopied == 0 && !engine.IsRunFinished(); ++i)
+    for (int i = 0; i < 6000 && engine.Progress().m_nBytesCopied == 0 && !engine.IsRunFinished(); ++i)
         std::this_thread::sleep_for(1ms);
     engine.RequestStop();
     ASSERT_TRUE(WaitForRun(engine));

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
+#include "engine/run.h"
 #include "engine/progress_snapshot.h"
-#include "support/engine_access.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -143,20 +143,32 @@ TEST(ProgressSnapshotTest, CarriesCountersTextsAndFlagsAsRead) {
     EXPECT_FALSE(s.m_bStopped);
 }
 
-// Mirrors the tree's src onto its dst and waits for the end, a minute at
-// most; false when the run did not end by then.
-bool MirrorSrcToDst(CMirrorEngine& engine, const test::TempTree& tree) {
+// The options of a run of the tree's src onto its dst.
+RunOptions SrcToDst(const test::TempTree& tree) {
     RunOptions options;
     options.m_strSource = tree.Path("src");
     options.m_strDest = tree.Path("dst");
     options.m_nStartPauseMillis = 0;
-    engine.StartRun(options);
+    return options;
+}
+
+// Waits for the end of a started run, a minute at most; false when the run
+// did not end by then.
+template <class Engine>
+bool WaitForEnd(Engine& engine) {
     for (int i = 0; i < 600 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {
     }
     const bool finished = engine.IsRunFinished();
     if (!finished) engine.RequestStop();
     engine.JoinThreads();
     return finished;
+}
+
+// Mirrors the tree's src onto its dst and waits for the end; false when the
+// run did not end within a minute.
+bool MirrorSrcToDst(CMirrorEngine& engine, const test::TempTree& tree) {
+    engine.StartRun(SrcToDst(tree));
+    return WaitForEnd(engine);
 }
 
 // Only large chunks tell the byte rate: a small file's copy costs its call
@@ -168,7 +180,7 @@ TEST(ProgressSnapshotTest, OnlyLargeChunksTellTheByteRate) {
         const char* name;
         std::int64_t largeFile;  // 0: none
     };
-    constexpr std::int64_t kRate = static_cast<std::int64_t>(CMirrorEngine::kRateChunk);
+    constexpr std::int64_t kRate = static_cast<std::int64_t>(Run::kRateChunk);
     for (const Case& c : {Case{"small files only", 0}, Case{"one file of 3 MiB", 3 * kMiB},
                           Case{"one file a byte below the rate chunk", kRate - 1}}) {
         SCOPED_TRACE(c.name);
@@ -177,11 +189,12 @@ TEST(ProgressSnapshotTest, OnlyLargeChunksTellTheByteRate) {
         if (c.largeFile > 0) tree.WriteFile("src/large", std::string(static_cast<std::size_t>(c.largeFile), 'y'));
         tree.MakeDir("dst");
         test::ScriptedPrompt prompt;
-        CMirrorEngine engine(prompt);
-        ASSERT_TRUE(MirrorSrcToDst(engine, tree));
+        tessik::Run engine(prompt, SrcToDst(tree));
+        engine.Start();
+        ASSERT_TRUE(WaitForEnd(engine));
         ASSERT_EQ(engine.Report().m_nCopied, c.largeFile > 0 ? 21 : 20);
 
-        const CopyTiming t = CMirrorEngineTestAccess::Timing(engine);
+        const CopyTiming t = engine.Timing();
         const std::int64_t rateBytes = c.largeFile >= kRate ? c.largeFile : 0;
         EXPECT_EQ(t.m_nChunkBytes, rateBytes);
         if (rateBytes == 0) {

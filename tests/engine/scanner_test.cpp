@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/mirror_engine.h"
+#include "engine/run.h"
 #include "support/as_nobody.h"
+#include "support/routine_run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -24,7 +25,6 @@ protected:
     ScannerTest() : m_engine(m_prompt) {
         m_tree.MakeDir("src");
         m_tree.MakeDir("dst");
-        m_engine.ResetRunState({});
     }
 
     int Scan() { return m_engine.ScanTree(Src(""), Dst("")); }
@@ -56,7 +56,7 @@ protected:
 
     TempTree m_tree;
     test::ScriptedPrompt m_prompt;
-    CMirrorEngine m_engine;
+    test::RoutineRun m_engine;
 };
 
 TEST_F(ScannerTest, EmptySourceQueuesOnlyItsOwnEnterDir) {
@@ -101,9 +101,9 @@ TEST_F(ScannerTest, JobsComeInDepthFirstPreOrder) {
         const auto block = std::count_if(mkdir + 2, std::min(mkdir + 2 + count, names.end()), inside);
         EXPECT_EQ(block, count);
     }
-    EXPECT_EQ(m_engine.m_nChecked.load(), 6);
-    EXPECT_EQ(m_engine.m_nToCopy.load(), 6);
-    EXPECT_EQ(m_engine.m_nBytesTotal.load(), 6);
+    EXPECT_EQ(m_engine.Report().m_nChecked, 6);
+    EXPECT_EQ(m_engine.Report().m_nToCopy, 6);
+    EXPECT_EQ(m_engine.Progress().m_nBytesTotal, 6);
 }
 
 TEST_F(ScannerTest, SkipRules) {
@@ -147,10 +147,10 @@ TEST_F(ScannerTest, SkipRules) {
         EXPECT_EQ(Queued(names, c.job), c.queued);
     }
     // Files examined: .hidden, target, three links, three reserved names, [dvd]lower/inside.
-    EXPECT_EQ(m_engine.m_nChecked.load(), 9);
+    EXPECT_EQ(m_engine.Report().m_nChecked, 9);
     EXPECT_EQ(m_engine.Report().m_specialFiles, std::vector<std::string>{Src("fifo")});
     // Link target texts are not bytes to copy.
-    EXPECT_EQ(m_engine.m_nBytesTotal.load(), 25 + 1 + 3 * 1 + 6);
+    EXPECT_EQ(m_engine.Progress().m_nBytesTotal, 25 + 1 + 3 * 1 + 6);
 }
 
 TEST(ReservedNameTest, WholeNameWithoutRegardToCase) {
@@ -164,7 +164,7 @@ TEST(ReservedNameTest, WholeNameWithoutRegardToCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CMirrorEngine::IsReservedName(c.name), c.reserved);
+        EXPECT_EQ(Run::IsReservedName(c.name), c.reserved);
     }
 }
 
@@ -204,8 +204,8 @@ TEST_F(ScannerTest, UpToDateRuleComparesKindSizeAndWholeSeconds) {
         EXPECT_EQ(Queued(names, std::string("copy:/") + c.name), c.queued);
         queued += c.queued;
     }
-    EXPECT_EQ(m_engine.m_nChecked.load(), static_cast<int>(std::size(cases)));
-    EXPECT_EQ(m_engine.m_nToCopy.load(), queued);
+    EXPECT_EQ(m_engine.Report().m_nChecked, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(m_engine.Report().m_nToCopy, queued);
 }
 
 TEST_F(ScannerTest, KindsMustMatch) {
@@ -238,7 +238,7 @@ TEST_F(ScannerTest, UpToDateLargeFileIsNotQueuedAgain) {
     const std::vector<std::string> names = JobNames();
     EXPECT_FALSE(Queued(names, "copy:/big"));
     EXPECT_TRUE(Queued(names, "copy:/big-changed"));
-    EXPECT_EQ(m_engine.m_nBytesTotal.load(), static_cast<std::int64_t>(kFourGiB + 1));
+    EXPECT_EQ(m_engine.Progress().m_nBytesTotal, static_cast<std::int64_t>(kFourGiB + 1));
 }
 
 TEST_F(ScannerTest, ScaleKeepsTheTotalBelowTheBarLimit) {
@@ -259,10 +259,10 @@ TEST_F(ScannerTest, ScaleKeepsTheTotalBelowTheBarLimit) {
         tree.MakeDir("src");
         int i = 0;
         for (std::uint64_t size : c.sizes) tree.WriteSparseFile("src/f" + std::to_string(i++), size);
-        m_engine.ResetRunState({});
+        m_engine.Reset({});
         m_engine.ScanTree(tree.Path("src"), tree.Path("dst"));
-        EXPECT_EQ(m_engine.m_nScale.load(), c.scale);
-        EXPECT_LT(m_engine.m_nBytesTotal.load() / m_engine.m_nScale.load(), CMirrorEngine::kScaleLimit);
+        EXPECT_EQ(m_engine->m_nScale.load(), c.scale);
+        EXPECT_LT(m_engine.Progress().m_nBytesTotal / m_engine->m_nScale.load(), Run::kScaleLimit);
         ++n;
     }
 }
@@ -283,7 +283,7 @@ TEST_F(ScannerTest, StopRequestEndsTheScanAtTheNextEntry) {
     m_engine.RequestStop();
     EXPECT_EQ(Scan(), 1);
     EXPECT_EQ(JobNames(), std::vector<std::string>{"enter:/"});
-    EXPECT_EQ(m_engine.m_nChecked.load(), 0);
+    EXPECT_EQ(m_engine.Report().m_nChecked, 0);
 }
 
 // The child, an unprivileged user, reports what it queued.
@@ -298,7 +298,7 @@ TEST_F(ScannerTest, UnreadableFolderIsRecordedAndTheScanGoesOn) {
     chmod(m_tree.Path("src/locked").c_str(), 0000);
 
     const std::string report = test::AsNobody([&] {
-        m_engine.ResetRunState({});
+        m_engine.Reset({});
         m_engine.ScanTree(Src(""), Dst(""));
         std::string lines;
         for (const std::string& n : JobNames()) lines += n + "\n";

@@ -16,10 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/mirror_engine.h"
+#include "engine/run.h"
 #include "platform/file_exception.h"
 #include "support/as_nobody.h"
 #include "support/engine_access.h"
+#include "support/routine_run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -87,9 +88,9 @@ std::optional<std::string> GetXattr(const std::string& path, const char* name) {
 
 // An engine in the running state with a scripted prompt.
 struct Rig {
-    Rig() : engine(prompt) { engine.ResetRunState({}); }
+    Rig() : engine(prompt) {}
     ScriptedPrompt prompt;
-    CMirrorEngine engine;
+    test::RoutineRun engine;
 };
 
 class SecurityCopyTest : public ::testing::Test {
@@ -125,7 +126,7 @@ TEST_F(SecurityCopyTest, FileOwnerGroupModeAclAndLabelTravel) {
     const std::string dst = m_tree.Path("dst");
 
     Rig rig;
-    rig.engine.ResetRunState(test::CopyingSecurity());
+    rig.engine.Reset(test::CopyingSecurity());
     EXPECT_EQ(rig.engine.CopySecurity(src, dst), 1);
     const struct stat st = Lstat(dst);
     EXPECT_EQ(st.st_uid, kOtherUid);
@@ -153,7 +154,7 @@ TEST_F(SecurityCopyTest, DirectoryDefaultAclIsCarriedAndReplaced) {
         if (row.destHadDefault) SetXattr(dst, kDefaultAcl, kSampleAcl);
 
         Rig rig;
-        rig.engine.ResetRunState(test::CopyingSecurity());
+        rig.engine.Reset(test::CopyingSecurity());
         EXPECT_EQ(rig.engine.CopySecurity(m_tree.Path(row.source), dst), 1);
         EXPECT_EQ(GetXattr(dst, kDefaultAcl), GetXattr(m_tree.Path(row.source), kDefaultAcl));
         EXPECT_EQ(Lstat(dst).st_mode & 07777, 0750u);
@@ -178,7 +179,7 @@ TEST_F(SecurityCopyTest, OptionOffChangesNothing) {
 TEST_F(SecurityCopyTest, SourceThatGivesNothingWritesNothing) {
     m_tree.WriteFile("dst", "content", 0600);
     Rig rig;
-    rig.engine.ResetRunState(test::CopyingSecurity());
+    rig.engine.Reset(test::CopyingSecurity());
     EXPECT_EQ(rig.engine.CopySecurity(m_tree.Path("gone"), m_tree.Path("dst")), 1);
     EXPECT_EQ(Lstat(m_tree.Path("dst")).st_mode & 07777, 0600u);
 }
@@ -190,7 +191,7 @@ TEST_F(SecurityCopyTest, LinkOwnerTravelsToTheLinkItself) {
     ASSERT_EQ(::lchown(m_tree.Path("src").c_str(), kOtherUid, kOtherGid), 0);
 
     Rig rig;
-    rig.engine.ResetRunState(test::CopyingSecurity());
+    rig.engine.Reset(test::CopyingSecurity());
     EXPECT_EQ(rig.engine.CopySecurity(m_tree.Path("src"), m_tree.Path("dst")), 1);
     EXPECT_EQ(Lstat(m_tree.Path("dst")).st_uid, kOtherUid);
     EXPECT_EQ(Lstat(m_tree.Path("dst")).st_gid, kOtherGid);
@@ -210,7 +211,7 @@ TEST_F(SecurityCopyTest, RefusedOwnerEndsAtOnce) {
 
     const std::string report = AsNobody([&]() -> std::string {
         Rig rig;
-        rig.engine.ResetRunState(test::CopyingSecurity());
+        rig.engine.Reset(test::CopyingSecurity());
         if (rig.engine.CopySecurity(src, dst) != 0) return "result not 0";
         if (LastSystemError() != EPERM) return "last error " + std::to_string(LastSystemError());
         return {};
@@ -230,7 +231,7 @@ TEST_F(SecurityCopyTest, FileCopyAndDirectorySyncCarryIt) {
     m_tree.MakeDir("dst");
 
     Rig rig;
-    rig.engine.ResetRunState(test::CopyingSecurity());
+    rig.engine.Reset(test::CopyingSecurity());
     EXPECT_EQ(rig.engine.CopyOneFile(m_tree.Path("src/file"), m_tree.Path("dst/file")), 1);
     EXPECT_EQ(rig.engine.SyncDirectory(m_tree.Path("src/dir"), m_tree.Path("dst/dir")), 1);
     EXPECT_TRUE(rig.prompt.Questions().empty());

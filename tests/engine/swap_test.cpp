@@ -13,9 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/mirror_engine.h"
+#include "engine/run.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
+#include "support/routine_run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -51,7 +52,7 @@ struct Case {
     Side side;
     // The job, run after the swap; its result is not judged, only its
     // effects outside the trees.
-    std::function<int(CMirrorEngine&, const TempTree&)> job;
+    std::function<int(test::RoutineRun&, const TempTree&)> job;
     // Whether the job must say so.
     bool asks;
     // Whether the run has the backup folder "bak".
@@ -91,13 +92,13 @@ TEST_P(SwapTest, NothingOutsideTheTreesChanges) {
     const auto before = Listing(tree, "outside");
 
     ScriptedPrompt prompt({}, PromptAnswer::Ok);
-    CMirrorEngine engine(prompt);
+    test::RoutineRun engine(prompt);
     RunOptions options;
     options.m_strSource = tree.Path("src");
     options.m_strDest = tree.Path("dst");
     options.m_bDeleteExtra = true;
     if (c.backup) options.m_strBackupDir = tree.Path("bak");
-    engine.ResetRunState(options);
+    engine.Reset(options);
     // A first job opens the handles of the folder, as a run would have.
     ASSERT_EQ(engine.CopyOneFile(tree.Path("src/sub/a"), tree.Path("dst/sub/a")), 1);
 
@@ -105,7 +106,7 @@ TEST_P(SwapTest, NothingOutsideTheTreesChanges) {
     ASSERT_EQ(::rename(tree.Path(side + "/sub").c_str(), tree.Path(side + "/moved").c_str()), 0);
     tree.MakeLink(tree.Path("outside"), side + "/sub");
     // The next run knows none of the handles a job of this one opened.
-    if (!c.handlesKept) engine.ResetRunState(options);
+    if (!c.handlesKept) engine.Reset(options);
     c.job(engine, tree);
 
     EXPECT_EQ(Listing(tree, "outside"), before);
@@ -128,40 +129,40 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, SwapTest,
     ::testing::Values(
         Case{"copy into a destination folder swapped for a link", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/b"), tree.Path("dst/sub/b")); },
+             [](test::RoutineRun& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/b"), tree.Path("dst/sub/b")); },
              true},
         Case{"update through it", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/a"), tree.Path("dst/sub/a")); },
+             [](test::RoutineRun& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/a"), tree.Path("dst/sub/a")); },
              true},
         Case{"purge of it", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/sub")); },
+             [](test::RoutineRun& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/sub")); },
              true},
         Case{"folder made in it", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& tree) {
+             [](test::RoutineRun& e, const TempTree& tree) {
                  return e.SyncDirectory(tree.Path("src/sub/inner"), tree.Path("dst/sub/inner"));
              },
              true},
         Case{"tree deleted through it", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.DeleteTree(tree.Path("dst/sub/inner")); }, false},
+             [](test::RoutineRun& e, const TempTree& tree) { return e.DeleteTree(tree.Path("dst/sub/inner")); }, false},
         Case{"copy out of a source folder swapped for a link", Side::Source,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/b"), tree.Path("dst/sub/b")); },
+             [](test::RoutineRun& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/b"), tree.Path("dst/sub/b")); },
              true},
         Case{"purge against it", Side::Source,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/moved")); },
+             [](test::RoutineRun& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/moved")); },
              false},
         // The handle held on the folder and the path through the link part
         // here: the move into the backup folder must go by the handle.
         Case{"purge into the backup folder out of a folder swapped while its handle is held", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/sub")); },
+             [](test::RoutineRun& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/sub")); },
              false, true, true, "bak/sub/extra", "purged"},
         Case{"update with the backup folder in a folder swapped while its handle is held", Side::Dest,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/c"), tree.Path("dst/sub/c")); },
+             [](test::RoutineRun& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/c"), tree.Path("dst/sub/c")); },
              false, true, true, "bak/sub/c", "old c"},
         Case{"purge into a backup folder whose sub-folder was swapped for a link", Side::Backup,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/sub")); },
+             [](test::RoutineRun& e, const TempTree& tree) { return e.PurgeExtraneous(tree.Path("src/sub"), tree.Path("dst/sub")); },
              false, true, false, "bak/sub.~1~/extra", "purged"},
         Case{"update into a backup folder whose sub-folder was swapped for a link", Side::Backup,
-             [](CMirrorEngine& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/c"), tree.Path("dst/sub/c")); },
+             [](test::RoutineRun& e, const TempTree& tree) { return e.CopyOneFile(tree.Path("src/sub/c"), tree.Path("dst/sub/c")); },
              false, true, false, "bak/sub.~1~/c", "old c"}),
     [](const auto& row) {
         std::string name;
@@ -179,11 +180,11 @@ TEST(SwapHandlesTest, AnOpenFolderIsFollowedWhereverItIsMovedNeverThroughTheLink
     tree.MakeDir("dst/sub");
     tree.MakeDir("outside");
     ScriptedPrompt prompt({}, PromptAnswer::Ok);
-    CMirrorEngine engine(prompt);
+    test::RoutineRun engine(prompt);
     RunOptions options;
     options.m_strSource = tree.Path("src");
     options.m_strDest = tree.Path("dst");
-    engine.ResetRunState(options);
+    engine.Reset(options);
     ASSERT_EQ(engine.CopyOneFile(tree.Path("src/sub/a"), tree.Path("dst/sub/a")), 1);
     ASSERT_EQ(::rename(tree.Path("dst/sub").c_str(), tree.Path("dst/moved").c_str()), 0);
     tree.MakeLink(tree.Path("outside"), "dst/sub");

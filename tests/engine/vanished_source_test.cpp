@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/mirror_engine.h"
+#include "engine/run.h"
 #include "platform/file_exception.h"
 #include "support/engine_access.h"
+#include "support/routine_run.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -30,15 +31,15 @@ TEST(VanishedSourceTest, FolderRemovedAfterTheScanIsPassedOverAndTheRunGoesOn) {
         if (row.destHasIt) tree.MakeDir("dst/gone");
 
         test::ScriptedPrompt prompt({}, PromptAnswer::Ignore);
-        CMirrorEngine engine(prompt);
+        test::RoutineRun engine(prompt);
         RunOptions options;
         options.m_strSource = tree.Path("src");
         options.m_strDest = tree.Path("dst");
         options.m_nJobs = 1;
-        engine.ResetRunState(options);
-        CMirrorEngineTestAccess::SetScanning(engine, true);
+        engine.Reset(options);
+        engine->BeginScanning();
         ASSERT_EQ(engine.ScanTree(tree.Path("src"), tree.Path("dst")), 1);
-        CMirrorEngineTestAccess::SetScanning(engine, false);
+        engine->EndScanning();
         test::RemoveTreeForce(tree.Path("src/gone"));
 
         EXPECT_EQ(engine.RunCopyQueue(), 1);

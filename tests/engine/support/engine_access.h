@@ -1,20 +1,16 @@
 #pragma once
-// Run states that a test of one routine needs and no front end may make: the
-// scanner still running while a test plays its part, counters already under
-// way when a routine starts. And the options the routines' tests run with.
+// Run states that a test of one routine needs and no run makes by itself:
+// counters already under way when a routine starts. And the options the
+// routines' tests run with.
 #include <cstdint>
 
-#include "engine/mirror_engine.h"
+#include "engine/run.h"
 
 namespace tessik {
 
-struct CMirrorEngineTestAccess {
-    static void SetScanning(CMirrorEngine& engine, bool scanning) { engine.m_bScanning = scanning ? 1 : 0; }
-    static void SetBytesCopied(CMirrorEngine& engine, std::int64_t bytes) { engine.m_nBytesCopied = bytes; }
-    static void SetFilePos(CMirrorEngine& engine, std::int32_t pos) { engine.m_nFilePos = pos; }
-    static CopyTiming Timing(const CMirrorEngine& engine) { return engine.Timing(); }
-    // The queue, to give it a small window and look at what it holds.
-    static JobQueue& Jobs(CMirrorEngine& engine) { return engine.m_jobs; }
+struct RunTestAccess {
+    static void SetBytesCopied(Run& run, std::int64_t bytes) { run.m_nBytesCopied = bytes; }
+    static void SetFilePos(Run& run, std::int32_t pos) { run.m_nFilePos = pos; }
 };
 
 namespace test {
