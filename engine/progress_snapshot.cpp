@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "progress_text.h"
+#include "remaining_time.h"
 
 namespace tessik {
 namespace {
@@ -24,44 +25,18 @@ std::uint32_t CopySpeed(std::int64_t bytesCopied, const CopyTiming& timing) {
 }
 
 std::int64_t RemainingMillis(const ProgressReading& r) {
-    const CopyTiming& t = r.m_timing;
-    if (t.m_nWallMicros <= 0 || t.m_nJobMicros <= 0) return -1;
-    const double bytesDone = static_cast<double>(std::max<std::int64_t>(t.m_nChunkBytes, 0));
-    const double bytesLeft = static_cast<double>(std::max<std::int64_t>(r.m_nBytesTotal - r.m_nBytesCopied, 0));
-    const double filesDone = static_cast<double>(std::max(t.m_nFilesDone, 0));
-    const double filesLeft = static_cast<double>(std::max(r.m_nToCopy - t.m_nFilesDone, 0));
-    double byteWork = static_cast<double>(std::clamp(t.m_nChunkMicros, std::int64_t{0}, t.m_nJobMicros));
-    double fileWork = static_cast<double>(t.m_nJobMicros) - byteWork;
-    // Until a large chunk has been copied there is no byte rate: the time
-    // of what chunks there were counts as file work.
-    if (bytesDone == 0) {
-        fileWork += byteWork;
-        byteWork = 0;
-    }
-    const double workDone = byteWork + fileWork;
-    double workLeft = 0;
-    if (bytesDone > 0) workLeft += byteWork * bytesLeft / bytesDone;
-    if (filesDone > 0) workLeft += fileWork * filesLeft / filesDone;
-    // Without a byte rate, the files left are priced like the files done;
-    // bytes left beyond what such files hold (large files still to come,
-    // three of 200 MB after 20,000 small ones) would then cost nothing. They
-    // are priced at the bytes per unit of work the run has shown so far,
-    // which the small files' own cost makes an estimate on the long side.
-    const double bytesCopied = static_cast<double>(std::max<std::int64_t>(r.m_nBytesCopied, 0));
-    if (bytesDone == 0 && filesDone > 0 && bytesCopied > 0) {
-        const double carried = filesLeft * bytesCopied / filesDone;
-        if (bytesLeft > carried) workLeft += workDone * (bytesLeft - carried) / bytesCopied;
-    }
-    // Work is summed over the workers; the wall time says how it was spread.
-    const double left = static_cast<double>(t.m_nWallMicros) * workLeft / workDone / 1000.0;
-    return left >= 9.2e18 ? INT64_MAX : static_cast<std::int64_t>(left);
+    PriceWindows fromStart;
+    fromStart.m_bytesUntil = MarkOf(r);
+    return RemainingMillis(r, fromStart);
 }
 
 std::int32_t TotalBarUnits(std::int64_t bytes, std::int64_t scale) {
     return static_cast<std::int32_t>(bytes / std::max<std::int64_t>(scale, 1));
 }
 
-ProgressSnapshot ComposeProgress(const ProgressReading& r) {
+ProgressSnapshot ComposeProgress(const ProgressReading& r) { return ComposeProgress(r, RemainingMillis(r)); }
+
+ProgressSnapshot ComposeProgress(const ProgressReading& r, std::int64_t remain) {
     ProgressSnapshot s;
     s.m_nChecked = r.m_nChecked;
     s.m_nToCopy = r.m_nToCopy;
@@ -78,7 +53,6 @@ ProgressSnapshot ComposeProgress(const ProgressReading& r) {
     s.m_nElapsedSeconds = static_cast<std::int32_t>(r.m_tNow - r.m_tStart);
     s.m_strElapsed = FormatTimeText(s.m_nElapsedSeconds);
     s.m_nBytesPerSec = CopySpeed(r.m_nBytesCopied, r.m_timing);
-    const std::int64_t remain = RemainingMillis(r);
     if (remain >= 0) {
         // Rounded up, so "0:00" shows only when nothing is left.
         const std::int64_t seconds = std::max<std::int64_t>(remain, 0) / 1000 + (remain % 1000 > 0 ? 1 : 0);

@@ -82,19 +82,20 @@ struct ProgressSnapshot {
     bool m_bStopped = true;            // no run goes on, or a stop was asked for
 };
 
-// The display values of one reading.
+// The display values of one reading, the remaining time priced over the
+// whole run so far.
 ProgressSnapshot ComposeProgress(const ProgressReading& reading);
+// The same with the remaining time given (-1: not known), as a run's
+// history of readings prices it (remaining_time.h).
+ProgressSnapshot ComposeProgress(const ProgressReading& reading, std::int64_t remainMillis);
 
 // The bytes copied over the wall time of copying, in bytes per second,
 // capped at the 32-bit range; 0 while nothing has been measured.
 std::uint32_t CopySpeed(std::int64_t bytesCopied, const CopyTiming& timing);
 
-// The milliseconds of copying still ahead: the time spent so far, scaled by
-// the work left over the work done, where the chunk-loop time is extrapolated
-// by the bytes left and the rest by the files left; before a large chunk has
-// told the byte rate, the bytes left beyond what files like those done would
-// hold are priced at the run's bytes per unit of work so far. -1 while
-// nothing has been measured.
+// The milliseconds of copying still ahead, the files and bytes left priced at
+// the pace of the whole run so far (remaining_time.h prices it over a recent
+// window of a run's readings). -1 while nothing has been measured.
 std::int64_t RemainingMillis(const ProgressReading& reading);
 
 // The overall bar's range and position as the run state keeps them: the

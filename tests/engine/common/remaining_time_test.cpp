@@ -1,0 +1,287 @@
+// The remaining time of whole runs against the time they really had left.
+// The runs are simulated: copy workers share a disk (or each has its own
+// pace), take files from one list and count their time as the engine counts
+// it (each large chunk's time and bytes as the chunk ends, the rest of a job
+// at its end); a reading every 300 ms of the simulated clock is fed to the
+// estimate, and from a tenth of the run on it must lie within a third of the
+// time left, or 3 s.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/remaining_time.h"
+
+namespace tessik {
+namespace {
+
+constexpr double kSecond = 1e6;  // the timing counts microseconds
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+constexpr std::int64_t kChunk = 8 * kMiB;      // the copy's chunk
+constexpr std::int64_t kRateChunk = kMiB;      // the smallest chunk that tells the byte rate
+
+struct SimRun {
+    std::vector<std::int64_t> files;          // sizes, in the order the workers take them
+    std::function<int(double)> workers;       // the worker count at a moment (microseconds)
+    double sharedBytesPerSecond = 0;          // a disk the busy workers share; 0: each has its own pace
+    double ownBytesPerSecond = 0;             // each worker's pace where nothing is shared
+    double perFileMicros = 0;                 // opening, creating, closing, status
+};
+
+struct Reading {
+    double at;  // microseconds
+    ProgressReading reading;
+};
+
+// The readings of a run, every 300 ms, and the moment it ended.
+std::vector<Reading> Simulate(const SimRun& run, double& end) {
+    struct Worker {
+        int file = -1;
+        std::int64_t done = 0;       // bytes of the file copied
+        double setupLeft = 0;        // of the per-file work
+        double restMicros = 0;       // the job's time outside its chunks
+        std::int64_t chunk = 0;      // the chunk in progress; 0: none
+        double chunkDone = 0;
+        double chunkMicros = 0;
+    };
+    const double step = 1000;  // 1 ms
+    std::int64_t total = 0;
+    for (std::int64_t size : run.files) total += size;
+    std::vector<Worker> workers(64);
+    std::size_t next = 0;
+    CopyTiming timing;
+    std::int64_t copied = 0;
+    double jobMicros = 0, chunkMicros = 0;
+    std::vector<Reading> readings;
+    double now = 0;
+    double nextReading = 300'000;
+    while (true) {
+        const int count = std::min<int>(run.workers(now), static_cast<int>(workers.size()));
+        int busy = 0;
+        std::size_t free = run.files.size() - next;
+        for (int i = 0; i < static_cast<int>(workers.size()); ++i) {
+            if (workers[i].file >= 0) {
+                ++busy;
+            } else if (i < count && free > 0) {
+                ++busy;
+                --free;
+            }
+        }
+        if (busy == 0 && next == run.files.size()) break;
+        const double rate = run.sharedBytesPerSecond > 0 ? run.sharedBytesPerSecond / std::max(busy, 1) / kSecond
+                                                         : run.ownBytesPerSecond / kSecond;
+        for (int i = 0; i < static_cast<int>(workers.size()); ++i) {
+            Worker& w = workers[i];
+            double budget = step;
+            while (budget > 0) {
+                if (w.file < 0) {
+                    // A worker above the count finishes its file and takes no other.
+                    if (i >= count || next == run.files.size()) break;
+                    w = Worker{};
+                    w.file = static_cast<int>(next++);
+                    w.setupLeft = run.perFileMicros;
+                }
+                const std::int64_t size = run.files[static_cast<std::size_t>(w.file)];
+                if (w.setupLeft > 0) {
+                    const double used = std::min(budget, w.setupLeft);
+                    w.setupLeft -= used;
+                    w.restMicros += used;
+                    budget -= used;
+                    continue;
+                }
+                if (w.chunk == 0 && w.done < size) w.chunk = std::min(kChunk, size - w.done);
+                if (w.chunk > 0) {
+                    const double need = (static_cast<double>(w.chunk) - w.chunkDone) / rate;
+                    if (need > budget) {
+                        w.chunkDone += budget * rate;
+                        w.chunkMicros += budget;
+                        budget = 0;
+                        continue;
+                    }
+                    budget -= need;
+                    w.chunkMicros += need;
+                    jobMicros += w.chunkMicros;
+                    if (w.chunk >= kRateChunk) {
+                        chunkMicros += w.chunkMicros;
+                        timing.m_nChunkBytes += w.chunk;
+                    }
+                    copied += w.chunk;
+                    w.done += w.chunk;
+                    w.chunk = 0;
+                    w.chunkDone = 0;
+                    w.chunkMicros = 0;
+                }
+                if (w.done == size) {
+                    jobMicros += w.restMicros;
+                    ++timing.m_nFilesDone;
+                    w.file = -1;
+                }
+            }
+        }
+        now += step;
+        if (now >= nextReading) {
+            nextReading += 300'000;
+            Reading r{now, {}};
+            r.reading.m_nToCopy = static_cast<std::int32_t>(run.files.size());
+            r.reading.m_nBytesTotal = total;
+            r.reading.m_nBytesCopied = copied;
+            timing.m_nWallMicros = static_cast<std::int64_t>(now);
+            timing.m_nJobMicros = static_cast<std::int64_t>(jobMicros);
+            timing.m_nChunkMicros = static_cast<std::int64_t>(chunkMicros);
+            r.reading.m_timing = timing;
+            readings.push_back(r);
+        }
+    }
+    end = now;
+    return readings;
+}
+
+// Small files of 100 B to 16 KiB (some 8 KiB each on average), with `large`
+// inserted before the small file of each index in `at`.
+std::vector<std::int64_t> SmallAndLarge(int small, std::vector<int> at, std::int64_t large) {
+    std::vector<std::int64_t> files;
+    std::size_t k = 0;
+    for (int i = 0; i < small; ++i) {
+        while (k < at.size() && at[k] == i) {
+            files.push_back(large);
+            ++k;
+        }
+        files.push_back(100 + (i * 7919) % (16 << 10));
+    }
+    while (k++ < at.size()) files.push_back(large);
+    return files;
+}
+
+std::function<int(double)> Fixed(int count) {
+    return [count](double) { return count; };
+}
+
+TEST(RemainingTimeTest, WithinAThirdOfTheTimeLeftFromATenthOfTheRunOn) {
+    struct Case {
+        const char* name;
+        SimRun run;
+    };
+    const Case kCases[] = {
+        // The tree of 20,000 small files and three of 200 MB read at 12 MB/s:
+        // the workers that copied small files side by side copy the large
+        // ones side by side, each chunk taking three times as long.
+        {"small and large files on a disk shared at 12 MB/s, four workers",
+         {SmallAndLarge(20000, {4000, 9000, 14000}, 200'000'000), Fixed(4), 12e6, 0, 50}},
+        {"the large files last, four workers at 12 MB/s",
+         {SmallAndLarge(20000, {20000, 20000, 20000}, 200'000'000), Fixed(4), 12e6, 0, 50}},
+        {"the large files first, four workers at 12 MB/s",
+         {SmallAndLarge(20000, {0, 0, 0}, 200'000'000), Fixed(4), 12e6, 0, 50}},
+        {"four large files at 12 MB/s, four workers", {std::vector<std::int64_t>(4, 256 * kMiB), Fixed(4), 12e6, 0, 50}},
+        {"small files at 12 MB/s, one worker", {SmallAndLarge(20000, {}, 0), Fixed(1), 12e6, 0, 50}},
+        // Small files whose cost is the workers' own (a fast disk, the
+        // processors the limit), the count climbing from four to eight and
+        // settling at six as the automatic count does, then trying eight
+        // again for a second.
+        {"small files, the worker count changing as the run goes",
+         {SmallAndLarge(90000, {}, 0),
+          [](double at) {
+              return at < 0.5 * kSecond ? 4 : at < kSecond ? 8 : at >= 6 * kSecond && at < 7 * kSecond ? 8 : 6;
+          },
+          0, 40e6, 600}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        double end = 0;
+        const std::vector<Reading> readings = Simulate(c.run, end);
+        ASSERT_GT(end, 10 * kSecond) << "a run too short to say anything";
+        CRemainingTime estimate;
+        for (const Reading& r : readings) {
+            const std::int64_t shown = estimate.Estimate(r.reading);
+            if (r.at < end / 10) continue;
+            const double left = (end - r.at) / 1000;  // milliseconds
+            const double allowed = std::max(left / 3, 3000.0);
+            ASSERT_GE(shown, 0) << "at " << r.at / kSecond << " s";
+            EXPECT_LE(std::abs(static_cast<double>(shown) - left), allowed)
+                << "at " << r.at / kSecond << " s of " << end / kSecond << " s: shown " << static_cast<double>(shown) / 1000
+                << " s, left " << left / 1000 << " s";
+        }
+    }
+}
+
+// The estimate starts afresh when a reading's wall time goes back (the
+// engine's next run), and a prompt that holds the wall time still adds no
+// second mark of the same moment.
+TEST(RemainingTimeTest, StartsAgainForTheNextRun) {
+    auto reading = [](double seconds, std::int32_t done, std::int32_t toCopy) {
+        ProgressReading r;
+        r.m_nToCopy = toCopy;
+        r.m_timing.m_nWallMicros = static_cast<std::int64_t>(seconds * kSecond);
+        r.m_timing.m_nJobMicros = r.m_timing.m_nWallMicros;
+        r.m_timing.m_nFilesDone = done;
+        return r;
+    };
+    CRemainingTime estimate;
+    // A first run: a hundred files a second for 20 s, then ten a second.
+    for (int s = 1; s <= 20; ++s) estimate.Estimate(reading(s, s * 100, 10000));
+    for (int s = 21; s <= 40; ++s) estimate.Estimate(reading(s, 2000 + (s - 20) * 10, 10000));
+    // The last few seconds set the pace: 7,800 files at ten a second.
+    EXPECT_NEAR(static_cast<double>(estimate.Estimate(reading(40, 2200, 10000))), 780'000, 1000);
+    // The next run: its first reading knows nothing of the first run's pace.
+    EXPECT_EQ(estimate.Estimate(reading(0, 0, 50)), -1);
+    EXPECT_NEAR(static_cast<double>(estimate.Estimate(reading(1, 10, 50))), 4000, 1);
+}
+
+// The pricing of one reading: each window's wall time split between the
+// files and the large chunks as the job time was; the time since the bytes'
+// window ended taken off, one chunk's at most.
+TEST(RemainingTimeTest, PricesFilesAndBytesAtTheWindowsPace) {
+    struct Case {
+        const char* name;
+        std::int64_t total, copied;
+        std::int32_t toCopy;
+        CopyTiming timing;
+        PriceWindows windows;  // m_bytesUntil all zero: the reading itself
+        std::int64_t expected;  // milliseconds
+    };
+    const std::int64_t s = 1'000'000;
+    const Case kCases[] = {
+        // Four workers, two on small files and two on large ones, over the
+        // last 2 s: half the wall time went to 100 files, half to 40 MiB.
+        // 500 files left at 10 ms; 400 MiB beyond what such files hold at
+        // 40 MiB a second.
+        {"half files, half large chunks", 1000 * kMiB, 500 * kMiB, 1000, {12 * s, 40 * s, 20 * s, 500, 400 * kMiB},
+         {{10 * s, 32 * s, 16 * s, 360 * kMiB, 450 * kMiB, 400}, {10 * s, 32 * s, 16 * s, 360 * kMiB, 450 * kMiB, 400}, {}},
+         5000 + 10000},
+        // The files' window finished no file (one large file copied alone):
+        // the files left at the whole run's pace, 1 s each.
+        {"no file in the window", 300 * kMiB, 200 * kMiB, 20, {20 * s, 20 * s, 10 * s, 10, 200 * kMiB},
+         {{18 * s, 18 * s, 8 * s, 180 * kMiB, 180 * kMiB, 10}, {18 * s, 18 * s, 8 * s, 180 * kMiB, 180 * kMiB, 10}, {}},
+         10000 + 10000},
+        // Small files only so far, bytes left beyond what such files hold:
+        // priced at the run's 1 MiB a second.
+        {"no large chunk yet", 10 * kMiB + 100'000'000, 10 * kMiB, 2000, {10 * s, 10 * s, 0, 1000, 0},
+         {{8 * s, 8 * s, 0, 0, 8 * kMiB, 800}, {}, {}}, 10000 + 85367},
+        // Four workers in step, 32 MiB counted as their chunks ended 2 s
+        // ago: 128 MiB left at 16 MiB a second, less the 2 s their chunks
+        // in progress have run.
+        {"chunks in progress since the last count", 160 * kMiB, 32 * kMiB, 4, {4 * s, 8 * s, 8 * s, 0, 32 * kMiB},
+         {{}, {}, {2 * s, 8 * s, 8 * s, 32 * kMiB, 32 * kMiB, 0}}, 8000 - 2000},
+        // A chunk count that has not grown for long: no more than one
+        // chunk's time (2 s at 4 MiB a second per worker) is taken off.
+        {"a stalled chunk takes off one chunk at most", 160 * kMiB, 32 * kMiB, 4, {60 * s, 8 * s, 8 * s, 0, 32 * kMiB},
+         {{}, {}, {2 * s, 8 * s, 8 * s, 32 * kMiB, 32 * kMiB, 0}}, 8000 - 2000},
+        {"nothing measured", 1000, 0, 1, {}, {{}, {}, {}}, -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ProgressReading r;
+        r.m_nBytesTotal = c.total;
+        r.m_nBytesCopied = c.copied;
+        r.m_nToCopy = c.toCopy;
+        r.m_timing = c.timing;
+        PriceWindows windows = c.windows;
+        if (windows.m_bytesUntil.m_nWallMicros == 0) windows.m_bytesUntil = MarkOf(r);
+        EXPECT_NEAR(static_cast<double>(RemainingMillis(r, windows)), static_cast<double>(c.expected), 1.0);
+    }
+}
+
+}  // namespace
+}  // namespace tessik
