@@ -103,7 +103,7 @@ std::string RecordStem(TimeValue start, std::string_view destination, int serial
     std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", y, m, d, static_cast<int>(secs / 3600),
                   static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
     std::string stem = text;
-    if (serial > 1) stem += "-" + std::to_string(serial);
+    if (serial > 1) stem += "." + std::to_string(serial);
     return stem + "-" + RecordNamePart(destination);
 }
 
@@ -113,10 +113,19 @@ std::optional<RecordFileName> ParseRecordFileName(std::string_view fileName) {
         if (fileName.size() > suffix.size() && fileName.substr(fileName.size() - suffix.size()) == suffix)
             stem = fileName.substr(0, fileName.size() - suffix.size());
     }
-    // "YYYYMMDD-HHMMSS-" and a name part at least.
-    if (stem.size() < 17 || stem[8] != '-' || stem[15] != '-' || !IsDigits(stem.substr(0, 8)) ||
-        !IsDigits(stem.substr(9, 6)))
+    // "YYYYMMDD-HHMMSS", a serial ".N" for a later run in the same second,
+    // "-" and a name part.
+    if (stem.size() < 17 || stem[8] != '-' || !IsDigits(stem.substr(0, 8)) || !IsDigits(stem.substr(9, 6)))
         return std::nullopt;
+    int serial = 1;
+    std::size_t dash = 15;
+    if (stem[15] == '.') {
+        dash = stem.find('-', 16);
+        if (dash == std::string_view::npos || !IsDigits(stem.substr(16, dash - 16)) || dash - 16 > 4)
+            return std::nullopt;
+        serial = Number(stem.substr(16, dash - 16));
+    }
+    if (stem[dash] != '-' || dash + 1 >= stem.size()) return std::nullopt;
     const int y = Number(stem.substr(0, 4));
     const unsigned mo = static_cast<unsigned>(Number(stem.substr(4, 2)));
     const unsigned d = static_cast<unsigned>(Number(stem.substr(6, 2)));
@@ -124,6 +133,7 @@ std::optional<RecordFileName> ParseRecordFileName(std::string_view fileName) {
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return std::nullopt;
     RecordFileName parsed;
     parsed.m_strStem = std::string(stem);
+    parsed.m_nSerial = serial;
     parsed.m_tStart = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
     return parsed;
 }
@@ -145,6 +155,7 @@ std::vector<RecordFileName> ListRecords(const std::string& folder) {
     // Newest first; within one second, the later serial first.
     std::sort(records.begin(), records.end(), [](const RecordFileName& a, const RecordFileName& b) {
         if (a.m_tStart != b.m_tStart) return a.m_tStart > b.m_tStart;
+        if (a.m_nSerial != b.m_nSerial) return a.m_nSerial > b.m_nSerial;
         return a.m_strStem > b.m_strStem;
     });
     return records;

@@ -21,12 +21,13 @@ namespace tessik {
 std::string RecordNamePart(std::string_view destination);
 
 // "20261226-015430-Photos": the start (UTC) and the destination's name part;
-// `serial` above 1 adds "-N" before the name for a second run in the same second.
+// `serial` above 1 adds ".N" after the time for a later run in the same second.
 std::string RecordStem(TimeValue start, std::string_view destination, int serial = 1);
 
 struct RecordFileName {
     std::string m_strStem;  // the name without ".txt" / ".jsonl"
     TimeValue m_tStart = 0; // read from the name
+    int m_nSerial = 1;      // the later runs of one second count up
 };
 // The stem and start time of a file this program named as a record
 // ("STEM.txt" or "STEM.jsonl"); nothing for any other name.

@@ -99,6 +99,7 @@ CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletio
     m_lastShown.reset();
     m_prompt.Clear();  // an answer for the rest of a run lasts that run
     m_bRunOpen = true;
+    run.m_pActionLog = m_record.Begin(run);  // the run's record, written as it goes
     m_engine.StartRun(run);  // resets the run state, then starts both threads
     SaveRecentPaths(request.m_strSource, request.m_strDest);
     m_view.StartProgressTimer();
@@ -194,6 +195,7 @@ void CMirrorLogic::FinishRun(bool report) {
                                 m_lastShown ? &*m_lastShown : nullptr, m_runEndPhrases));
     m_view.SetCopyEnabled(true);
     m_view.RunFinished(result, m_bUserStop);
+    EndRecord(result);
     if (report) ReportRun(result);
 }
 

@@ -121,12 +121,23 @@ public:
     std::function<std::string(std::uint32_t)> m_fnSpeedText = FormatSpeedText;
     // The large-deletion question in the window's own words.
     std::function<std::string(const ActionTotals&, const CopyRequest&)> m_fnDeletionQuestion = LargeDeletionQuestion;
+    // The record of each real run (run_records.h): its runs folder stays
+    // empty, keeping none, until the window sets the user's. A run that
+    // ends after more than m_nNoticeAfterSeconds, or troubled, is told by a
+    // notice while the window is not active.
+    CWindowRecord m_record;
+    int m_nNoticeAfterSeconds = 30;
+    // The records of a folder pair, newest first, for "Last runs...".
+    std::vector<RecordListing> LastRuns(const std::string& source, const std::string& dest) const;
 
 private:
     // Joins the threads, shows the end display, enables "COPY" and, with
     // `report`, tells what the run could not do.
     void FinishRun(bool report);
     void ReportRun(const RunReport& result);
+    // Ends the run's record, shows its link and, where wanted, the notice
+    // (mirror_logic_record.cpp).
+    void EndRecord(const RunReport& result);
     // The checks of "COPY" up to the run's options; nothing when the request
     // is not runnable, with `outcome` saying why.
     std::optional<RunOptions> Options(const CopyRequest& request, CopyOutcome& outcome);

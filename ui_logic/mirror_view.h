@@ -9,6 +9,7 @@
 
 #include "progress_view.h"
 #include "recent_list.h"
+#include "run_records.h"
 
 namespace tessik {
 
@@ -51,6 +52,19 @@ public:
         (void)report;
         (void)stopAskedByUser;
     }
+    // After the end display: the record of the run just finished, for the
+    // end-of-run line's "Show report" (`recordPath` empty: none), or why it
+    // could not be written (`warning`, one line; empty when it could).
+    virtual void ShowRecordLink(const std::string& recordPath, const std::string& warning) {
+        (void)recordPath;
+        (void)warning;
+    }
+    // Whether the window is the one the user works in; a notice is shown
+    // only while it is not.
+    virtual bool IsActiveWindow() const { return true; }
+    // A desktop notice of how a run ended (run_records.h); clicked, it
+    // opens the record.
+    virtual void ShowNotice(const RunNotice& notice) { (void)notice; }
     // Runs the window's event loop until `done` holds, so that the copy
     // thread's prompts are still shown and answered meanwhile.
     virtual void WaitUntil(const std::function<bool()>& done) = 0;

@@ -79,11 +79,14 @@ TEST(RecordNamesTest, DestinationNamesStayInsideTheRunsFolder) {
 TEST(RecordNamesTest, StemsSortByStartAndParseBack) {
     const TimeValue start = 1798249470;  // 2026-12-26T01:44:30Z
     EXPECT_EQ(RecordStem(start, "/x/dst"), "20261226-014430-dst");
-    EXPECT_EQ(RecordStem(start, "/x/dst", 3), "20261226-014430-3-dst");
-    const auto parsed = ParseRecordFileName("20261226-014430-3-dst.jsonl");
+    EXPECT_EQ(RecordStem(start, "/x/dst", 3), "20261226-014430.3-dst");
+    const auto parsed = ParseRecordFileName("20261226-014430.3-dst.jsonl");
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->m_strStem, "20261226-014430-3-dst");
+    EXPECT_EQ(parsed->m_strStem, "20261226-014430.3-dst");
     EXPECT_EQ(parsed->m_tStart, start);
+    EXPECT_EQ(parsed->m_nSerial, 3);
+    // A destination whose name begins with digits is no serial.
+    EXPECT_EQ(ParseRecordFileName("20261226-014430-3-dst.txt")->m_nSerial, 1);
     for (const char* other : {"notes.txt", "20261226-014430-dst.txt.bak", "2026122x-010430-dst.txt", "20261326-010430-dst.txt"}) {
         SCOPED_TRACE(other);
         EXPECT_FALSE(ParseRecordFileName(other));
@@ -177,9 +180,14 @@ TEST_F(RunRecordTest, HoldsEveryActionAndSaysWhenItIsComplete) {
 TEST_F(RunRecordTest, RunsInTheSameSecondGetRecordsOfTheirOwn) {
     auto first = OpenRecord();
     auto second = OpenRecord();
+    auto third = OpenRecord();
     EXPECT_NE(first->TextPath(), second->TextPath());
     EXPECT_FALSE(second->TextPath().empty());
-    EXPECT_EQ(ListRecords(Runs()).size(), 2u);
+    // Newest first, however the names sort.
+    const std::vector<RecordFileName> records = ListRecords(Runs());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(JoinPath(Runs(), records[0].m_strStem + ".txt"), third->TextPath());
+    EXPECT_EQ(JoinPath(Runs(), records[2].m_strStem + ".txt"), first->TextPath());
 }
 
 TEST_F(RunRecordTest, OldRecordsGoByCountAndByAge) {
