@@ -2,7 +2,7 @@
 // out of the source, and what the purge spares in the destination. An entry
 // is matched by its path below its own tree's top, so a destination entry
 // meets the rules its source counterpart would.
-#include "mirror_engine.h"
+#include "run.h"
 #include "path_filter.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
@@ -21,11 +21,11 @@ std::string RulePath(const std::string& root, const std::string& path) {
 
 }  // namespace
 
-bool CMirrorEngine::IsLeftOut(const std::string& root, const std::string& path, bool isFolder) const {
+bool Run::IsLeftOut(const std::string& root, const std::string& path, bool isFolder) const {
     return m_pFilter && !m_pFilter->IsEmpty() && m_pFilter->LeavesOut(RulePath(root, path), isFolder);
 }
 
-bool CMirrorEngine::HoldsLeftOut(const CFolder& folder) const {
+bool Run::HoldsLeftOut(const CFolder& folder) const {
     // A folder that cannot be listed holds nothing known; its deletion meets
     // the same listing and fails as it would without rules.
     CFileFind find;
@@ -42,20 +42,20 @@ bool CMirrorEngine::HoldsLeftOut(const CFolder& folder) const {
     return false;
 }
 
-CMirrorEngine::FilterVerdict CMirrorEngine::FilterVerdictOf(const CFolder& folder, const std::string& name,
+Run::FilterVerdict Run::FilterVerdictOf(const CFolder& folder, const std::string& name,
                                                            bool isFolder) const {
     if (!IsLeftOut(m_strDest, folder.PathOf(name), isFolder)) return FilterVerdict::None;
     return m_bDeleteExcluded ? FilterVerdict::Taken : FilterVerdict::Spared;
 }
 
-bool CMirrorEngine::SparesInside(const CFolder& folder, const std::string& name, CFolder& child) const {
+bool Run::SparesInside(const CFolder& folder, const std::string& name, CFolder& child) const {
     if (!m_pFilter || m_pFilter->IsEmpty() || m_bDeleteExcluded) return false;
     return child.OpenChild(folder, name) && HoldsLeftOut(child);
 }
 
-CMirrorEngine::Deletion CMirrorEngine::DiscardPurged(const CFolder& folder, const std::string& name) {
+Run::Deletion Run::DiscardPurged(Worker& worker, const CFolder& folder, const std::string& name) {
     CFolder child;
-    if (!SparesInside(folder, name, child)) return DiscardEntryAt(folder, name);
+    if (!SparesInside(folder, name, child)) return DiscardEntryAt(worker, folder, name);
     // The folder stays for what the rules leave out in it; the rest of it
     // goes as the purge would take it.
     CFileFind find;
@@ -66,17 +66,17 @@ CMirrorEngine::Deletion CMirrorEngine::DiscardPurged(const CFolder& folder, cons
         if (find.IsDots()) continue;
         const std::string inner = find.GetFileName();
         if (FilterVerdictOf(child, inner, find.Kind() == EntryKind::Directory) == FilterVerdict::Spared) continue;
-        const Deletion deletion = DiscardPurged(child, inner);
+        const Deletion deletion = DiscardPurged(worker, child, inner);
         if (deletion == Deletion::Stop) return Deletion::Stop;
         if (deletion == Deletion::PassedOver) result = Deletion::PassedOver;
     }
     return result;
 }
 
-void CMirrorEngine::PlanPurged(const CFolder& folder, const std::string& name) {
+void Run::PlanPurged(Worker& worker, const CFolder& folder, const std::string& name) {
     CFolder child;
     if (!SparesInside(folder, name, child)) {
-        PlanRemoval(folder.PathOf(name));
+        PlanRemoval(worker, folder.PathOf(name));
         return;
     }
     CFileFind find;
@@ -88,7 +88,7 @@ void CMirrorEngine::PlanPurged(const CFolder& folder, const std::string& name) {
         ++listed;
         const std::string inner = find.GetFileName();
         if (FilterVerdictOf(child, inner, find.Kind() == EntryKind::Directory) != FilterVerdict::Spared)
-            PlanPurged(child, inner);
+            PlanPurged(worker, child, inner);
     }
     std::lock_guard lock(m_totalsLock);
     m_totals.m_nDestEntries += listed;

@@ -44,6 +44,7 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
                    Qt::WindowCloseButtonHint);
     BindControls();
     AddRunEndLine();
+    AddFilterLine();
     AcceptFolderDrops(*m_comboSource);
     AcceptFolderDrops(*m_comboDest);
 
@@ -178,9 +179,14 @@ void CMirrorDlg::ShowContextMenu(const QPoint& globalPos) {
     QAction* preview = menu.addAction(tr("&Preview..."));
     preview->setData(kIdmPreview);
     preview->setEnabled(!m_logic.IsBusy());
+    QAction* filters = menu.addAction(tr("&Filters..."));
+    filters->setData(kIdmFilters);
+    filters->setEnabled(!m_logic.IsBusy());
     if (QAction* chosen = menu.exec(globalPos)) {
         if (chosen->data().toInt() == kIdmPreview)
             OnPreview();
+        else if (chosen->data().toInt() == kIdmFilters)
+            OnFilters();
         else
             OnSysCommand(chosen->data().toInt());
     }

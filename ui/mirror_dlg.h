@@ -14,6 +14,7 @@
 #include "engine/mirror_engine.h"
 #include "gui_prompt.h"
 #include "message_box.h"
+#include "filter_settings.h"
 #include "recent_paths.h"
 #include "ui_logic/control_ids.h"
 #include "ui_logic/mirror_logic.h"
@@ -29,6 +30,8 @@ namespace tessik {
 
 // The preview entry of the context menu, beside the About entry.
 inline constexpr int kIdmPreview = 0x0020;
+// The entry that opens the folder pair's filter editor.
+inline constexpr int kIdmFilters = 0x0050;
 
 // What the window decides (the steps of "COPY", "EXIT" and the close box,
 // the tick, the recent lists, the deletion guard, the report) is the shared
@@ -89,6 +92,15 @@ public:
     // in its own.
     using PreviewFn = std::function<bool(class CPreviewDlg&)>;
     void SetPreviewFn(PreviewFn fn) { m_fnPreview = std::move(fn); }
+    // The context menu's "Filters...": the editor of the rules of the pair
+    // in the fields (mirror_dlg_filters.cpp). How it is shown; a test may
+    // put in its own.
+    void OnFilters();
+    using FilterEditorFn = std::function<void(class CFilterEditorDlg&)>;
+    void SetFilterEditorFn(FilterEditorFn fn) { m_fnFilterEditor = std::move(fn); }
+    // The line that says how many filters the pair in the fields has; empty
+    // when it has none.
+    QString FiltersText() const;
 
     const RecentList& RecentSource() const { return m_logic.RecentSource(); }
     const RecentList& RecentDest() const { return m_logic.RecentDest(); }
@@ -124,6 +136,10 @@ private:
     void SetPhrases();
     // The line under the buttons that tells how the last run ended.
     void AddRunEndLine();
+    // The line under the options that says when filters are in force for
+    // the pair in the fields, kept up to date as the fields change.
+    void AddFilterLine();
+    void ShowFilterCount();
     // Resolves the folder `text` of `combo` in place ("~", file://) and puts
     // the result into the field; false, after telling the user why, when it
     // names no folder of this computer from "/" on.
@@ -138,8 +154,10 @@ private:
     ReportBoxFn m_fnReportBox;      // the end-of-run report
     PickerFactory m_fnMakePicker;
     PreviewFn m_fnPreview;
+    FilterEditorFn m_fnFilterEditor;
     CGuiPrompt m_prompt;
     CSettingsStore m_store;
+    CSettingsFilterStore m_filterStore;
     CMirrorLogic m_logic;  // after the prompt and the store it uses
     QTimer m_timer;
     QLineEdit* m_editSpeed = nullptr;
@@ -152,6 +170,7 @@ private:
     QComboBox* m_comboSource = nullptr;
     QLabel* m_textFile = nullptr;
     QLabel* m_textRunEnd = nullptr;
+    QLabel* m_textFilters = nullptr;
     QProgressBar* m_progressFile = nullptr;
     QLabel* m_textDir = nullptr;
     QProgressBar* m_progressTotal = nullptr;

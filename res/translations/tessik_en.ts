@@ -111,5 +111,9 @@
         <source>Dis Folder Select</source>
         <translation>Choose the destination folder</translation>
     </message>
+    <message numerus="yes">
+        <source>%n filter(s) in force for this pair</source>
+        <translation><numerusform>%n filter in force for this pair</numerusform><numerusform>%n filters in force for this pair</numerusform></translation>
+    </message>
 </context>
 </TS>

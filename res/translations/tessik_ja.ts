@@ -88,6 +88,18 @@
         <translation>プレビュー(&amp;P)...</translation>
     </message>
     <message>
+        <source>&amp;Filters...</source>
+        <translation>フィルター(&amp;F)...</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n filter(s) in force for this pair</source>
+        <translation><numerusform>このフォルダーの組にはフィルターが %n 件あります</numerusform></translation>
+    </message>
+    <message>
+        <source>Name the source and the destination folder first: the filters belong to the pair.</source>
+        <translation>先にコピー元とコピー先のフォルダーを指定してください。フィルターはフォルダーの組ごとに保存されます。</translation>
+    </message>
+    <message>
         <source>The source folder %1 is empty.</source>
         <translation>コピー元フォルダー %1 は空です。</translation>
     </message>
@@ -177,6 +189,29 @@
     <message>
         <source>Start the run</source>
         <translation>この内容で実行</translation>
+    </message>
+</context>
+<context>
+    <name>tessik::CFilterEditorDlg</name>
+    <message>
+        <source>the filters</source>
+        <translation>フィルター</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>フィルター</translation>
+    </message>
+    <message>
+        <source>%1 → %2</source>
+        <translation>%1 → %2</translation>
+    </message>
+    <message>
+        <source>One pattern a line, as in a .gitignore file: *.tmp at any depth, /build at the top, cache/ folders only, ! takes back in, # begins a comment. What they name is not copied, and never deleted from the destination.</source>
+        <translation>1 行に 1 つのパターンを .gitignore と同じ書き方で書きます。*.tmp はどの階層でも、/build は最上位だけ、cache/ はフォルダーだけに当てはまり、! で始めると除外を取り消し、# で始まる行はコメントです。当てはまる項目はコピーされず、コピー先から削除されることもありません。</translation>
+    </message>
+    <message>
+        <source>&amp;Add the common entries</source>
+        <translation>よく使う項目を追加(&amp;A)</translation>
     </message>
 </context>
 </TS>
