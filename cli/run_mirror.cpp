@@ -277,6 +277,12 @@ int RunMirror(const Options& options) {
             DriveRun(engine, plan, terminal, nullptr);
             const RunReport planned = engine.Report();
             run.m_pPlan = planned.m_pPlan;  // the run deletes no more than this plan showed
+            if (options.force && !options.maxDelete && planned.m_pPlan) {
+                // Planned for its moves alone: a forced run deletes what it finds.
+                auto moves = std::make_shared<PlanPromise>(*planned.m_pPlan);
+                moves->m_bLimitsDeletions = false;
+                run.m_pPlan = std::move(moves);
+            }
             if (planned.m_end != RunEnd::Completed) {
                 finished = ReportRun(planned, engine.Progress(), options, terminal);
             } else {

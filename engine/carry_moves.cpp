@@ -8,7 +8,7 @@
 // renamed, is left alone: the run then copies and deletes as it would
 // without a move. A rename is one step of the file system, so an
 // interrupted run leaves each entry at its old place or at its new one.
-#include "mirror_engine.h"
+#include "run.h"
 #include "platform/file_move.h"
 #include "platform/file_ops.h"
 
@@ -42,7 +42,7 @@ bool OpenHolder(const CFolder& root, const std::vector<std::string>& names, CFol
 
 }  // namespace
 
-void CMirrorEngine::CarryOutMoves() {
+void Run::CarryOutMoves() {
     if (m_bPlanOnly || !m_pPlan || m_bDeleteExtra == 0 || m_pPlan->m_moves.empty()) return;
     CFolder root;
     if (!root.OpenRoot(m_strDest)) return;
@@ -57,7 +57,7 @@ void CMirrorEngine::CarryOutMoves() {
     }
 }
 
-bool CMirrorEngine::CarryOutMove(const CFolder& root, const MovePair& pair) {
+bool Run::CarryOutMove(const CFolder& root, const MovePair& pair) {
     const char separator = JoinPath("a", "b")[1];
     const std::vector<std::string> from = NamesOf(pair.m_from.m_strPath, separator);
     const std::vector<std::string> to = NamesOf(pair.m_strTo, separator);
@@ -80,7 +80,7 @@ bool CMirrorEngine::CarryOutMove(const CFolder& root, const MovePair& pair) {
     return MoveEntry(fromFolder, fromName, toFolder, to.back()) == MoveResult::Moved;
 }
 
-bool CMirrorEngine::SameContentForMove(const MovePair&, const CFolder&, const std::string&) {
+bool Run::SameContentForMove(const MovePair&, const CFolder&, const std::string&) {
     // With content checks asked for, a pair must hold the same bytes too.
     return true;
 }

@@ -2,7 +2,7 @@
 // would make where nothing stands, and once complete pairs the two, so that
 // it shows (and the run that carries it out makes) a rename where it would
 // otherwise copy an entry again and delete its old copy.
-#include "mirror_engine.h"
+#include "run.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 
@@ -13,7 +13,7 @@ char PathSeparator() { return JoinPath("a", "b")[1]; }
 
 }  // namespace
 
-void CMirrorEngine::GatherDeleted(const CFolder& folder, const std::string& name) {
+void Run::GatherDeleted(const CFolder& folder, const std::string& name) {
     FileStatus status;
     MoveCandidate entry;
     if (!GetFileStatus(folder, name, status) || !GetEntryIdentity(folder, name, entry.m_identity)) return;
@@ -38,7 +38,7 @@ void CMirrorEngine::GatherDeleted(const CFolder& folder, const std::string& name
     }
 }
 
-void CMirrorEngine::GatherCreated(const std::string& dest, const FileStatus* source) {
+void Run::GatherCreated(const std::string& dest, const FileStatus* source) {
     MoveCandidate entry;
     entry.m_strPath = RelativeToDest(dest);
     entry.m_kind = source == nullptr                   ? CandidateKind::Folder
@@ -51,7 +51,7 @@ void CMirrorEngine::GatherCreated(const std::string& dest, const FileStatus* sou
     m_movePlan.AddCreated(std::move(entry));
 }
 
-std::vector<MovePair> CMirrorEngine::FinishMovePlan(bool complete) {
+std::vector<MovePair> Run::FinishMovePlan(bool complete) {
     if (!m_movePlan.IsGathering()) return {};
     std::vector<RunAction> held;
     CMovePlan::Taken taken;
@@ -76,7 +76,7 @@ std::vector<MovePair> CMirrorEngine::FinishMovePlan(bool complete) {
     return pairs;
 }
 
-void CMirrorEngine::RecordMove(const MovePair& pair) {
+void Run::RecordMove(const MovePair& pair) {
     {
         std::lock_guard lock(m_totalsLock);
         ++m_totals.m_nMoved;

@@ -28,6 +28,10 @@ struct PlanPromise {
     // scans, instead of copying them again and deleting the old copies; not
     // counted in m_nDeletions.
     std::vector<MovePair> m_moves;
+    // False for a run the user forced (--force): it carries out the plan's
+    // moves but is held to no count of its deletions, as a forced run that
+    // made no plan never was.
+    bool m_bLimitsDeletions = true;
 
     // The most entries the run may delete.
     std::int64_t DeletionLimit() const { return m_nDeletions + std::max<std::int64_t>(kMargin, m_nDeletions / 20); }
