@@ -19,8 +19,10 @@ std::string Word(const std::string& typed) {
     return word;
 }
 
-// Asks on the terminal; true only for a typed yes.
-bool AskToDelete(const std::string& counts, int answerFd, CTerminal& terminal) {
+}  // namespace
+
+bool AskToDelete(const ActionTotals& plan, const Options& options, int answerFd, CTerminal& terminal) {
+    const std::string counts = DeletionCountsText(plan, DisplayText(options.dest));
     const char* choices = "Delete them? [y]es, [n]o: ";
     terminal.OpenQuestion(Prefixed(counts) + "\n" + choices);
     for (;;) {
@@ -42,25 +44,21 @@ bool AskToDelete(const std::string& counts, int answerFd, CTerminal& terminal) {
     }
 }
 
-}  // namespace
-
-std::optional<int> WeighDeletions(const ActionTotals& plan, const Options& options, bool mayAsk,
-                                  int answerFd, CTerminal& terminal) {
+int RefuseDeletions(RefusalKind kind, const ActionTotals& plan, const Options& options, CTerminal& terminal) {
     const std::string counts = DeletionCountsText(plan, DisplayText(options.dest));
-    if (options.maxDelete && plan.EntriesToDelete() > *options.maxDelete) {
-        terminal.PrintLines(Prefixed(counts + " That is more than --max-delete=" +
-                                     std::to_string(*options.maxDelete) +
-                                     "; nothing was written."));
-        return kExitUsage;
+    switch (kind) {
+        case RefusalKind::TooManyDeletions:
+            terminal.PrintLines(Prefixed(counts + " That is more than --max-delete=" +
+                                         std::to_string(options.maxDelete.value_or(-1)) + "; nothing was written."));
+            break;
+        case RefusalKind::DeletionDeclined:
+            terminal.PrintLines(Prefixed("nothing was written"));
+            break;
+        default:
+            terminal.PrintLines(Prefixed(counts + " Give --force to delete them, or --on-error=ask to be "
+                                                  "asked on a terminal; nothing was written."));
+            break;
     }
-    if (options.force || !IsLargeDeletion(plan)) return std::nullopt;
-    if (mayAsk) {
-        if (AskToDelete(counts, answerFd, terminal)) return std::nullopt;
-        terminal.PrintLines(Prefixed("nothing was written"));
-        return kExitUsage;
-    }
-    terminal.PrintLines(Prefixed(counts + " Give --force to delete them, or --on-error=ask to be "
-                                          "asked on a terminal; nothing was written."));
     return kExitUsage;
 }
 

@@ -7,17 +7,16 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "action_lines.h"
 #include "answer_reader.h"
 #include "deletion_consent.h"
-#include "engine/backup_folder.h"
 #include "engine/check_dates.h"
 #include "engine/deletion_guard.h"
-#include "engine/destination_lock.h"
-#include "engine/folder_check.h"
 #include "engine/message_text.h"
 #include "engine/mirror_engine.h"
+#include "engine/run_preparation.h"
 #include "exit_status.h"
 #include "platform/file_exception.h"
 #include "platform/record_file.h"
@@ -86,23 +85,6 @@ void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& termi
     terminal.ClearProgress();
     if (lines != nullptr) lines->End();
     PrintActionLines(lines, terminal);
-}
-
-// Takes the lock on the destination, with --wait until the run that holds it
-// has ended or a stop signal comes. Busy when the lock is another run's (and
-// stays so); Held or NotHeld when this run may go on.
-CDestinationLock::State LockDestination(CDestinationLock& lock, const Options& options,
-                                        CTerminal& terminal) {
-    bool waitTold = false;
-    for (;;) {
-        const CDestinationLock::State state = lock.Take(options.dest);
-        if (state != CDestinationLock::State::Busy || !options.wait || StopSignal() != 0) return state;
-        if (!waitTold) {
-            waitTold = true;
-            terminal.PrintLines(Prefixed("waiting for the other run on " + DisplayText(options.dest) + " to end"));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLockRetryMillis));
-    }
 }
 
 int ReportRun(const RunReport& report, const ProgressSnapshot& final, const Options& options, CTerminal& terminal) {
@@ -190,40 +172,11 @@ int RunMirror(const Options& options) {
         return static_cast<int>(kExitUsage);
     };
 
-    // Every check comes before the first write.
+    // Every check comes before the first write (the folders' in PrepareRun).
     const BuiltFilter filter = BuildFilter(options.filters);
     if (!filter.m_strRefusal.empty()) return refuse(DisplayText(filter.m_strRefusal));
-    if (std::string why = CheckFolderPair(options.source, options.dest); !why.empty()) {
-        return refuse(DisplayText(why));
-    }
-    BackupFolderCheck backup;
-    if (!options.backupDir.empty()) {
-        backup = CheckBackupFolder(options.source, options.dest, options.backupDir);
-        if (!backup.m_strRefusal.empty()) return refuse(DisplayText(backup.m_strRefusal));
-    }
     if (!InstallStopSignals()) {
         return refuse("cannot set up the interrupt handling");
-    }
-
-    // Held until the run has ended, so that no second run writes into the
-    // same folder meanwhile.
-    CDestinationLock lock;
-    // A dry run writes nothing, not even a missing destination, and takes no lock.
-    switch (options.dryRun ? CDestinationLock::State::NotHeld : LockDestination(lock, options, terminal)) {
-        case CDestinationLock::State::Held:
-            break;
-        case CDestinationLock::State::Busy:
-            if (StopSignal() != 0) {
-                terminal.PrintLines(Prefixed("stopped by signal " + std::to_string(StopSignal()) +
-                                             " while waiting; nothing was written"));
-                return kExitStopped;
-            }
-            return refuse(DisplayText(lock.Message()) + " (--wait waits for it)");
-        case CDestinationLock::State::NotHeld:
-            if (!lock.Message().empty()) terminal.PrintLines(Prefixed(DisplayText(lock.Message())));
-            break;
-        case CDestinationLock::State::Unreachable:
-            return refuse(DisplayText(lock.Message()));
     }
 
     ErrorMode mode = options.errorMode;
@@ -243,72 +196,98 @@ int RunMirror(const Options& options) {
             terminalPrompt.TellRepeated(text, answer);
         };
         CMirrorEngine engine(prompt);
-        RunOptions run;
-        run.m_strSource = options.source;
-        run.m_strDest = options.dest;
-        run.m_bDeleteExtra = options.deleteExtra;
-        run.m_bCopySecurity = options.copySecurity;
-        if (!options.filters.empty()) run.m_pFilter = filter.m_pFilter;
-        run.m_bDeleteExcluded = options.deleteExcluded;
-        run.m_bDestMade = lock.MadeFolder();
-        run.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
-        run.m_nJobs = options.jobs;
-        run.m_nModifyWindow = options.modifyWindow;
-        run.m_bChecksum = options.checksum;
-        run.m_bVerify = options.verify;
-        run.m_nVerifySlicePercent = options.verifySlice;
-        if (options.verifySlice > 0) run.m_strCheckDatesFile = CheckDatesFileFor(ProgramStateFolder(), options.dest);
-        run.m_bSyncAtEnd = !options.noSync;
-        run.m_strBackupDir = options.backupDir;
-        NoteJournalOf(run, options);
-        run.m_strBackupBelowDest = backup.m_strBelowDest;
-        if (options.maxDelete) run.m_nMaxDelete = *options.maxDelete;
-        // Opened once: the plan and the run read the same source, even if a
-        // drive or share drops away and leaves an empty folder at its path.
-        run.m_pSourceRoot = OpenSourceRoot(options.source);
+        RunOptions asked;
+        asked.m_strSource = options.source;
+        asked.m_strDest = options.dest;
+        asked.m_bDeleteExtra = options.deleteExtra;
+        asked.m_bCopySecurity = options.copySecurity;
+        if (!options.filters.empty()) asked.m_pFilter = filter.m_pFilter;
+        asked.m_bDeleteExcluded = options.deleteExcluded;
+        asked.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
+        asked.m_nJobs = options.jobs;
+        asked.m_nModifyWindow = options.modifyWindow;
+        asked.m_bChecksum = options.checksum;
+        asked.m_bVerify = options.verify;
+        asked.m_nVerifySlicePercent = options.verifySlice;
+        if (options.verifySlice > 0) asked.m_strCheckDatesFile = CheckDatesFileFor(ProgramStateFolder(), options.dest);
+        asked.m_bSyncAtEnd = !options.noSync;
+        asked.m_strBackupDir = options.backupDir;
+        NoteJournalOf(asked, options);
+        if (options.maxDelete) asked.m_nMaxDelete = *options.maxDelete;
+        // A dry run writes nothing, not even a missing destination, and takes no lock.
+        if (options.dryRun) asked.m_mode = RunMode::Plan;
 
-        // A purge is planned first: its deletions are weighed before anything
-        // is written, and what it would delete and copy again under another
-        // name becomes a move.
-        std::optional<int> finished;  // the exit status when no run follows the plan
-        if (options.deleteExtra && !options.dryRun) {
-            RunOptions plan = run;
-            plan.m_mode = RunMode::Plan;
-            DriveRun(engine, plan, terminal, nullptr);
-            const RunReport planned = engine.Report();
-            run.m_pPlan = planned.m_pPlan;  // the run deletes no more than this plan showed
-            if (options.force && !options.maxDelete && planned.m_pPlan) {
-                // Planned for its moves alone: a forced run deletes what it finds.
-                auto moves = std::make_shared<PlanPromise>(*planned.m_pPlan);
-                moves->m_bLimitsDeletions = false;
-                run.m_pPlan = std::move(moves);
+        PreparationSteps steps;
+        bool waitTold = false;
+        steps.m_fnWaitForLock = [&] {
+            if (!options.wait || StopSignal() != 0) return false;
+            if (!waitTold) {
+                waitTold = true;
+                terminal.PrintLines(Prefixed("waiting for the other run on " + DisplayText(options.dest) + " to end"));
             }
-            if (planned.m_end != RunEnd::Completed) {
-                finished = ReportRun(planned, engine.Progress(), options, terminal);
-            } else {
-                const bool mayAsk = mode == ErrorMode::Ask && IsTerminal(answerFd);
-                finished = WeighDeletions(planned.m_totals, options, mayAsk, answerFd, terminal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLockRetryMillis));
+            return true;
+        };
+        steps.m_bForce = options.force;
+        steps.m_fnPlan = [&](const RunOptions& plan) -> std::optional<RunReport> {
+            DriveRun(engine, plan, terminal, nullptr);
+            return engine.Report();
+        };
+        if (mode == ErrorMode::Ask && IsTerminal(answerFd)) {
+            steps.m_fnAskDeletion = [&](const ActionTotals& plan) {
+                return AskToDelete(plan, options, answerFd, terminal);
+            };
+        }
+
+        Preparation prepared = PrepareRun(asked, steps);
+        if (const RunRefusal* refusal = std::get_if<RunRefusal>(&prepared)) {
+            switch (refusal->m_kind) {
+                case RefusalKind::FolderPair:
+                case RefusalKind::BackupFolder:
+                case RefusalKind::DestinationUnreachable:
+                    status = refuse(DisplayText(refusal->m_strMessage));
+                    break;
+                case RefusalKind::DestinationBusy:
+                    if (StopSignal() != 0) {
+                        terminal.PrintLines(Prefixed("stopped by signal " + std::to_string(StopSignal()) +
+                                                     " while waiting; nothing was written"));
+                        status = kExitStopped;
+                    } else {
+                        status = refuse(DisplayText(refusal->m_strMessage) + " (--wait waits for it)");
+                    }
+                    break;
+                case RefusalKind::PlanEnded:
+                    status = ReportRun(*refusal->m_plan, engine.Progress(), options, terminal);
+                    break;
+                case RefusalKind::TooManyDeletions:
+                case RefusalKind::DeletionNotAsked:
+                case RefusalKind::DeletionDeclined:
+                    status = RefuseDeletions(refusal->m_kind, refusal->m_plan->m_totals, options, terminal);
+                    break;
+            }
+        } else {
+            // Holds the destination's lock until the run has ended, so that
+            // no second run writes into the same folder meanwhile.
+            const CPreparedRun& ready = std::get<CPreparedRun>(prepared);
+            if (!ready.LockNote().empty()) terminal.PrintLines(Prefixed(DisplayText(ready.LockNote())));
+            RunOptions run = ready.Options();
+            const RunReport* planned = ready.Plan();
+            if (planned != nullptr && planned->m_totals.NothingToDo()) {
                 // A plan that finds nothing to change is the run: carrying
                 // it out would only scan both trees once more.
-                if (!finished && planned.m_totals.NothingToDo()) {
-                    CRunRecording(options, run, terminal).Finish(planned, engine.Progress(), StopSignal() != 0);
-                    finished = ReportRun(planned, engine.Progress(), options, terminal);
-                }
+                CRunRecording(options, run, terminal).Finish(*planned, engine.Progress(), StopSignal() != 0);
+                status = ReportRun(*planned, engine.Progress(), options, terminal);
+            } else {
+                CActionLines lines(options.dryRun ? CActionLines::Order::ByPath : CActionLines::Order::AsTaken);
+                CRunRecording record(options, run, terminal);
+                CActionLogFanOut logs;
+                if (options.dryRun || options.itemize) logs.Add(&lines);
+                logs.Add(record.Log());
+                if (!logs.Empty()) run.m_pActionLog = &logs;
+                DriveRun(engine, run, terminal, &lines);
+                record.Finish(engine.Report(), engine.Progress(), StopSignal() != 0);
+                status = ReportRun(engine.Report(), engine.Progress(), options, terminal);
             }
-        }
-        if (finished) {
-            status = *finished;
-        } else {
-            CActionLines lines(options.dryRun ? CActionLines::Order::ByPath : CActionLines::Order::AsTaken);
-            if (options.dryRun) run.m_mode = RunMode::Plan;
-            CRunRecording record(options, run, terminal);
-            CActionLogFanOut logs;
-            if (options.dryRun || options.itemize) logs.Add(&lines);
-            logs.Add(record.Log());
-            if (!logs.Empty()) run.m_pActionLog = &logs;
-            DriveRun(engine, run, terminal, &lines);
-            record.Finish(engine.Report(), engine.Progress(), StopSignal() != 0);
-            status = ReportRun(engine.Report(), engine.Progress(), options, terminal);
         }
     }
     if (ownsAnswerFd) close(answerFd);

@@ -7,6 +7,7 @@ namespace tessik {
 
 CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
     m_strMessage.clear();
+    m_strDest = dest;
     FolderLockResult result = m_lock.TryLock(dest);
     if (result == FolderLockResult::Failed && LastFailure() == FailureKind::NotFound) {
         if (!CreateDirectory(dest)) {
@@ -38,6 +39,11 @@ CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
     m_strMessage = "The destination folder " + dest + " cannot be locked against a second run at the same time: " +
                    SystemErrorText(LastSystemError());
     return State::NotHeld;
+}
+
+void CDestinationLock::Abandon() {
+    if (m_bMadeFolder && RemoveDirectory(m_strDest)) m_bMadeFolder = false;
+    m_lock.Unlock();
 }
 
 }  // namespace tessik

@@ -29,6 +29,9 @@ public:
     // the attempt met an I/O error, a stale handle or a lost connection.
     State Take(const std::string& dest);
     void Release() { m_lock.Unlock(); }
+    // For a run refused after Take: lets the lock go and removes the folder
+    // Take made, if it is still empty, so that the refusal leaves nothing.
+    void Abandon();
 
     // Whether Take made the destination folder.
     bool MadeFolder() const { return m_bMadeFolder; }
@@ -39,6 +42,7 @@ public:
 private:
     CFolderLock m_lock;
     bool m_bMadeFolder = false;
+    std::string m_strDest;  // the folder of the last Take
     std::string m_strMessage;
 };
 

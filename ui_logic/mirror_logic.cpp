@@ -1,7 +1,6 @@
 #include "mirror_logic.h"
 
 #include "engine/deletion_guard.h"
-#include "engine/folder_check.h"
 
 namespace tessik {
 
@@ -37,18 +36,9 @@ std::optional<RunOptions> CMirrorLogic::Options(const CopyRequest& request, Copy
     outcome = CopyOutcome::EmptyField;
     if (request.m_strSource.empty() || request.m_strDest.empty()) return std::nullopt;
 
-    // A folder mirrored into itself grows without end, and a purge of a
-    // destination that holds the source deletes the source: refuse both
-    // before anything is touched.
     // Whatever this "COPY" comes to, the line of the run before no longer
     // tells how it ended.
     m_view.ClearRunEnd();
-    outcome = CopyOutcome::Refused;
-    const std::string refusal = CheckFolderPair(request.m_strSource, request.m_strDest);
-    if (!refusal.empty()) {
-        m_view.ShowMessage(refusal);
-        return std::nullopt;
-    }
     RunOptions options;
     options.m_strSource = request.m_strSource;
     options.m_strDest = request.m_strDest;
@@ -60,10 +50,40 @@ std::optional<RunOptions> CMirrorLogic::Options(const CopyRequest& request, Copy
         outcome = CopyOutcome::Refused;
         return std::nullopt;
     }
-    // Opened once: the plan and the run read the same source, even if a
-    // drive or share drops away and leaves an empty folder at its path.
-    options.m_pSourceRoot = OpenSourceRoot(request.m_strSource);
     return options;
+}
+
+std::optional<CPreparedRun> CMirrorLogic::Prepare(const RunOptions& options, const CopyRequest& request,
+                                                  bool askAboutDeletions, CopyOutcome& outcome) {
+    PreparationSteps steps;
+    steps.m_bWeighDeletions = askAboutDeletions;
+    steps.m_fnPlan = [this](const RunOptions& plan) -> std::optional<RunReport> {
+        RunReport report = Plan(plan, nullptr);
+        if (m_bEndAfterPlan) return std::nullopt;  // the window is closing
+        return report;
+    };
+    steps.m_fnAskDeletion = [this, &request](const ActionTotals& plan) {
+        return m_view.AskOkCancel(m_fnDeletionQuestion(plan, request));
+    };
+    Preparation prepared = PrepareRun(options, steps);
+    if (CPreparedRun* ready = std::get_if<CPreparedRun>(&prepared)) return std::move(*ready);
+    const RunRefusal& refusal = std::get<RunRefusal>(prepared);
+    switch (refusal.m_kind) {
+        case RefusalKind::FolderPair:
+        case RefusalKind::BackupFolder:
+        case RefusalKind::DestinationBusy:
+        case RefusalKind::DestinationUnreachable:
+            m_view.ShowMessage(refusal.m_strMessage);
+            outcome = CopyOutcome::Refused;
+            break;
+        case RefusalKind::PlanEnded:
+        case RefusalKind::TooManyDeletions:
+        case RefusalKind::DeletionNotAsked:
+        case RefusalKind::DeletionDeclined:
+            outcome = CopyOutcome::Declined;
+            break;
+    }
+    return std::nullopt;
 }
 
 CopyOutcome CMirrorLogic::OnCopyClicked(const CopyRequest& request) { return Start(request, true); }
@@ -72,33 +92,19 @@ CopyOutcome CMirrorLogic::StartPlanned(const CopyRequest& request) { return Star
 
 CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletions) {
     CopyOutcome outcome;
-    std::optional<RunOptions> options = Options(request, outcome);
+    const std::optional<RunOptions> options = Options(request, outcome);
     if (!options) return outcome;
-    if (askAboutDeletions && options->m_bDeleteExtra) {
-        // A purge that would take most of the destination away is what a
-        // source on a drive that was not mounted looks like: it is planned
-        // and asked about before anything is written.
-        const RunReport plan = Plan(*options, nullptr);
-        if (plan.m_end != RunEnd::Completed || m_bEndAfterPlan) return CopyOutcome::Declined;
-        if (IsLargeDeletion(plan.m_totals) && !m_view.AskOkCancel(m_fnDeletionQuestion(plan.m_totals, request)))
-            return CopyOutcome::Declined;
-        options->m_pPlan = plan.m_pPlan;  // the run deletes no more than this plan showed
-    }
     // Held until the run has finished, so that no second run, of a window
     // or of tessik-mirror, writes into the same folder meanwhile.
-    const CDestinationLock::State locked = m_destLock.Take(request.m_strDest);
-    if (locked == CDestinationLock::State::Busy || locked == CDestinationLock::State::Unreachable) {
-        m_view.ShowMessage(m_destLock.Message());
-        return CopyOutcome::Refused;
-    }
-    RunOptions run = *options;
-    run.m_bDestMade = m_destLock.MadeFolder();
+    m_run = Prepare(*options, request, askAboutDeletions, outcome);
+    if (!m_run) return outcome;
     m_view.ShowProgress(StartView(request.m_strDest));
 
     m_bUserStop = false;
     m_lastShown.reset();
     m_prompt.Clear();  // an answer for the rest of a run lasts that run
     m_bRunOpen = true;
+    RunOptions run = m_run->Options();
     run.m_pActionLog = m_record.Begin(run);  // the run's record, written as it goes
     m_engine.StartRun(run);  // resets the run state, then starts both threads
     SaveRecentPaths(request.m_strSource, request.m_strDest);
@@ -109,9 +115,12 @@ CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletio
 
 std::optional<RunReport> CMirrorLogic::PlanRun(const CopyRequest& request, IActionLog* log) {
     CopyOutcome outcome;
-    const std::optional<RunOptions> options = Options(request, outcome);
+    std::optional<RunOptions> options = Options(request, outcome);
     if (!options) return std::nullopt;
-    RunReport plan = Plan(*options, log);
+    options->m_mode = RunMode::Plan;  // a preview writes nothing and takes no lock
+    const std::optional<CPreparedRun> preview = Prepare(*options, request, false, outcome);
+    if (!preview) return std::nullopt;
+    RunReport plan = Plan(preview->Options(), log);
     if (m_bEndAfterPlan) return std::nullopt;
     return plan;
 }
@@ -188,7 +197,7 @@ void CMirrorLogic::FinishRun(bool report) {
     if (!m_bRunOpen) return;
     m_view.StopProgressTimer();
     m_engine.JoinThreads();
-    m_destLock.Release();
+    m_run.reset();  // lets the destination's lock go
     m_bRunOpen = false;
     const RunReport result = m_engine.Report();
     m_view.ShowEnd(FinishedView(result, m_bUserStop, m_engine.Progress(),

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/destination_lock.h"
 #include "engine/mirror_engine.h"
 #include "engine/progress_text.h"
+#include "engine/run_preparation.h"
 #include "mirror_view.h"
 #include "pair_filters.h"
 #include "recent_list.h"
@@ -138,9 +138,13 @@ private:
     // Ends the run's record, shows its link and, where wanted, the notice
     // (mirror_logic_record.cpp).
     void EndRecord(const RunReport& result);
-    // The checks of "COPY" up to the run's options; nothing when the request
-    // is not runnable, with `outcome` saying why.
+    // The run's options as the request asks for them; nothing when the
+    // request is not runnable (busy, an empty field), with `outcome` saying why.
     std::optional<RunOptions> Options(const CopyRequest& request, CopyOutcome& outcome);
+    // Prepares the run of `options` (run_preparation.h); nothing when it was
+    // refused, with `outcome` saying why and the reason shown.
+    std::optional<CPreparedRun> Prepare(const RunOptions& options, const CopyRequest& request,
+                                        bool askAboutDeletions, CopyOutcome& outcome);
     CopyOutcome Start(const CopyRequest& request, bool askAboutDeletions);
     // Gives `options` its pair's filter rules (mirror_logic_filters.cpp);
     // false, the user told why, when the stored list cannot be understood.
@@ -154,7 +158,8 @@ private:
     // The window's prompt, with the answers given for the rest of a run.
     CRestOfRunPrompt m_prompt;
     CMirrorEngine m_engine;  // after the prompt it asks through
-    CDestinationLock m_destLock;  // held from the start of a run until it is finished
+    // The run that is open, holding the destination's lock, until it is finished.
+    std::optional<CPreparedRun> m_run;
     bool m_bRunOpen = false;  // a run was started and no tick has finished it yet
     int m_nStartPauseMillis = RunOptions::kDefaultStartPauseMillis;
     int m_nJobs = 0;

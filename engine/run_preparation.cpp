@@ -1,0 +1,113 @@
+#include "run_preparation.h"
+
+#include "backup_folder.h"
+#include "deletion_guard.h"
+#include "folder_check.h"
+
+namespace tessik {
+
+CPreparedRun::CPreparedRun(RunOptions options, std::unique_ptr<CDestinationLock> lock, std::string lockNote,
+                           std::optional<RunReport> plan)
+    : m_options(std::move(options)),
+      m_pLock(std::move(lock)),
+      m_strLockNote(std::move(lockNote)),
+      m_plan(std::move(plan)) {}
+
+void CPreparedRun::Release() {
+    if (m_pLock) m_pLock->Release();
+}
+
+namespace {
+
+// Takes the lock on the destination, waiting as the front end asks while it
+// is busy. Fills `refusal` when the run may not go on.
+std::unique_ptr<CDestinationLock> LockDestination(const std::string& dest, const PreparationSteps& steps,
+                                                  std::string& note, std::optional<RunRefusal>& refusal) {
+    auto lock = std::make_unique<CDestinationLock>();
+    for (;;) {
+        switch (lock->Take(dest)) {
+            case CDestinationLock::State::Held:
+                return lock;
+            case CDestinationLock::State::NotHeld:
+                note = lock->Message();
+                return lock;
+            case CDestinationLock::State::Busy:
+                if (steps.m_fnWaitForLock && steps.m_fnWaitForLock()) continue;
+                refusal = RunRefusal{RefusalKind::DestinationBusy, lock->Message(), std::nullopt};
+                return nullptr;
+            case CDestinationLock::State::Unreachable:
+                refusal = RunRefusal{RefusalKind::DestinationUnreachable, lock->Message(), std::nullopt};
+                return nullptr;
+        }
+    }
+}
+
+// Weighs the deletions of a plan that went to its end; nothing when the run
+// may go on.
+std::optional<RefusalKind> WeighDeletions(const ActionTotals& plan, const RunOptions& options,
+                                          const PreparationSteps& steps) {
+    if (options.m_nMaxDelete >= 0 && plan.EntriesToDelete() > options.m_nMaxDelete)
+        return RefusalKind::TooManyDeletions;
+    if (steps.m_bForce || !IsLargeDeletion(plan)) return std::nullopt;
+    if (!steps.m_fnAskDeletion) return RefusalKind::DeletionNotAsked;
+    if (steps.m_fnAskDeletion(plan)) return std::nullopt;
+    return RefusalKind::DeletionDeclined;
+}
+
+}  // namespace
+
+Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
+    RunOptions options = asked;
+    // Every check comes before the first write.
+    if (std::string why = CheckFolderPair(options.m_strSource, options.m_strDest); !why.empty())
+        return RunRefusal{RefusalKind::FolderPair, std::move(why), std::nullopt};
+    if (!options.m_strBackupDir.empty()) {
+        BackupFolderCheck backup = CheckBackupFolder(options.m_strSource, options.m_strDest, options.m_strBackupDir);
+        if (!backup.m_strRefusal.empty())
+            return RunRefusal{RefusalKind::BackupFolder, std::move(backup.m_strRefusal), std::nullopt};
+        options.m_strBackupBelowDest = std::move(backup.m_strBelowDest);
+    }
+
+    // Held until the run has ended, so that no second run, of a window or of
+    // tessik-mirror, writes into the same folder meanwhile; taken before the
+    // plan, so that the plan sees no other run's writes either. A run that
+    // writes nothing, not even a missing destination, takes none.
+    const bool writes = options.m_mode == RunMode::Carry;
+    std::unique_ptr<CDestinationLock> lock;
+    std::string lockNote;
+    if (writes) {
+        std::optional<RunRefusal> refusal;
+        lock = LockDestination(options.m_strDest, steps, lockNote, refusal);
+        if (refusal) return std::move(*refusal);
+        options.m_bDestMade = lock->MadeFolder();
+    }
+    // Opened once: the plan and the run read the same source, even if a
+    // drive or share drops away and leaves an empty folder at its path.
+    options.m_pSourceRoot = OpenSourceRoot(options.m_strSource);
+
+    // A purge that would take most of the destination away is what a source
+    // on a drive that was not mounted looks like: it is planned and weighed
+    // before anything is written (forced, only against a limit).
+    std::optional<RunReport> plan;
+    if (writes && options.m_bDeleteExtra && steps.m_bWeighDeletions && steps.m_fnPlan &&
+        (!steps.m_bForce || options.m_nMaxDelete >= 0)) {
+        RunOptions planOptions = options;
+        planOptions.m_mode = RunMode::Plan;
+        planOptions.m_pActionLog = nullptr;
+        planOptions.m_nStartPauseMillis = 0;
+        plan = steps.m_fnPlan(planOptions);
+        std::optional<RefusalKind> refused;
+        if (!plan || plan->m_end != RunEnd::Completed)
+            refused = RefusalKind::PlanEnded;
+        else
+            refused = WeighDeletions(plan->m_totals, options, steps);
+        if (refused) {
+            lock->Abandon();
+            return RunRefusal{*refused, {}, std::move(plan)};
+        }
+        options.m_pPlan = plan->m_pPlan;  // the run deletes no more than this plan showed
+    }
+    return CPreparedRun(std::move(options), std::move(lock), std::move(lockNote), std::move(plan));
+}
+
+}  // namespace tessik
