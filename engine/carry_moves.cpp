@@ -80,9 +80,17 @@ bool Run::CarryOutMove(const CFolder& root, const MovePair& pair) {
     return MoveEntry(fromFolder, fromName, toFolder, to.back()) == MoveResult::Moved;
 }
 
-bool Run::SameContentForMove(const MovePair&, const CFolder&, const std::string&) {
-    // With content checks asked for, a pair must hold the same bytes too.
-    return true;
+bool Run::SameContentForMove(const MovePair& pair, const CFolder& destFolder, const std::string& destName) {
+    // With --checksum a file must hold its source's bytes to be moved. A
+    // folder moves whole: the scan that follows compares each of its files
+    // by content as it compares every up-to-date file, and copies again
+    // the ones that differ.
+    if (!m_bChecksum || pair.m_from.m_kind != CandidateKind::File || !m_pSourceRoot) return true;
+    const std::vector<std::string> names = NamesOf(pair.m_strTo, JoinPath("a", "b")[1]);
+    CFolder sourceFolder;
+    if (!OpenHolder(*m_pSourceRoot, names, sourceFolder, false)) return false;
+    int error = 0;
+    return CompareEntryContent(sourceFolder, names.back(), destFolder, destName, error) == ContentVerdict::Same;
 }
 
 }  // namespace tessik

@@ -83,6 +83,7 @@ protected:
         options.m_nJobs = 2;
         options.m_bSyncAtEnd = false;
         options.m_strBackupDir = backupDir;
+        options.m_bChecksum = checksum;
         return options;
     }
     // A first mirror, so that the destination holds every source file.
@@ -115,6 +116,7 @@ protected:
     TempTree tree;
     ScriptedPrompt prompt{{}, PromptAnswer::Cancel};
     std::string backupDir;
+    bool checksum = false;
 };
 
 TEST_F(MoveRunTest, RenamedFolderMovesAsOneRenameKeepingEveryCopy) {
@@ -170,17 +172,37 @@ TEST_F(MoveRunTest, FileMovedToAnotherFolderAndCaseOnlyRename) {
     EXPECT_EQ(ModeOf(Dst("b/c")), ModeOf(Src("b/c")));
 }
 
-TEST_F(MoveRunTest, SameNameSizeAndTimeWithOtherContentMoves) {
-    // Name, size and time are what a move is told by: a file whose content
-    // alone differs is taken for the same file, as an up-to-date check
-    // takes it.
-    WriteSource("old/f.bin", "AAAA");
-    Mirror();
-    ASSERT_EQ(::unlink(Src("old/f.bin").c_str()), 0);
-    WriteSource("new/f.bin", "BBBB");
-    const PlannedRun r = PlanAndRun(true);
-    EXPECT_EQ(r.done, std::vector<std::string>{"move old/f.bin -> new/f.bin"});
-    EXPECT_EQ(tree.ReadFile("dst/new/f.bin"), "AAAA");
+// Name, size and time are what a move is told by, as an up-to-date check
+// tells a file by them: a file whose content alone differs is moved, unless
+// --checksum asks for the content to match too.
+TEST_F(MoveRunTest, SameNameSizeAndTimeWithOtherContentMovesUnlessContentIsChecked) {
+    for (const bool withChecksum : {false, true}) {
+        SCOPED_TRACE(withChecksum ? "--checksum" : "size and time");
+        RemoveTreeForce(tree.Path("src"));
+        RemoveTreeForce(tree.Path("dst"));
+        tree.MakeDir("src");
+        tree.MakeDir("dst");
+        checksum = false;
+        WriteSource("x/f.bin", "AAAA");
+        WriteSource("x/g.bin", "GGGG");
+        WriteSource("x/keep", "keep");
+        Mirror();
+        const ino_t g = Inode(Dst("x/g.bin"));
+        ASSERT_EQ(::unlink(Src("x/f.bin").c_str()), 0);
+        ASSERT_EQ(::unlink(Src("x/g.bin").c_str()), 0);
+        WriteSource("y/f.bin", "BBBB");
+        WriteSource("y/g.bin", "GGGG");
+        checksum = withChecksum;
+        const PlannedRun r = PlanAndRun(true);
+        if (withChecksum) {
+            EXPECT_EQ(r.done, (std::vector<std::string>{"copy y/f.bin", "delete x/f.bin", "move x/g.bin -> y/g.bin"}));
+            EXPECT_EQ(tree.ReadFile("dst/y/f.bin"), "BBBB");
+        } else {
+            EXPECT_EQ(r.done, (std::vector<std::string>{"move x/f.bin -> y/f.bin", "move x/g.bin -> y/g.bin"}));
+            EXPECT_EQ(tree.ReadFile("dst/y/f.bin"), "AAAA");
+        }
+        EXPECT_EQ(Inode(Dst("y/g.bin")), g);
+    }
 }
 
 TEST_F(MoveRunTest, WithoutPurgeNothingMoves) {
