@@ -16,7 +16,7 @@
 #include "engine/progress_text.h"
 #include "translations.h"
 #include "ui_logic/run_end.h"
-#include "ui_logic/run_report.h"
+#include "ui_logic/report_text.h"
 
 namespace tessik {
 namespace {

@@ -20,7 +20,7 @@
 #include "recent_list.h"
 #include "rest_of_run.h"
 #include "run_end.h"
-#include "run_report.h"
+#include "report_text.h"
 
 namespace tessik {
 

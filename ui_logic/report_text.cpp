@@ -1,4 +1,4 @@
-#include "run_report.h"
+#include "report_text.h"
 
 #include "platform/file_exception.h"
 

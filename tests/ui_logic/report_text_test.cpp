@@ -4,14 +4,14 @@
 #include <cerrno>
 
 #include "platform/file_exception.h"
-#include "ui_logic/run_report.h"
+#include "ui_logic/report_text.h"
 
 namespace tessik {
 namespace {
 
-TEST(RunReport, NothingToTellIsEmpty) { EXPECT_EQ(RunReportText(RunReport{}), ""); }
+TEST(ReportText, NothingToTellIsEmpty) { EXPECT_EQ(RunReportText(RunReport{}), ""); }
 
-TEST(RunReport, NamesEachEntryWithTheSystemsReason) {
+TEST(ReportText, NamesEachEntryWithTheSystemsReason) {
     RunReport report;
     report.m_unreadableDirs = {{"/src/locked", EACCES}, {"/src/odd", -1}};
     report.m_specialFiles = {"/src/fifo"};
@@ -22,7 +22,7 @@ TEST(RunReport, NamesEachEntryWithTheSystemsReason) {
                                          p.m_strPassedOver + "\n/dst/immutable");
 }
 
-TEST(RunReport, LongListsSayHowManyMore) {
+TEST(ReportText, LongListsSayHowManyMore) {
     RunReport report;
     for (int i = 0; i < 25; ++i) report.m_specialFiles.push_back("/p" + std::to_string(i));
     ReportPhrases phrases;
