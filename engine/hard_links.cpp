@@ -34,7 +34,17 @@ bool Run::ScanHardLinkName(const CFileFind& find, const EntryIdentity& identity,
         const bool upToDate = destStatus != nullptr &&
                               IsUpToDate(EntryKind::File, length, find.GetLastWriteTime(), *destStatus, m_likeness) &&
                               SameAttributes(find.GetAttributes(), destStatus->Attributes(), m_likeness);
+        if (upToDate && m_bChecksum) {
+            // The copy compares the content first, as for every file, and
+            // counts it as one to copy when it differs.
+            m_firstNames.emplace(dest, KeyOf(identity));
+            lock.unlock();
+            folder->Hold();
+            AddScanned(1, 0, 0);
+            return QueueJob({JobCopyFile, find.GetFilePath(), dest, folder, nullptr});
+        }
         if (upToDate) {
+            if (m_nSlicePercent > 0) NoteSliceCandidate(find.GetFilePath(), dest);
             group->second.m_state = LinkGroup::State::Copied;
             EntryIdentity held;
             if (GetEntryIdentity(*destFolder, name, held)) group->second.m_destIdentity = held;

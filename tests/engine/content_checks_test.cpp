@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,21 @@ TEST(ChecksumTest, FindsChangeThatKeptSizeAndTime) {
         EXPECT_EQ(tree.ReadFile("dst/sub/file.txt"), row.after);
         EXPECT_EQ(test::Lstat(tree.Path("dst/sub/file.txt")).st_mtime, kTime);
     }
+}
+
+TEST(ChecksumTest, FileWithSeveralNamesIsComparedToo) {
+    TempTree tree;
+    WritePair(tree, "a", "new text", "old text");
+    ASSERT_EQ(link(tree.Path("src/a").c_str(), tree.Path("src/b").c_str()), 0);
+    ASSERT_EQ(link(tree.Path("dst/a").c_str(), tree.Path("dst/b").c_str()), 0);
+    RunOptions options;
+    options.m_bChecksum = true;
+    const Checked run = RunWith(tree, options);
+    EXPECT_EQ(run.report.m_end, RunEnd::Completed);
+    EXPECT_EQ(tree.ReadFile("dst/a"), "new text");
+    EXPECT_EQ(tree.ReadFile("dst/b"), "new text");
+    EXPECT_EQ(test::Lstat(tree.Path("dst/a")).st_ino, test::Lstat(tree.Path("dst/b")).st_ino)
+        << "the two names stay one file";
 }
 
 TEST(ChecksumTest, PlanShowsTheCopyAndWritesNothing) {
