@@ -87,10 +87,11 @@ Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
 
     // A purge that would take most of the destination away is what a source
     // on a drive that was not mounted looks like: it is planned and weighed
-    // before anything is written (forced, only against a limit).
+    // before anything is written.
     std::optional<RunReport> plan;
-    if (writes && options.m_bDeleteExtra && steps.m_bWeighDeletions && steps.m_fnPlan &&
-        (!steps.m_bForce || options.m_nMaxDelete >= 0)) {
+    // A forced purge is planned too: what it would delete and copy again
+    // under another name becomes a move.
+    if (writes && options.m_bDeleteExtra && steps.m_bWeighDeletions && steps.m_fnPlan) {
         RunOptions planOptions = options;
         planOptions.m_mode = RunMode::Plan;
         planOptions.m_pActionLog = nullptr;
@@ -106,6 +107,12 @@ Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
             return RunRefusal{*refused, {}, std::move(plan)};
         }
         options.m_pPlan = plan->m_pPlan;  // the run deletes no more than this plan showed
+        if (steps.m_bForce && options.m_nMaxDelete < 0 && plan->m_pPlan) {
+            // Forced: the run makes the plan's moves and deletes what it finds.
+            auto moves = std::make_shared<PlanPromise>(*plan->m_pPlan);
+            moves->m_bLimitsDeletions = false;
+            options.m_pPlan = std::move(moves);
+        }
     }
     return CPreparedRun(std::move(options), std::move(lock), std::move(lockNote), std::move(plan));
 }
