@@ -188,6 +188,25 @@ TEST(VerifyTest, CopyStoredOtherwiseFailsAndOldCopyStays) {
     }
 }
 
+TEST(VerifyTest, HolesAndLinksReadBackAsCopied) {
+    TempTree tree;
+    tree.WriteSparseFile("src/sparse.img", 20u << 20);
+    {
+        std::fstream file(tree.Path("src/sparse.img"), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(9u << 20);
+        file << "data between holes";
+    }
+    tree.MakeLink("sparse.img", "src/link");
+    RunOptions options;
+    options.m_bVerify = true;
+    const Checked run = RunWith(tree, options);
+    EXPECT_TRUE(run.questions.empty()) << run.questions.front().text;
+    EXPECT_EQ(run.report.m_nCopied, 2);
+    EXPECT_EQ(tree.ReadFile("dst/sparse.img"), tree.ReadFile("src/sparse.img"));
+    EXPECT_EQ(run.report.m_nContentCompared, 1);
+    EXPECT_EQ(run.report.m_nBytesCompared, 20 << 20);
+}
+
 class VerifySliceTest : public ::testing::Test {
 protected:
     static constexpr int kFiles = 10;
