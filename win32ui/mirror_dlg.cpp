@@ -23,6 +23,7 @@ CMirrorDlg::CMirrorDlg(HINSTANCE instance, std::wstring application, LANGID lang
       m_resources(instance, language),
       m_strApplication(std::move(application)),
       m_store(m_strApplication),
+      m_filterStore(m_strApplication),
       m_logic(*this, m_store, m_prompt, SamePathIgnoringCase) {
     m_hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIdrMainFrame), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
@@ -119,6 +120,7 @@ BOOL CMirrorDlg::OnInitDialog() {
         SetWindowLongW(box, GWL_STYLE, GetWindowLongW(box, GWL_STYLE) & ~WS_TABSTOP);
     }
     AddRunEndLine();
+    AddFilterLine();
     PutFrameMnemonicsOnTheirFields();
     LOGFONTW font{};
     if (GetObjectW(reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)), sizeof font, &font)) {
@@ -182,6 +184,7 @@ void CMirrorDlg::AddRunEndLine() {
 }
 
 void CMirrorDlg::OnCommand(int id, int notification) {
+    if (id == kIdComboSource || id == kIdComboDest) ShowFilterCount(id, notification);
     if (notification != BN_CLICKED) return;
     switch (id) {
         case IDOK:  // "COPY", the default button and Enter

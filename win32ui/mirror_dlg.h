@@ -10,6 +10,7 @@
 #include "ui_logic/mirror_logic.h"
 #include "gui_prompt.h"
 #include "language_resources.h"
+#include "filter_store.h"
 #include "registry_store.h"
 
 #include <windows.h>
@@ -23,6 +24,10 @@ public:
     static constexpr int kIdRunEnd = 1016;
     // The context menu's preview command.
     static constexpr int kIdmPreview = 0x0020;
+    // The context menu's filter editor, and the line below the options that
+    // says when filters are in force for the pair (mirror_dlg_filters.cpp).
+    static constexpr int kIdmFilters = 0x0050;
+    static constexpr int kIdFilters = 1017;
 
     // `application` names the registry key of the recent lists and captions
     // every message box; `language` chooses the resources' language
@@ -68,6 +73,11 @@ private:
     // for the keyboard): About and Preview, as the Qt window has them.
     void OnContextMenu(POINT at);
     void OnPreview();
+    void OnFilters();
+    void AddFilterLine();
+    // Counts the pair's rules anew; `combo` (0: none) is a folder field
+    // whose `notification` may have changed its text.
+    void ShowFilterCount(int combo = 0, int notification = 0);
     bool ReadRequest(CopyRequest& request) const;
     void OnCommand(int id, int notification);
     // "EXIT" and the close box may wait for the run's threads, running the
@@ -105,6 +115,7 @@ private:
     WPARAM m_nDeferredParam = 0;
     CGuiPrompt m_prompt;
     CRegistryStore m_store;
+    CRegistryFilterStore m_filterStore;
     CMirrorLogic m_logic;  // after the prompt and the store it uses
 };
 

@@ -20,6 +20,8 @@ void CMirrorDlg::OnContextMenu(POINT at) {
     const std::wstring preview = m_resources.String(kIdsPreviewEntry);
     AppendMenuW(menu, MF_STRING, kIdmAboutBox, about.c_str());
     AppendMenuW(menu, MF_STRING | (m_logic.IsBusy() ? MF_GRAYED : 0u), kIdmPreview, preview.c_str());
+    const std::wstring filters = m_resources.String(kIdsFiltersEntry);
+    AppendMenuW(menu, MF_STRING | (m_logic.IsBusy() ? MF_GRAYED : 0u), kIdmFilters, filters.c_str());
     if (at.x == -1 && at.y == -1) {
         // From the keyboard: below the control that has the focus.
         RECT rect{};
@@ -34,6 +36,8 @@ void CMirrorDlg::OnContextMenu(POINT at) {
         ShowAboutBox(m_resources, m_hWnd);
     else if (chosen == kIdmPreview)
         OnPreview();
+    else if (chosen == kIdmFilters)
+        OnFilters();
 }
 
 void CMirrorDlg::OnPreview() {

@@ -40,5 +40,19 @@ inline constexpr unsigned kIdsPreviewButtons = 1129;
 inline constexpr unsigned kIdsDeletionSourceEmpty = 1130;
 inline constexpr unsigned kIdsDeletionCounts = 1131;
 inline constexpr unsigned kIdsDeletionAsk = 1132;
+// The folder pair's filters: the context menu's entry, the editor (its
+// title, help, ready-list button, the list's name in a refusal, its two
+// buttons), the line that counts them (one, several) and the word that both
+// folders are needed first.
+inline constexpr unsigned kIdsFiltersEntry = 1160;
+inline constexpr unsigned kIdsFiltersTitle = 1161;
+inline constexpr unsigned kIdsFiltersHelp = 1162;
+inline constexpr unsigned kIdsFiltersReady = 1163;
+inline constexpr unsigned kIdsFiltersOne = 1164;
+inline constexpr unsigned kIdsFiltersMany = 1165;
+inline constexpr unsigned kIdsFiltersNeedPair = 1166;
+inline constexpr unsigned kIdsFiltersListName = 1167;
+inline constexpr unsigned kIdsFiltersOk = 1168;
+inline constexpr unsigned kIdsFiltersCancel = 1169;
 
 }  // namespace tessik::win

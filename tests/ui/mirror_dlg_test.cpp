@@ -586,7 +586,8 @@ private slots:
             }
         });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_COMPARE(entries.size(), 2);
+        QTRY_VERIFY(!entries.isEmpty());
+        QCOMPARE(entries.mid(1, 2), (QStringList{QStringLiteral("&Preview..."), QStringLiteral("&Filters...")}));
     }
 
     void aboutBoxFromTheSystemCommand_data() {
@@ -644,7 +645,8 @@ private slots:
         QApplication::sendEvent(label, &event);
         QTRY_VERIFY(aboutOpened);
         QCOMPARE(entries.value(0), QStringLiteral("Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
-        QCOMPARE(entries.size(), 2);  // About, then the preview
+        // About, then the preview and the pair's filters.
+        QCOMPARE(entries.mid(1, 2), (QStringList{QStringLiteral("&Preview..."), QStringLiteral("&Filters...")}));
     }
 
 private:

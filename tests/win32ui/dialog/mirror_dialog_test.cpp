@@ -360,12 +360,14 @@ TEST_F(MirrorDialogTest, ContextMenuHasAboutAndAPreviewThatStartsTheRunAsPlanned
         ASSERT_NE(menu, nullptr) << "no context menu";
         auto* items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
         ASSERT_NE(items, nullptr);
-        ASSERT_EQ(GetMenuItemCount(items), 2);
+        ASSERT_EQ(GetMenuItemCount(items), 3);
         wchar_t text[128] = {};
         GetMenuStringW(items, 0, text, 128, MF_BYPOSITION);
         EXPECT_STREQ(text, L"Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...");
         GetMenuStringW(items, 1, text, 128, MF_BYPOSITION);
         EXPECT_STREQ(text, L"プレビュー(&P)...");
+        GetMenuStringW(items, 2, text, 128, MF_BYPOSITION);
+        EXPECT_STREQ(text, L"フィルター(&F)...");
         // Its mnemonic chooses the preview.
         PostMessageW(menu, WM_CHAR, L'p', 0);
         HWND box = m_dialog->WaitForBox();
