@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "support/mirror_process.h"
 #include "support/tree_snapshot.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "support/mirror_process.h"
 
 namespace tessik::e2e {

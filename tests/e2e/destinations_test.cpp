@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/fuse_volume.h"
-#include "engine/support/temp_tree.h"
+#include "support/fuse_volume.h"
+#include "support/temp_tree.h"
 #include "support/mirror_process.h"
 
 namespace tessik::e2e {

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "support/mirror_process.h"
 #include "support/tree_snapshot.h"
 

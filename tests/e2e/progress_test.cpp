@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "support/mirror_process.h"
 
 namespace tessik::e2e {

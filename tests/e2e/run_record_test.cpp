@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "engine/record_store.h"
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "support/mirror_process.h"
 
 namespace tessik::e2e {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "support/mirror_process.h"
 #include "support/tree_snapshot.h"
 

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "support/mirror_process.h"
 #include "support/tree_snapshot.h"
 

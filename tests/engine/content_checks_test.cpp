@@ -14,8 +14,8 @@
 
 #include "engine/check_dates.h"
 #include "engine/mirror_engine.h"
-#include "engine/support/scripted_prompt.h"
-#include "engine/support/temp_tree.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
 #include "platform/resolved_path.h"
 
 namespace tessik {

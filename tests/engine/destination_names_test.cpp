@@ -10,8 +10,8 @@
 #include "engine/common/fat_stand_in.h"
 #include "engine/destination_rules.h"
 #include "engine/mirror_engine.h"
-#include "engine/support/scripted_prompt.h"
-#include "engine/support/temp_tree.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
 #include "platform/volume_caps.h"
 
 namespace tessik {

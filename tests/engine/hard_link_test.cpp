@@ -11,8 +11,8 @@
 
 #include "engine/mirror_engine.h"
 #include "engine/support/engine_access.h"
-#include "engine/support/scripted_prompt.h"
-#include "engine/support/temp_tree.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
 
 namespace tessik {
 namespace {

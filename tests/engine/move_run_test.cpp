@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "engine/mirror_engine.h"
-#include "engine/support/scripted_prompt.h"
-#include "engine/support/temp_tree.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
 
 namespace tessik::test {
 namespace {

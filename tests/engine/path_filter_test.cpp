@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace tessik {
 namespace {

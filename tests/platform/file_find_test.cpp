@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 
 // readdir can be made to hide the entry type, as some file systems do, and
 // fstatat counts its calls; both forward to the real calls.

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
 

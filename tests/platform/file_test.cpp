@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_exception.h"
 
 // copy_file_range is interposed so that a test can make the kernel refuse,

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_ops.h"
 
 namespace tessik {

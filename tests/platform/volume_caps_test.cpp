@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/fuse_volume.h"
-#include "engine/support/temp_tree.h"
+#include "support/fuse_volume.h"
+#include "support/temp_tree.h"
 #include "platform/folder.h"
 #include "platform/volume_caps.h"
 

@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "engine/support/scripted_prompt.h"
-#include "engine/support/temp_tree.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
 #include "platform/folder_lock.h"
 #include "support/permission_override.h"
 #include "ui_logic/control_ids.h"

@@ -10,8 +10,8 @@
 #include <set>
 #include <thread>
 
-#include "engine/support/scripted_prompt.h"
-#include "engine/support/temp_tree.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
 #include "ui_logic/mirror_logic.h"
 #include "ui_logic/pair_filters.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/mirror_engine.h"
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "support/permission_override.h"
 #include "ui_logic/rest_of_run.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "engine/record_store.h"
-#include "engine/support/scripted_prompt.h"
-#include "engine/support/temp_tree.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
 #include "ui_logic/mirror_logic.h"
 
 namespace tessik {

@@ -2,7 +2,7 @@
 // Linux (engine/support/temp_tree.h) made with the wide calls, paths in
 // UTF-8 with backslashes. A mode without any write bit makes the entry
 // read-only, as Wine maps it; links and FIFOs have no Windows form here.
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 
 #include <stdexcept>
 

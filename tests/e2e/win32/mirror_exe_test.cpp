@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_find.h"
 #include "windows_process.h"
 #include "win32/win32_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "engine/content_compare.h"
 #include "engine/content_digest.h"
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file.h"
 #include "platform/folder.h"
 

@@ -11,8 +11,8 @@
 #include "engine/destination_rules.h"
 #include "engine/mirror_engine.h"
 #include "engine/mirror_rules.h"
-#include "engine/support/scripted_prompt.h"
-#include "engine/support/temp_tree.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
 #include "platform/file_status.h"
 #include "platform/volume_caps.h"
 

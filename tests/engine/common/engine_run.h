@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/mirror_engine.h"
-#include "engine/support/scripted_prompt.h"
+#include "support/scripted_prompt.h"
 
 namespace tessik::test {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/common/engine_run.h"
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/common/platform_facts.h"
 #include "platform/file_find.h"
 #include "platform/file_status.h"

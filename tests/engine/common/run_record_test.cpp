@@ -9,7 +9,7 @@
 
 #include "engine/record_store.h"
 #include "engine/record_text.h"
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_ops.h"
 
 namespace tessik {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "engine/common/engine_run.h"
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_status.h"
 #include "win32/win32_fixture.h"
 

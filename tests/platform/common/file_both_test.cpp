@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file.h"
 #include "platform/file_exception.h"
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"

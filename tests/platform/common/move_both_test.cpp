@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_exception.h"
 #include "platform/file_move.h"
 #include "platform/folder.h"

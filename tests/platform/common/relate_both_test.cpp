@@ -2,7 +2,7 @@
 // nothing is linked, with case telling folders apart only on POSIX.
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/common/platform_facts.h"
 #include "platform/file_ops.h"
 

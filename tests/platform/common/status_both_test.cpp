@@ -3,7 +3,7 @@
 // the differences between the systems in one table.
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/common/platform_facts.h"
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"

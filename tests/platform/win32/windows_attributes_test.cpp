@@ -1,7 +1,7 @@
 // The attribute word as Windows gives it, and the FILETIME conversion.
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 #include "platform/win32/file_time.h"

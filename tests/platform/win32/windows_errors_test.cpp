@@ -2,7 +2,7 @@
 // system's own, as UTF-8 without the line break Windows ends them with.
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"

@@ -3,7 +3,7 @@
 // form reads as devices.
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/file_find.h"

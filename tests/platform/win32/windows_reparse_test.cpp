@@ -2,7 +2,7 @@
 // no directory bit, and is deleted as itself with its target left whole.
 #include <gtest/gtest.h>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file_exception.h"
 #include "platform/security.h"
 #include "platform/win32/windows_api.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/temp_tree.h"
+#include "support/temp_tree.h"
 #include "platform/file.h"
 #include "platform/win32/windows_api.h"
 // After windows.h, whose types it uses.
