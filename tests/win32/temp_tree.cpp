@@ -1,5 +1,5 @@
 // The temporary trees of the tests, on Windows: the same fixture as on
-// Linux (engine/support/temp_tree.h) made with the wide calls, paths in
+// Linux (support/temp_tree.h) made with the wide calls, paths in
 // UTF-8 with backslashes. A mode without any write bit makes the entry
 // read-only, as Wine maps it; links and FIFOs have no Windows form here.
 #include "support/temp_tree.h"
