@@ -24,11 +24,7 @@ std::uint32_t CopySpeed(std::int64_t bytesCopied, const CopyTiming& timing) {
     return perSecond >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(perSecond);
 }
 
-std::int64_t RemainingMillis(const ProgressReading& r) {
-    PriceWindows fromStart;
-    fromStart.m_bytesUntil = MarkOf(r);
-    return RemainingMillis(r, fromStart);
-}
+std::int64_t RemainingMillis(const ProgressReading& r) { return RemainingMillisBetween(r, WorkMark{}, MarkOf(r)); }
 
 std::int32_t TotalBarUnits(std::int64_t bytes, std::int64_t scale) {
     return static_cast<std::int32_t>(bytes / std::max<std::int64_t>(scale, 1));

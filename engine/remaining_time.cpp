@@ -10,21 +10,6 @@ constexpr double kChunkBytes = 8.0 * 1024 * 1024;
 
 double NonNegative(std::int64_t value) { return static_cast<double>(std::max<std::int64_t>(value, 0)); }
 
-// The work finished between two marks.
-struct Span {
-    double wall, jobs, chunks, chunkBytes, files, bytes;
-};
-
-Span Between(const WorkMark& from, const WorkMark& to) {
-    const double jobs = NonNegative(to.m_nJobMicros - from.m_nJobMicros);
-    return {NonNegative(to.m_nWallMicros - from.m_nWallMicros),
-            jobs,
-            std::min(NonNegative(to.m_nChunkMicros - from.m_nChunkMicros), jobs),
-            NonNegative(to.m_nChunkBytes - from.m_nChunkBytes),
-            NonNegative(std::int64_t{to.m_nFilesDone} - from.m_nFilesDone),
-            NonNegative(to.m_nBytesCopied - from.m_nBytesCopied)};
-}
-
 }  // namespace
 
 WorkMark MarkOf(const ProgressReading& r) {
@@ -32,42 +17,29 @@ WorkMark MarkOf(const ProgressReading& r) {
     return {t.m_nWallMicros, t.m_nJobMicros, t.m_nChunkMicros, t.m_nChunkBytes, r.m_nBytesCopied, t.m_nFilesDone};
 }
 
-std::int64_t RemainingMillis(const ProgressReading& r, const PriceWindows& windows) {
+std::int64_t RemainingMillisBetween(const ProgressReading& r, const WorkMark& since, const WorkMark& until) {
     const WorkMark now = MarkOf(r);
     if (now.m_nWallMicros <= 0 || now.m_nJobMicros <= 0) return -1;
-    const double filesDone = NonNegative(now.m_nFilesDone);
-    const double filesLeft = NonNegative(std::int64_t{r.m_nToCopy} - now.m_nFilesDone);
-    const double bytesLeft = NonNegative(r.m_nBytesTotal - r.m_nBytesCopied);
-    // The bytes the files left would hold if they were like the files done
-    // are priced with them; the rest goes through large chunks (large files
-    // after many small ones).
-    const double smallBytes = NonNegative(now.m_nBytesCopied - now.m_nChunkBytes);
-    const double carried = filesDone > 0 ? filesLeft * smallBytes / filesDone : 0;
-    const double largeLeft = std::max(bytesLeft - carried, 0.0);
-
-    const Span run = Between(WorkMark{}, now);
-    const Span files = Between(windows.m_filesSince, now);
-    const Span bytes = Between(windows.m_bytesSince, windows.m_bytesUntil);
-    double perFile = -1;  // wall microseconds
-    double perByte = -1;
-    if (files.wall > 0 && files.jobs > 0 && files.files > 0)
-        perFile = files.wall * (files.jobs - files.chunks) / files.jobs / files.files;
-    if (bytes.wall > 0 && bytes.jobs > 0 && bytes.chunkBytes > 0)
-        perByte = bytes.wall * bytes.chunks / bytes.jobs / bytes.chunkBytes;
-    if (perFile < 0 && run.files > 0) perFile = run.wall * (run.jobs - run.chunks) / run.jobs / run.files;
-    // With no large chunk at all yet: the run's bytes per second.
-    if (perByte < 0 && largeLeft > 0 && run.bytes > 0) perByte = run.wall / run.bytes;
-
-    double byteTime = largeLeft * std::max(perByte, 0.0);
-    if (perByte > 0 && bytes.chunkBytes > 0) {
-        // The chunks in progress since the bytes' window ended have done
-        // that share of the wall time of what is left, at most one chunk's.
-        const double since = NonNegative(now.m_nWallMicros - windows.m_bytesUntil.m_nWallMicros);
-        const double oneChunk = bytes.chunks * kChunkBytes / bytes.chunkBytes;
-        const double share = bytes.jobs > 0 ? bytes.chunks / bytes.jobs : 1.0;
-        byteTime = std::max(byteTime - std::min(since * share, oneChunk), 0.0);
+    const double wall = NonNegative(until.m_nWallMicros - since.m_nWallMicros);
+    const double bytes = NonNegative(until.m_nBytesCopied - since.m_nBytesCopied);
+    const double files = NonNegative(std::int64_t{until.m_nFilesDone} - since.m_nFilesDone);
+    const double bytesLeft = NonNegative(r.m_nBytesTotal - until.m_nBytesCopied);
+    const double filesLeft = NonNegative(std::int64_t{r.m_nToCopy} - until.m_nFilesDone);
+    double left = 0;  // microseconds, as of `until`
+    if (wall > 0 && bytes > 0) {
+        left = bytesLeft * wall / bytes;
+    } else if (wall > 0 && files > 0) {
+        left = filesLeft * wall / files;
+    } else if (bytesLeft > 0 || filesLeft > 0) {
+        return -1;  // work left and no pace to price it at
     }
-    const double left = (filesLeft * std::max(perFile, 0.0) + byteTime) / 1000.0;
+    // The chunks in progress since the window ended have run that long, at
+    // most as long as one chunk takes.
+    const double chunks = NonNegative(until.m_nChunkMicros - since.m_nChunkMicros);
+    const double chunkBytes = NonNegative(until.m_nChunkBytes - since.m_nChunkBytes);
+    const double oneChunk = chunkBytes > 0 ? chunks * kChunkBytes / chunkBytes : 0;
+    left = std::max(left - std::min(NonNegative(now.m_nWallMicros - until.m_nWallMicros), oneChunk), 0.0);
+    left /= 1000.0;
     return left >= 9.2e18 ? INT64_MAX : static_cast<std::int64_t>(left);
 }
 
@@ -76,7 +48,7 @@ std::int64_t CRemainingTime::Estimate(const ProgressReading& reading) {
     std::lock_guard lock(m_lock);
     if (!m_marks.empty()) {
         const WorkMark& last = m_marks.back();
-        if (now.m_nWallMicros < last.m_nWallMicros || now.m_nJobMicros < last.m_nJobMicros ||
+        if (now.m_nWallMicros < last.m_nWallMicros || now.m_nBytesCopied < last.m_nBytesCopied ||
             now.m_nFilesDone < last.m_nFilesDone || now.m_nChunkBytes < last.m_nChunkBytes)
             m_marks.clear();  // a new run
     }
@@ -90,40 +62,50 @@ std::int64_t CRemainingTime::Estimate(const ProgressReading& reading) {
            (m_marks.size() > 2 && now.m_nWallMicros - m_marks[1].m_nWallMicros >= kOldestMarkMicros))
         m_marks.pop_front();
 
-    // A window is the newest that is long enough and holds enough finished
-    // work that whole chunks and files do not sway it; the bytes' window
-    // runs from one growth of the chunk count to another, since workers
-    // copying side by side end their chunks together. A run younger than the
-    // window, or one whose history holds too little of a kind (large files
-    // at a crawl), prices that kind from its start.
-    PriceWindows windows;
-    windows.m_bytesUntil = now;
+    // Workers copying large files side by side end their chunks together,
+    // and each chunk's bytes are counted as it ends: the window runs from
+    // one growth of the large chunks' count to another, so that it holds
+    // whole rounds of them.
+    auto firstWithSameChunks = [this](std::size_t i) {
+        while (i > 0 && m_marks[i - 1].m_nChunkBytes == m_marks[i].m_nChunkBytes) --i;
+        return i;
+    };
     const std::int64_t window =
         std::clamp<std::int64_t>(now.m_nWallMicros / 5, kShortestWindowMicros, kLongestWindowMicros);
     const std::size_t newest = m_marks.size() - 1;
-    // The first mark that showed the chunk count it has now.
+    // The window ends at the last round of large chunks where one may be in
+    // progress (no longer ago than a chunk takes on the run's average, with
+    // some to spare), so that both its ends lie just after a round; else
+    // where the bytes copied last grew, so that between two counts the
+    // estimate counts down from the last one rather than priced anew over a
+    // window that grows without bytes; beyond a chunk's time or the
+    // window's length nothing is in progress any more and it ends now.
+    const double chunkMicros = now.m_nChunkBytes > 0 ? NonNegative(now.m_nChunkMicros) * kChunkBytes /
+                                                           NonNegative(now.m_nChunkBytes)
+                                                     : 0;
+    auto ago = [&](std::size_t i) { return NonNegative(now.m_nWallMicros - m_marks[i].m_nWallMicros); };
     std::size_t until = newest;
-    while (until > 0 && m_marks[until - 1].m_nChunkBytes == now.m_nChunkBytes) --until;
-    windows.m_bytesUntil = m_marks[until];
-    bool filesFound = false;
-    bool bytesFound = false;
-    for (std::size_t i = newest + 1; i-- > 0 && !(filesFound && bytesFound);) {
+    const std::size_t lastRound = firstWithSameChunks(newest);
+    std::size_t lastBytes = newest;
+    while (lastBytes > 0 && m_marks[lastBytes - 1].m_nBytesCopied == now.m_nBytesCopied) --lastBytes;
+    if (now.m_nChunkBytes > 0 && lastRound > 0 && ago(lastRound) <= 1.5 * chunkMicros)
+        until = lastRound;
+    else if (lastBytes > 0 && ago(lastBytes) <= std::max(1.5 * chunkMicros, static_cast<double>(window)))
+        until = lastBytes;
+    const WorkMark& end = m_marks[until];
+    for (std::size_t i = until; i-- > 0;) {
         const WorkMark& mark = m_marks[i];
-        if (!filesFound && now.m_nWallMicros - mark.m_nWallMicros >= window &&
-            now.m_nFilesDone - mark.m_nFilesDone >= kWindowFiles) {
-            windows.m_filesSince = mark;
-            filesFound = true;
-        }
-        if (!bytesFound && i < until && windows.m_bytesUntil.m_nWallMicros - mark.m_nWallMicros >= window &&
-            windows.m_bytesUntil.m_nChunkBytes - mark.m_nChunkBytes >= kWindowChunkBytes) {
-            // Back to the first mark that showed this count.
-            std::size_t first = i;
-            while (first > 0 && m_marks[first - 1].m_nChunkBytes == mark.m_nChunkBytes) --first;
-            windows.m_bytesSince = m_marks[first];
-            bytesFound = true;
-        }
+        if (end.m_nWallMicros - mark.m_nWallMicros < window) continue;
+        // Enough bytes; files where none were moved (empty files).
+        const std::int64_t bytes = end.m_nBytesCopied - mark.m_nBytesCopied;
+        if (bytes < kWindowBytes && (bytes > 0 || end.m_nFilesDone - mark.m_nFilesDone < kWindowFiles)) continue;
+        const std::size_t start =
+            mark.m_nChunkBytes > 0 && mark.m_nChunkBytes < end.m_nChunkBytes ? firstWithSameChunks(i) : i;
+        return RemainingMillisBetween(reading, m_marks[start], end);
     }
-    return RemainingMillis(reading, windows);
+    // A run younger than the window, or one whose history holds too little
+    // (large files at a crawl): priced from its start.
+    return RemainingMillisBetween(reading, WorkMark{}, end);
 }
 
 }  // namespace tessik

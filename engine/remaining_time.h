@@ -1,10 +1,11 @@
 #pragma once
-// The time a run has left, priced at the pace of its recent past: the files
-// and the bytes the whole run (all its workers together) finished per second
-// of wall time over the last few seconds. The workers' own chunk times do not
-// say how fast the run goes: four workers sharing a disk each take four times
-// as long per chunk, and how many of them are busy changes as the run goes
-// (the worker count adapts; the last large file is copied by one worker).
+// The time a run has left, priced at the pace of its recent past: the bytes
+// the whole run (all its workers together) moved per second of wall time
+// over the last few seconds. The workers' own times do not say how fast the
+// run goes: four workers sharing a disk each take four times as long per
+// chunk, workers whose small files wait behind large reads add up waiting
+// time, and how many of them are busy changes as the run goes (the worker
+// count adapts; the last large file is copied by one worker).
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -26,40 +27,28 @@ struct WorkMark {
 
 WorkMark MarkOf(const ProgressReading& reading);
 
-// Where the prices of a reading are measured: the files over the work
-// finished between two marks, the large chunks' bytes over another two. A
-// chunk's time and bytes are counted when it ends, so the bytes' window ends
-// at the mark where the count last grew, and the time since then, up to one
-// chunk's, is taken off what is left (the chunks in progress have done that
-// much of it).
-struct PriceWindows {
-    WorkMark m_filesSince;  // all zero: the run's start
-    WorkMark m_bytesSince;
-    WorkMark m_bytesUntil;
-};
-
-// The milliseconds of copying still ahead at `reading`. The pace splits each
-// window's wall time between the files and the bytes of large chunks as the
-// workers' time inside jobs was split over it; the bytes left beyond what
-// files like those done would hold are the large chunks' to come. Where the
-// bytes' window shows no large chunk they are priced at the whole run's bytes
-// per second (on the long side: the small files' own cost is in it), where
-// the files' window shows no finished file the files at the whole run's pace.
-// -1 while nothing has been measured.
-std::int64_t RemainingMillis(const ProgressReading& reading, const PriceWindows& windows);
+// The milliseconds of copying still ahead at `reading`: the bytes left at
+// the bytes per second of wall time between the marks `since` and `until`
+// (the whole run's start, all zero, and the reading itself for the whole run
+// so far); the files left at the files per second there when no byte was
+// moved (empty files). A large chunk's bytes are counted when it ends, so
+// the window ends at the mark where the count last grew, and the time since
+// then, up to one chunk's, is taken off (the chunks in progress have done
+// that much). -1 while nothing has been measured.
+std::int64_t RemainingMillisBetween(const ProgressReading& reading, const WorkMark& since, const WorkMark& until);
 
 // The remaining time of the readings of one run after another, each priced
-// over a recent window of the run. A reading whose wall time goes back (a new
+// over a recent window of the run. A reading whose counts go back (a new
 // run) starts the history again. Safe to call from any thread.
 class CRemainingTime {
 public:
     // The window: a fifth of the wall time so far, within these bounds, and
-    // longer where it would hold fewer finished files or large-chunk bytes
-    // than these (each kind priced over its own window).
+    // longer where it would hold fewer bytes and files than these, so that
+    // the work counted in whole chunks does not sway it.
     static constexpr std::int64_t kShortestWindowMicros = 3'000'000;
     static constexpr std::int64_t kLongestWindowMicros = 30'000'000;
     static constexpr std::int32_t kWindowFiles = 64;
-    static constexpr std::int64_t kWindowChunkBytes = std::int64_t{192} << 20;  // 24 chunks
+    static constexpr std::int64_t kWindowBytes = std::int64_t{64} << 20;  // 8 chunks
     // The history kept: what the longest window can need.
     static constexpr std::int64_t kOldestMarkMicros = 300'000'000;
     static constexpr std::size_t kMostMarks = 4096;

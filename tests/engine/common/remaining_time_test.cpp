@@ -229,46 +229,39 @@ TEST(RemainingTimeTest, StartsAgainForTheNextRun) {
     EXPECT_NEAR(static_cast<double>(estimate.Estimate(reading(1, 10, 50))), 4000, 1);
 }
 
-// The pricing of one reading: each window's wall time split between the
-// files and the large chunks as the job time was; the time since the bytes'
-// window ended taken off, one chunk's at most.
-TEST(RemainingTimeTest, PricesFilesAndBytesAtTheWindowsPace) {
+// The pricing of one reading over a window: the bytes left at the window's
+// bytes per second of wall time, the time since the window ended taken off
+// (one chunk's at most); files alone where no byte was moved.
+TEST(RemainingTimeTest, PricesTheBytesLeftAtTheWindowsPace) {
     struct Case {
         const char* name;
         std::int64_t total, copied;
         std::int32_t toCopy;
         CopyTiming timing;
-        PriceWindows windows;  // m_bytesUntil all zero: the reading itself
+        WorkMark since, until;  // `until` all zero: the reading itself
         std::int64_t expected;  // milliseconds
     };
     const std::int64_t s = 1'000'000;
     const Case kCases[] = {
-        // Four workers, two on small files and two on large ones, over the
-        // last 2 s: half the wall time went to 100 files, half to 40 MiB.
-        // 500 files left at 10 ms; 400 MiB beyond what such files hold at
-        // 40 MiB a second.
-        {"half files, half large chunks", 1000 * kMiB, 500 * kMiB, 1000, {12 * s, 40 * s, 20 * s, 500, 400 * kMiB},
-         {{10 * s, 32 * s, 16 * s, 360 * kMiB, 450 * kMiB, 400}, {10 * s, 32 * s, 16 * s, 360 * kMiB, 450 * kMiB, 400}, {}},
-         5000 + 10000},
-        // The files' window finished no file (one large file copied alone):
-        // the files left at the whole run's pace, 1 s each.
-        {"no file in the window", 300 * kMiB, 200 * kMiB, 20, {20 * s, 20 * s, 10 * s, 10, 200 * kMiB},
-         {{18 * s, 18 * s, 8 * s, 180 * kMiB, 180 * kMiB, 10}, {18 * s, 18 * s, 8 * s, 180 * kMiB, 180 * kMiB, 10}, {}},
-         10000 + 10000},
-        // Small files only so far, bytes left beyond what such files hold:
-        // priced at the run's 1 MiB a second.
-        {"no large chunk yet", 10 * kMiB + 100'000'000, 10 * kMiB, 2000, {10 * s, 10 * s, 0, 1000, 0},
-         {{8 * s, 8 * s, 0, 0, 8 * kMiB, 800}, {}, {}}, 10000 + 85367},
+        // 40 MiB in the last 2 s, of small and large files alike: 500 MiB
+        // left at 20 MiB a second, whatever the workers' own times say.
+        {"bytes left at the window's pace", 1000 * kMiB, 500 * kMiB, 1000, {12 * s, 40 * s, 20 * s, 500, 400 * kMiB},
+         {10 * s, 32 * s, 16 * s, 360 * kMiB, 460 * kMiB, 400}, {}, 25000},
+        // Workers whose small files wait behind large reads add up job time
+        // that says nothing of the disk's pace: 2 MiB a second it is.
+        {"waiting workers do not slow it", 100 * kMiB, 40 * kMiB, 20000, {20 * s, 300 * s, 5 * s, 4010, 38 * kMiB},
+         {10 * s, 150 * s, 2 * s, 18 * kMiB, 20 * kMiB, 4000}, {}, 30000},
         // Four workers in step, 32 MiB counted as their chunks ended 2 s
         // ago: 128 MiB left at 16 MiB a second, less the 2 s their chunks
         // in progress have run.
-        {"chunks in progress since the last count", 160 * kMiB, 32 * kMiB, 4, {4 * s, 8 * s, 8 * s, 0, 32 * kMiB},
-         {{}, {}, {2 * s, 8 * s, 8 * s, 32 * kMiB, 32 * kMiB, 0}}, 8000 - 2000},
-        // A chunk count that has not grown for long: no more than one
-        // chunk's time (2 s at 4 MiB a second per worker) is taken off.
-        {"a stalled chunk takes off one chunk at most", 160 * kMiB, 32 * kMiB, 4, {60 * s, 8 * s, 8 * s, 0, 32 * kMiB},
-         {{}, {}, {2 * s, 8 * s, 8 * s, 32 * kMiB, 32 * kMiB, 0}}, 8000 - 2000},
-        {"nothing measured", 1000, 0, 1, {}, {{}, {}, {}}, -1},
+        {"chunks in progress since the last count", 160 * kMiB, 32 * kMiB, 4, {4 * s, 8 * s, 8 * s, 0, 32 * kMiB}, {},
+         {2 * s, 8 * s, 8 * s, 32 * kMiB, 32 * kMiB, 0}, 8000 - 2000},
+        // No more than one chunk's time (2 s at 4 MiB a second per worker)
+        // is taken off, however long ago the count last grew.
+        {"one chunk's time at most", 160 * kMiB, 32 * kMiB, 4, {60 * s, 8 * s, 8 * s, 0, 32 * kMiB}, {},
+         {2 * s, 8 * s, 8 * s, 32 * kMiB, 32 * kMiB, 0}, 8000 - 2000},
+        {"empty files: the files' pace", 0, 0, 30, {2 * s, 2 * s, 0, 10, 0}, {}, {}, 4000},
+        {"nothing measured", 1000, 0, 1, {}, {}, {}, -1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -277,9 +270,9 @@ TEST(RemainingTimeTest, PricesFilesAndBytesAtTheWindowsPace) {
         r.m_nBytesCopied = c.copied;
         r.m_nToCopy = c.toCopy;
         r.m_timing = c.timing;
-        PriceWindows windows = c.windows;
-        if (windows.m_bytesUntil.m_nWallMicros == 0) windows.m_bytesUntil = MarkOf(r);
-        EXPECT_NEAR(static_cast<double>(RemainingMillis(r, windows)), static_cast<double>(c.expected), 1.0);
+        const WorkMark until = c.until.m_nWallMicros == 0 ? MarkOf(r) : c.until;
+        EXPECT_NEAR(static_cast<double>(RemainingMillisBetween(r, c.since, until)), static_cast<double>(c.expected),
+                    1.0);
     }
 }
 
