@@ -44,6 +44,7 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
                    Qt::WindowCloseButtonHint);
     BindControls();
     AddRunEndLine();
+    AddRecordLine();
     AddFilterLine();
     AcceptFolderDrops(*m_comboSource);
     AcceptFolderDrops(*m_comboDest);
@@ -182,11 +183,15 @@ void CMirrorDlg::ShowContextMenu(const QPoint& globalPos) {
     QAction* filters = menu.addAction(tr("&Filters..."));
     filters->setData(kIdmFilters);
     filters->setEnabled(!m_logic.IsBusy());
+    QAction* lastRuns = menu.addAction(tr("&Last runs..."));
+    lastRuns->setData(kIdmLastRuns);
     if (QAction* chosen = menu.exec(globalPos)) {
         if (chosen->data().toInt() == kIdmPreview)
             OnPreview();
         else if (chosen->data().toInt() == kIdmFilters)
             OnFilters();
+        else if (chosen->data().toInt() == kIdmLastRuns)
+            OnLastRuns();
         else
             OnSysCommand(chosen->data().toInt());
     }

@@ -32,6 +32,8 @@ namespace tessik {
 inline constexpr int kIdmPreview = 0x0020;
 // The entry that opens the folder pair's filter editor.
 inline constexpr int kIdmFilters = 0x0050;
+// The entry that lists the recent records of the folder pair.
+inline constexpr int kIdmLastRuns = 0x0060;
 
 // What the window decides (the steps of "COPY", "EXIT" and the close box,
 // the tick, the recent lists, the deletion guard, the report) is the shared
@@ -105,6 +107,25 @@ public:
     const RecentList& RecentSource() const { return m_logic.RecentSource(); }
     const RecentList& RecentDest() const { return m_logic.RecentDest(); }
 
+    // The records of the runs (mirror_dlg_record.cpp): the end line's "Show
+    // report" and the context menu's "Last runs..." open them in the
+    // viewer, which a test may replace; the notice at the end of a long or
+    // troubled run while the window is not active; the runs folder and the
+    // notice's threshold, which tests set.
+    void OnShowReport();
+    void OnLastRuns();
+    using ViewerFn = std::function<void(const std::string&)>;
+    void SetViewerFn(ViewerFn fn);
+    using LastRunsFn = std::function<void(class CLastRunsDlg&)>;
+    void SetLastRunsFn(LastRunsFn fn) { m_fnLastRuns = std::move(fn); }
+    void SetRunsFolder(const std::string& folder) { m_logic.m_record.m_strRunsFolder = folder; }
+    void SetNoticeAfterSeconds(int seconds) { m_logic.m_nNoticeAfterSeconds = seconds; }
+    class CRunNotifier& Notifier() { return *m_notifier; }
+    // The line under the end-of-run line: the link, or why the record could
+    // not be written; empty when there is none.
+    QString RecordLinkText() const;
+    const std::string& RecordPath() const { return m_strRecordPath; }
+
     // IMirrorView
     void ShowProgress(const ProgressView& view) override;
     void ShowEnd(const EndView& view) override;
@@ -118,6 +139,9 @@ public:
     void ClearRunEnd() override;
     void WaitUntil(const std::function<bool()>& done) override;
     void EndDialog() override;
+    void ShowRecordLink(const std::string& recordPath, const std::string& warning) override;
+    bool IsActiveWindow() const override;
+    void ShowNotice(const RunNotice& notice) override;
 
 protected:
     void reject() override;
@@ -126,6 +150,8 @@ protected:
 
 private:
     void ShowContextMenu(const QPoint& globalPos);
+    // The line of the run's record, under the end-of-run line.
+    void AddRecordLine();
     void BindControls();
     // The run the fields and options ask for, the fields resolved ("~",
     // file://); nothing when a field names no folder of this computer (the
@@ -171,6 +197,11 @@ private:
     QLabel* m_textFile = nullptr;
     QLabel* m_textRunEnd = nullptr;
     QLabel* m_textFilters = nullptr;
+    QLabel* m_linkRecord = nullptr;
+    std::string m_strRecordPath;  // the last run's record; empty: none
+    ViewerFn m_fnViewer;
+    LastRunsFn m_fnLastRuns;
+    class CRunNotifier* m_notifier = nullptr;  // a child of the window
     QProgressBar* m_progressFile = nullptr;
     QLabel* m_textDir = nullptr;
     QProgressBar* m_progressTotal = nullptr;

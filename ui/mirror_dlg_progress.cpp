@@ -55,7 +55,10 @@ void CMirrorDlg::ShowEnd(const EndView& view) {
     SetFittingLines(*m_textRunEnd, QString::fromStdString(view.m_strLine), font());
 }
 
-void CMirrorDlg::ClearRunEnd() { m_textRunEnd->clear(); }
+void CMirrorDlg::ClearRunEnd() {
+    m_textRunEnd->clear();
+    ShowRecordLink({}, {});
+}
 
 void CMirrorDlg::SetCopyEnabled(bool enabled) {
     if (!enabled) {

@@ -214,4 +214,88 @@
         <translation>よく使う項目を追加(&amp;A)</translation>
     </message>
 </context>
+<context>
+    <name>tessik::CMirrorDlg</name>
+    <message>
+        <source>&amp;Last runs...</source>
+        <translation>最近の実行記録(&amp;L)...</translation>
+    </message>
+    <message>
+        <source>Show report</source>
+        <translation>記録を表示</translation>
+    </message>
+    <message>
+        <source>No record of this run: %1</source>
+        <translation>この実行の記録はありません: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tessik::CReportViewer</name>
+    <message>
+        <source>Run record</source>
+        <translation>実行記録</translation>
+    </message>
+    <message>
+        <source>The record %1 cannot be read.</source>
+        <translation>記録 %1 を読み取れません。</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>検索</translation>
+    </message>
+    <message>
+        <source>Find &amp;next</source>
+        <translation>次を検索(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>コピー(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>見つかりません</translation>
+    </message>
+</context>
+<context>
+    <name>tessik::CLastRunsDlg</name>
+    <message>
+        <source>Last runs</source>
+        <translation>最近の実行記録</translation>
+    </message>
+    <message>
+        <source>No run of these folders has been recorded.</source>
+        <translation>このフォルダーの組の実行記録はありません。</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>開く(&amp;O)</translation>
+    </message>
+    <message>
+        <source>not finished (running, or cut off)</source>
+        <translation>未完了 (実行中、または中断)</translation>
+    </message>
+    <message>
+        <source>finished</source>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>finished, some items left out</source>
+        <translation>完了 (一部の項目を除く)</translation>
+    </message>
+    <message>
+        <source>stopped by the user</source>
+        <translation>ユーザーが停止</translation>
+    </message>
+    <message>
+        <source>ended by a failure</source>
+        <translation>失敗で終了</translation>
+    </message>
+</context>
+<context>
+    <name>tessik::CRunNotifier</name>
+    <message>
+        <source>Show report</source>
+        <translation>記録を表示</translation>
+    </message>
+</context>
 </TS>
