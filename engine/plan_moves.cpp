@@ -26,7 +26,9 @@ void Run::GatherDeleted(const CFolder& folder, const std::string& name) {
         entry.m_tWrite = status.m_mtime;
     }
     const bool isFolder = entry.m_kind == CandidateKind::Folder;
-    m_movePlan.AddDeleted(std::move(entry));
+    // What the filter rules spare never moves: a folder that keeps such an
+    // entry is no candidate, and neither is the entry.
+    if (CFolder spares; !isFolder || !SparesInside(folder, name, spares)) m_movePlan.AddDeleted(std::move(entry));
     if (!isFolder) return;
     CFolder child;
     if (!child.OpenChild(folder, name)) return;
@@ -34,7 +36,9 @@ void Run::GatherDeleted(const CFolder& folder, const std::string& name) {
     bool more = find.FindFile(child);
     while (more && m_bStopped == 0) {
         more = find.FindNextFile();
-        if (!find.IsDots()) GatherDeleted(child, find.GetFileName());
+        if (!find.IsDots() && FilterVerdictOf(child, find.GetFileName(), find.Kind() == EntryKind::Directory) !=
+                                  FilterVerdict::Spared)
+            GatherDeleted(child, find.GetFileName());
     }
 }
 

@@ -185,6 +185,25 @@ TEST_F(FilterTest, GuardCountsWhatDeleteExcludedTakes) {
     EXPECT_EQ(PathsOf(m_tree.Path("dst")), Mirrored());
 }
 
+TEST(FilterMoveTest, ASparedEntryIsNeverMovedAway) {
+    // The source gains a file that the destination holds, same name, size
+    // and time, in a folder the source lacks and that a rule spares: a
+    // purge that would turn a deletion and a copy into a move leaves the
+    // spared one where it is and copies the new one.
+    TempTree tree;
+    tree.WriteFile("src/new/keep.txt", "same bytes");
+    tree.SetTimes("src/new/keep.txt", 1'200'000'000);
+    tree.WriteFile("dst/old/keep.txt", "same bytes");
+    tree.SetTimes("dst/old/keep.txt", 1'200'000'000);
+    tree.WriteFile("dst/old/x.txt", "x");
+    const RunResult run = RunMirror({"--exclude=/old/keep.txt", "--delete", "--itemize", "--force",
+                                     tree.Path("src"), tree.Path("dst")});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(PathsOf(tree.Path("dst")),
+              (std::set<std::string>{"new/", "new/keep.txt", "old/", "old/keep.txt"}));
+    EXPECT_EQ(run.out.find("move "), std::string::npos) << run.Describe();
+}
+
 TEST(FilterRefusalTest, RulesThatCannotBeReadWriteNothing) {
     struct Row {
         const char* name;
