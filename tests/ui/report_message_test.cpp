@@ -90,4 +90,4 @@ int main(int argc, char** argv) {
     RunReportTest test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "run_report_test.moc"
+#include "report_message_test.moc"
