@@ -88,7 +88,7 @@ completions=$(cd "$work/cwd" && PATH="$root/usr/bin:$PATH" bash -c '
   complete_words tessik-mirror fold
 ' _ "$root/usr/share/bash-completion/completions/tessik-mirror" 2>&1)
 expected_completions="complete -F _tessik_mirror tessik-mirror
---delete
+--delete --delete-excluded
 skip stop
 folder-a"
 [[ "$completions" == "$expected_completions" ]] ||
