@@ -64,6 +64,15 @@ std::optional<std::string> NotedJournalFolderIn(const std::string& stateFolder, 
     return text;
 }
 
+void ForgetJournalFolderIn(const std::string& stateFolder, const std::string& dest) {
+    const std::string name = NoteName(dest);
+    CFolder notes;
+    if (stateFolder.empty() || name.empty() || !notes.OpenRoot(JoinPath(stateFolder, "journals"))) return;
+    (void)DeleteFile(notes, name);
+}
+
+void ForgetJournalFolder(const std::string& dest) { ForgetJournalFolderIn(ProgramStateFolder(), dest); }
+
 bool NoteJournalFolder(const std::string& dest, const std::string& backupDir) {
     return NoteJournalFolderIn(ProgramStateFolder(), dest, backupDir);
 }

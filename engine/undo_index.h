@@ -13,6 +13,9 @@ namespace tessik {
 // Notes that the last run into `dest` keeps its journal in the backup folder
 // `backupDir` (an absolute path). False when it cannot be noted.
 bool NoteJournalFolder(const std::string& dest, const std::string& backupDir);
+// Forgets the note of `dest`: a run without a backup folder keeps no journal,
+// and the one before it is no longer the last run.
+void ForgetJournalFolder(const std::string& dest);
 // The backup folder noted for `dest`; nullopt when none is.
 std::optional<std::string> NotedJournalFolder(const std::string& dest);
 
@@ -20,5 +23,6 @@ std::optional<std::string> NotedJournalFolder(const std::string& dest);
 // notes nothing and finds nothing.
 bool NoteJournalFolderIn(const std::string& stateFolder, const std::string& dest, const std::string& backupDir);
 std::optional<std::string> NotedJournalFolderIn(const std::string& stateFolder, const std::string& dest);
+void ForgetJournalFolderIn(const std::string& stateFolder, const std::string& dest);
 
 }  // namespace tessik

@@ -591,6 +591,7 @@ UndoReport UndoLastRun(const UndoOptions& options) {
             report.m_strMessage = failure + "; the undo stopped there, and the next one goes on from there.";
             return report;
         }
+        if (options.m_fnStepDone) options.m_fnStepDone(planned.m_step);
         if (!progress.Add({"done", std::to_string(planned.m_nSeq)})) {
             report.m_end = UndoEnd::Failed;
             report.m_strMessage = "The undo cannot note its steps in the backup folder: " + Reason(LastSystemError()) +

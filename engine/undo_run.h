@@ -33,6 +33,8 @@ struct UndoOptions {
     // Asked between two steps: true stops the undo there (the next one goes
     // on from there). None when empty.
     std::function<bool()> m_fnStop;
+    // Told each step once it is done (a record of the undo); none when empty.
+    std::function<void(const struct UndoStep&)> m_fnStepDone;
 };
 
 struct UndoStep {

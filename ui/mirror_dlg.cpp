@@ -185,8 +185,11 @@ void CMirrorDlg::ShowContextMenu(const QPoint& globalPos) {
     filters->setEnabled(!m_logic.IsBusy());
     QAction* lastRuns = menu.addAction(tr("&Last runs..."));
     lastRuns->setData(kIdmLastRuns);
+    if (CanUndoLastRun()) menu.addAction(tr("&Undo last run..."))->setData(kIdmUndoLastRun);
     if (QAction* chosen = menu.exec(globalPos)) {
-        if (chosen->data().toInt() == kIdmPreview)
+        if (chosen->data().toInt() == kIdmUndoLastRun)
+            OnUndoLastRun();
+        else if (chosen->data().toInt() == kIdmPreview)
             OnPreview();
         else if (chosen->data().toInt() == kIdmFilters)
             OnFilters();

@@ -32,6 +32,8 @@ namespace tessik {
 inline constexpr int kIdmPreview = 0x0020;
 // The entry that opens the folder pair's filter editor.
 inline constexpr int kIdmFilters = 0x0050;
+// The entry that undoes the last run into the destination (mirror_dlg_undo.cpp).
+inline constexpr int kIdmUndoLastRun = 0x00A0;
 // The entry that lists the recent records of the folder pair.
 inline constexpr int kIdmLastRuns = 0x0060;
 
@@ -58,6 +60,10 @@ public:
     // The context menu's preview: plans the run of the fields and options,
     // shows the plan, and starts the run as planned when the user says so.
     void OnPreview();
+    // The context menu's "Undo last run", offered while the destination's
+    // last run kept a journal not yet undone (mirror_dlg_undo.cpp).
+    bool CanUndoLastRun() const;
+    void OnUndoLastRun();
 
     void LoadRecentPaths();
     void SaveRecentPaths(const QString& source, const QString& dest);
@@ -157,6 +163,7 @@ private:
     // file://); nothing when a field names no folder of this computer (the
     // user told).
     std::optional<CopyRequest> ReadRequest();
+    std::string UndoDest() const;  // the destination field's folder, as the engine names it
     // The report's sentences and the deletion question in this window's
     // (translated) words.
     void SetPhrases();

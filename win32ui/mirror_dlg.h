@@ -24,6 +24,7 @@ public:
     static constexpr int kIdRunEnd = 1016;
     // The context menu's preview command.
     static constexpr int kIdmPreview = 0x0020;
+    static constexpr int kIdmUndoLastRun = 0x00A0;  // "Undo last run" (mirror_dlg_undo.cpp)
     // The context menu's filter editor, and the line below the options that
     // says when filters are in force for the pair (mirror_dlg_filters.cpp).
     static constexpr int kIdmFilters = 0x0050;
@@ -73,6 +74,10 @@ private:
     // for the keyboard): About and Preview, as the Qt window has them.
     void OnContextMenu(POINT at);
     void OnPreview();
+    // "Undo last run", offered while the destination's last run kept a
+    // journal not yet undone.
+    bool CanUndoLastRun();
+    void OnUndoLastRun();
     void OnFilters();
     void AddFilterLine();
     // Counts the pair's rules anew; `combo` (0: none) is a folder field

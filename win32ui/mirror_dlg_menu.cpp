@@ -22,6 +22,10 @@ void CMirrorDlg::OnContextMenu(POINT at) {
     AppendMenuW(menu, MF_STRING | (m_logic.IsBusy() ? MF_GRAYED : 0u), kIdmPreview, preview.c_str());
     const std::wstring filters = m_resources.String(kIdsFiltersEntry);
     AppendMenuW(menu, MF_STRING | (m_logic.IsBusy() ? MF_GRAYED : 0u), kIdmFilters, filters.c_str());
+    if (CanUndoLastRun()) {
+        const std::wstring undo = m_resources.String(kIdsUndoEntry);
+        AppendMenuW(menu, MF_STRING, kIdmUndoLastRun, undo.c_str());
+    }
     if (at.x == -1 && at.y == -1) {
         // From the keyboard: below the control that has the focus.
         RECT rect{};
@@ -36,6 +40,8 @@ void CMirrorDlg::OnContextMenu(POINT at) {
         ShowAboutBox(m_resources, m_hWnd);
     else if (chosen == kIdmPreview)
         OnPreview();
+    else if (chosen == kIdmUndoLastRun)
+        OnUndoLastRun();
     else if (chosen == kIdmFilters)
         OnFilters();
 }

@@ -9,6 +9,16 @@ inline constexpr unsigned kIdsPickDestPrompt = 1102;
 inline constexpr unsigned kIdsPickSourceCaption = 1103;  // the tree picker's title
 inline constexpr unsigned kIdsPickDestCaption = 1104;
 inline constexpr unsigned kIdsPreviewEntry = 1105;    // the context menu's preview command
+// "Undo last run": the context menu's entry, its question (the folder and
+// the count of steps), the steps not listed, the notes' heading, and how it
+// ended.
+inline constexpr unsigned kIdsUndoEntry = 1190;
+inline constexpr unsigned kIdsUndoQuestion = 1191;
+inline constexpr unsigned kIdsUndoMore = 1192;
+inline constexpr unsigned kIdsUndoStays = 1193;
+inline constexpr unsigned kIdsUndoDone = 1194;
+inline constexpr unsigned kIdsUndoNotUndone = 1195;
+inline constexpr unsigned kIdsUndoStoppedPartWay = 1196;
 // The end-of-run line: its four headings (in the order of RunEndKind), the
 // counters, then the work done ("%1" and "%2" stand for the numbers).
 inline constexpr unsigned kIdsRunEndFinished = 1106;

@@ -91,6 +91,36 @@
         <source>&amp;Filters...</source>
         <translation>フィルター(&amp;F)...</translation>
     </message>
+    <message>
+        <source>&amp;Undo last run...</source>
+        <translation>前回の実行を元に戻す(&amp;U)...</translation>
+    </message>
+    <message>
+        <source>Undo the last run into %1?
+Its %2 steps:</source>
+        <translation>%1 への前回の実行を元に戻しますか?
+手順 (%2 件):</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>…ほか %1 件</translation>
+    </message>
+    <message>
+        <source>What stays as the run left it:</source>
+        <translation>実行したときのまま残るもの:</translation>
+    </message>
+    <message>
+        <source>The last run into %1 was undone.</source>
+        <translation>%1 への前回の実行を元に戻しました。</translation>
+    </message>
+    <message>
+        <source>The last run could not be undone:</source>
+        <translation>前回の実行は元に戻せません:</translation>
+    </message>
+    <message>
+        <source>The undo stopped part way; choose “Undo last run” again to go on:</source>
+        <translation>元に戻す処理が途中で止まりました。続けるには、もう一度「前回の実行を元に戻す」を選んでください:</translation>
+    </message>
     <message numerus="yes">
         <source>%n filter(s) in force for this pair</source>
         <translation><numerusform>このフォルダーの組にはフィルターが %n 件あります</numerusform></translation>
