@@ -15,6 +15,7 @@
 
 #include "failure_text.h"
 #include "run.h"
+#include "stopped_copy_text.h"
 #include "up_to_date.h"
 #include "worker_tally.h"
 #include "platform/file.h"
@@ -296,8 +297,8 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
                 copied += count;
             }
             if (copied != length) {
-                throw CopyRefused{dest + (m_bStopped != 0 ? " The copy was stopped before the file was complete."
-                                                          : " The source file changed size while it was copied.")};
+                throw CopyRefused{dest + (m_bStopped != 0 ? "\n" + StoppedCopyText(LeftByCutShortCopy(step))
+                                                          : std::string(" The source file changed size while it was copied."))};
             }
             sourceFile.Close();
             if (m_fnAfterWriteForTest) m_fnAfterWriteForTest(destFolder->PathOf(temporary));

@@ -1,10 +1,14 @@
 #include "gui_prompt.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QMetaObject>
 #include <QThread>
 #include <future>
 #include <memory>
+
+#include "translations.h"
+#include "ui_logic/question_words.h"
 
 namespace tessik {
 namespace {
@@ -45,7 +49,11 @@ PromptAnswer CGuiPrompt::AskOfferingRest(const std::string& text, PromptButtons 
 }
 
 PromptAnswer CGuiPrompt::AskOnGuiThread(const std::string& text, PromptButtons buttons, bool* sameForRest) {
-    const QString message = QFile::decodeName(QByteArray::fromStdString(text));
+    // The engine's own sentences that the window knows in its language.
+    const QuestionLanguage language =
+        WindowLanguageOf(QLocale::system()) == WindowLanguage::Japanese ? QuestionLanguage::Japanese
+                                                                        : QuestionLanguage::English;
+    const QString message = QFile::decodeName(QByteArray::fromStdString(QuestionInLanguage(text, language)));
     QWidget* owner = m_pOwner.data();
     if (!owner) return StopAnswer(buttons);
     const MessageBoxFn* show = m_pShow;

@@ -2,6 +2,8 @@
 
 #include "message_box.h"
 #include "question_box.h"
+#include "ui_logic/question_words.h"
+#include "window_language.h"
 
 namespace tessik::win {
 
@@ -24,9 +26,13 @@ void CGuiPrompt::Detach() {
 PromptAnswer CGuiPrompt::Show(HWND owner, const std::wstring& caption, const CLanguageResources& resources,
                               const Question& question, bool& sameForRest) {
     sameForRest = false;
+    // The engine's own sentences that the window knows in its language.
+    const std::string text = QuestionInLanguage(
+        question.m_strText,
+        resources.Language() == kLanguageJapanese ? QuestionLanguage::Japanese : QuestionLanguage::English);
     if (question.m_bOfferRest)
-        return ShowQuestionOfferingRest(owner, caption, question.m_strText, question.m_buttons, resources, sameForRest);
-    return ShowMessageBox(owner, caption, question.m_strText, question.m_buttons, resources.Language());
+        return ShowQuestionOfferingRest(owner, caption, text, question.m_buttons, resources, sameForRest);
+    return ShowMessageBox(owner, caption, text, question.m_buttons, resources.Language());
 }
 
 void CGuiPrompt::ShowPending() {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/run.h"
+#include "engine/stopped_copy_text.h"
 #include "platform/file_exception.h"
 #include "support/as_nobody.h"
 #include "support/engine_access.h"
@@ -389,7 +390,8 @@ TEST_F(FileCopyTest, StopBeforeTheFirstChunkKeepsTheOlderDestination) {
         EXPECT_EQ(rig.engine.CopyOneFile(m_src, m_dst), row.result);
         const auto questions = rig.prompt.Questions();
         ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(questions[0].text, m_dst + " The copy was stopped before the file was complete.");
+        // The older copy stays, and the question says so.
+        EXPECT_EQ(questions[0].text, m_dst + "\n" + StoppedCopyText(CutShortLeaves::OlderCopy));
         EXPECT_EQ(questions[0].buttons, PromptButtons::OkCancel);
         EXPECT_EQ(m_tree.ReadFile("dst/f"), "older");
         EXPECT_EQ(Lstat(m_dst).st_mtim.tv_sec, 1000);
@@ -423,7 +425,8 @@ TEST_F(FileCopyTest, StopDuringTheCopyLeavesEitherTheWholeFileOrNone) {
         EXPECT_EQ(m_tree.ReadFile("dst/f"), content);
     } else {
         ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(questions[0].text, m_dst + " The copy was stopped before the file was complete.");
+        // Nothing stood there: the question says no copy is left.
+        EXPECT_EQ(questions[0].text, m_dst + "\n" + StoppedCopyText(CutShortLeaves::NoCopy));
         EXPECT_FALSE(m_tree.Exists("dst/f"));
         EXPECT_LT(rig.engine->m_nBytesCopied, static_cast<std::int64_t>(content.size()));
     }

@@ -205,7 +205,7 @@ TEST(ParallelWorkersTest, StopLeavesNoPartialFile) {
 
     EXPECT_LE(prompt.Questions().size(), 1u);
     for (const auto& q : prompt.Questions())
-        EXPECT_NE(q.text.find("The copy was stopped before the file was complete."), std::string::npos) << q.text;
+        EXPECT_NE(q.text.find("The run was stopped before this file was complete"), std::string::npos) << q.text;
     int whole = 0;
     for (int i = 0; i < kFiles; ++i) {
         const std::string rel = "d" + std::to_string(i % 4) + "/big" + std::to_string(i);
