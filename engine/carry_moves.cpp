@@ -75,9 +75,18 @@ bool Run::CarryOutMove(const CFolder& root, const MovePair& pair) {
                                 status.m_mtime == pair.m_from.m_tWrite;
     if (!same || HoldsBackupFolder(fromFolder, fromName)) return false;
     if (!SameContentForMove(pair, fromFolder, fromName)) return false;
+    const std::vector<std::string> made =
+        m_journal.IsOn() ? FoldersMissingOnTheWay(root, to) : std::vector<std::string>();
     CFolder toFolder;
     if (!OpenHolder(root, to, toFolder, true)) return false;
-    return MoveEntry(fromFolder, fromName, toFolder, to.back()) == MoveResult::Moved;
+    if (MoveEntry(fromFolder, fromName, toFolder, to.back()) != MoveResult::Moved) return false;
+    // For the journal: the folders made on the way, and the entry as it lies
+    // at its new place, which an undo moves back.
+    for (const std::string& folder : made) m_journal.NoteMadeFolder(folder);
+    FileStatus moved = status;
+    (void)GetFileStatus(toFolder, to.back(), moved);
+    m_journal.NoteMove(pair.m_from.m_strPath, pair.m_strTo, moved);
+    return true;
 }
 
 bool Run::SameContentForMove(const MovePair& pair, const CFolder& destFolder, const std::string& destName) {

@@ -275,6 +275,20 @@ std::optional<std::string> ReadJournalText(const CFolder& folder, const std::str
     return text;
 }
 
+std::vector<std::string> FoldersMissingOnTheWay(const CFolder& root, const std::vector<std::string>& names) {
+    std::vector<std::string> missing;
+    CFolder folder;
+    bool open = folder.OpenSame(root);
+    std::string path;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        path = path.empty() ? names[i] : JoinPath(path, names[i]);
+        if (open && folder.OpenChild(folder, names[i])) continue;
+        open = false;
+        missing.push_back(path);
+    }
+    return missing;
+}
+
 void CRunJournal::Begin(const std::string& dest, std::function<std::shared_ptr<const CFolder>()> root,
                         std::function<void(const std::string&)> opened) {
     std::lock_guard lock(m_lock);

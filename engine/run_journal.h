@@ -87,6 +87,11 @@ JournalContent ParseJournal(const std::string& text);
 // cannot be read (the reason in LastSystemError()).
 std::optional<std::string> ReadJournalText(const CFolder& folder, const std::string& name);
 
+// The folders on the way to `names` below `root` (all but the last name)
+// that are missing, as paths below `root`, outermost first: what a move to
+// there makes, for the journal.
+std::vector<std::string> FoldersMissingOnTheWay(const CFolder& root, const std::vector<std::string>& names);
+
 // The journal of the run going on. Any copy worker may call it; a lock
 // keeps one line whole after the other.
 class CRunJournal {

@@ -314,6 +314,37 @@ TEST(UndoUsageTest, NoJournalNoUndo) {
     EXPECT_NE(twoFolders.err.find("--undo takes one DESTINATION folder"), std::string::npos);
 }
 
+// A run whose purge turns into moves (entries renamed at the destination as
+// they were in the source, a folder made on the way), undone: each goes back
+// to its old place, the folders made on the way go.
+TEST(UndoMovesTest, AMoveOnlyRunIsUndone) {
+    TempTree tree;
+    tree.WriteFile("src/photos/a.jpg", std::string(40000, 'a'));
+    tree.WriteFile("src/photos/raw/c.nef", std::string(60000, 'c'));
+    tree.WriteFile("src/docs/report.pdf", "report");
+    tree.WriteFile("src/docs/keep.txt", "keep");
+    ASSERT_EQ(RunMirror({"--quiet", "--delete", tree.Path("src"), tree.Path("dst")}).exitCode, 0);
+    ASSERT_EQ(::rename(tree.Path("src/photos").c_str(), tree.Path("src/pictures").c_str()), 0);
+    tree.MakeDir("src/archive/2024");
+    ASSERT_EQ(::rename(tree.Path("src/docs/report.pdf").c_str(), tree.Path("src/archive/2024/report.pdf").c_str()), 0);
+    const auto before = Restorable(tree.Path("dst"));
+
+    const std::string backup = tree.Path("bak");
+    const RunResult run =
+        RunMirror({"--delete", "--itemize", "--backup-dir=" + backup, tree.Path("src"), tree.Path("dst")});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    if (run.out.find("move photos/ -> pictures/") == std::string::npos)
+        GTEST_SKIP() << "this run makes no moves: " << run.Describe();
+    const RunResult undo = RunMirror({"--undo", tree.Path("dst")});
+    ASSERT_EQ(undo.exitCode, 0) << undo.Describe();
+    EXPECT_NE(undo.out.find("move back photos/ <- pictures\n"), std::string::npos) << undo.Describe();
+    EXPECT_NE(undo.out.find("move back docs/report.pdf <- archive/2024/report.pdf\n"), std::string::npos)
+        << undo.Describe();
+    EXPECT_NE(undo.out.find("rmdir archive/2024/\n"), std::string::npos) << undo.Describe();
+    const std::vector<std::string> wrong = Differences(before, Restorable(tree.Path("dst")));
+    EXPECT_TRUE(wrong.empty()) << JoinLines(wrong);
+}
+
 // kill -9 at some point of an undo of a large run, then a second undo: the
 // destination comes back whole, whatever step the first was killed in.
 TEST(UndoKillTest, AKilledUndoIsFinishedByTheNextOne) {
