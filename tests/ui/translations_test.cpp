@@ -140,8 +140,9 @@ private slots:
         QWidget* label = dialog.Control(kIdTextDir);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(label, &event);
-        QCOMPARE(entries, (QStringList{Expected("Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...", "&About Tessik..."),
-                                       Expected("プレビュー(&P)...", "&Preview...")}));
+        QCOMPARE(entries.mid(0, 3), (QStringList{Expected("Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...", "&About Tessik..."),
+                                                 Expected("プレビュー(&P)...", "&Preview..."),
+                                                 Expected("フィルター(&F)...", "&Filters...")}));
     }
 
     void pickerPromptAndButtons() {
