@@ -113,6 +113,8 @@ void CMirrorDlg::SetPhrases() {
     phrases.m_strSpecial = tr("These FIFOs, sockets and devices were passed over; they are not copied:").toStdString();
     phrases.m_strPassedOver =
         tr("These entries were passed over at a question; nothing was written to them:").toStdString();
+    phrases.m_strRefused = tr("These entries were passed over because the destination cannot hold them:").toStdString();
+    phrases.m_strDestNotes = tr("About the destination:").toStdString();
     phrases.m_fnMore = [this](std::size_t count) {
         return tr("\n… and %n more", nullptr, static_cast<int>(count)).toStdString();
     };

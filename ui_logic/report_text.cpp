@@ -3,6 +3,8 @@
 #include "platform/file_exception.h"
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 namespace tessik {
 namespace {
@@ -24,10 +26,23 @@ std::string ReportText(const RunReport& report, const ReportPhrases& phrases, st
         if (reason.empty()) reason = std::to_string(dir.m_nError);
         unreadable.push_back(dir.m_strPath + " (" + reason + ")");
     }
+    // An entry the destination cannot hold is named with its reason, and
+    // not among those passed over at a question.
+    std::vector<std::string> refused;
+    std::set<std::string> refusedPaths;
+    for (const RefusedEntry& entry : report.m_refusedEntries) {
+        refused.push_back(entry.m_strPath + ": " + entry.m_strReason);
+        refusedPaths.insert(entry.m_strPath);
+    }
+    std::vector<std::string> passedOver;
+    for (const std::string& path : report.m_passedOverItems)
+        if (refusedPaths.count(path) == 0) passedOver.push_back(path);
     std::string text;
     AppendSection(text, phrases.m_strUnreadable, unreadable, phrases, shown);
     AppendSection(text, phrases.m_strSpecial, report.m_specialFiles, phrases, shown);
-    AppendSection(text, phrases.m_strPassedOver, report.m_passedOverItems, phrases, shown);
+    AppendSection(text, phrases.m_strRefused, refused, phrases, shown);
+    AppendSection(text, phrases.m_strPassedOver, passedOver, phrases, shown);
+    AppendSection(text, phrases.m_strDestNotes, report.m_destNotes, phrases, shown);
     return text;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the window tells at the end of a run: the folders that could not be
-// read, with the system's reason, the entries passed over unopened, and the
-// entries the user passed over at a question.
+// read, with the system's reason, the entries passed over unopened, the
+// entries the destination cannot hold, with the reason, the entries the user
+// passed over at a question, and what the run learned of the destination
+// (tessik-mirror prints the same, line by line).
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -18,6 +20,8 @@ struct ReportPhrases {
     // Said of a new file that was never made as well as of an old entry
     // that stays: nothing was written to either.
     std::string m_strPassedOver = "These entries were passed over at a question; nothing was written to them:";
+    std::string m_strRefused = "These entries were passed over because the destination cannot hold them:";
+    std::string m_strDestNotes = "About the destination:";
     // The line after a list cut short, given how many entries it leaves out.
     std::function<std::string(std::size_t)> m_fnMore = [](std::size_t count) {
         return "\n\u2026 and " + std::to_string(count) + " more";

@@ -13,6 +13,8 @@ void CMirrorDlg::SetPhrases() {
     report.m_strUnreadable = res.Format(kIdsReportUnreadable);
     report.m_strSpecial = res.Format(kIdsReportSpecial);
     report.m_strPassedOver = res.Format(kIdsReportPassedOver);
+    report.m_strRefused = res.Format(kIdsReportRefused);
+    report.m_strDestNotes = res.Format(kIdsReportDestNotes);
     report.m_fnMore = [&res](std::size_t count) { return res.Format(kIdsReportMore, {std::to_string(count)}); };
 
     RunEndPhrases& end = m_logic.m_runEndPhrases;

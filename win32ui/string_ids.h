@@ -33,6 +33,10 @@ inline constexpr unsigned kIdsReportUnreadable = 1116;
 inline constexpr unsigned kIdsReportSpecial = 1117;
 inline constexpr unsigned kIdsReportPassedOver = 1118;
 inline constexpr unsigned kIdsReportMore = 1119;
+// The report's entries the destination cannot hold, and its notes on the
+// destination.
+inline constexpr unsigned kIdsReportRefused = 1250;
+inline constexpr unsigned kIdsReportDestNotes = 1251;
 // A question's choice to answer the rest of the run's questions of its kind
 // alike, and the buttons of a question that offers it.
 inline constexpr unsigned kIdsSameForRest = 1120;

@@ -17,6 +17,14 @@
         <source>These entries were passed over at a question; nothing was written to them:</source>
         <translation>次の項目は問い合わせで飛ばしました。書き込みはしていません:</translation>
     </message>
+    <message>
+        <source>These entries were passed over because the destination cannot hold them:</source>
+        <translation>次の項目はコピー先に置けないため飛ばしました:</translation>
+    </message>
+    <message>
+        <source>About the destination:</source>
+        <translation>コピー先について:</translation>
+    </message>
     <message numerus="yes">
         <source>
 … and %n more</source>

@@ -22,6 +22,26 @@ TEST(ReportText, NamesEachEntryWithTheSystemsReason) {
                                          p.m_strPassedOver + "\n/dst/immutable");
 }
 
+// The entries the destination cannot hold are named with the reason, apart
+// from those passed over at a question, and what the run learned of the
+// destination follows, as tessik-mirror prints them.
+TEST(ReportText, RefusedEntriesWithTheirReasonAndTheDestinationsNotes) {
+    RunReport report;
+    report.m_passedOverItems = {"/src/a:b", "/dst/locked", "/src/README.txt"};
+    report.m_refusedEntries = {{"/src/a:b", "the file system does not allow :"},
+                               {"/src/README.txt", "the destination does not tell README.txt from Readme.txt"}};
+    report.m_destNotes = {"the destination does not keep permission bits: they were neither compared nor written"};
+    const ReportPhrases p;
+    EXPECT_EQ(RunReportText(report), p.m_strRefused + "\n/src/a:b: the file system does not allow :" +
+                                         "\n/src/README.txt: the destination does not tell README.txt from Readme.txt" +
+                                         "\n\n" + p.m_strPassedOver + "\n/dst/locked" + "\n\n" + p.m_strDestNotes +
+                                         "\n" + report.m_destNotes[0]);
+    // Notes alone make a report too.
+    RunReport notesOnly;
+    notesOnly.m_destNotes = {"the destination has no hard links"};
+    EXPECT_EQ(RunReportText(notesOnly), p.m_strDestNotes + "\nthe destination has no hard links");
+}
+
 TEST(ReportText, LongListsSayHowManyMore) {
     RunReport report;
     for (int i = 0; i < 25; ++i) report.m_specialFiles.push_back("/p" + std::to_string(i));
