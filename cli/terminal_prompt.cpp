@@ -121,9 +121,11 @@ bool CTerminalPrompt::ParseAnswer(const std::string& typed, PromptButtons button
     return false;
 }
 
-PromptAnswer CTerminalPrompt::AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) {
+PromptAnswer CTerminalPrompt::AskOfferingRest(const Question& question, bool& sameForRest) {
     sameForRest = false;
-    if (m_mode != ErrorMode::Ask || buttons == PromptButtons::Ok || StopSignal() != 0) return Ask(text, buttons);
+    const std::string& text = question.m_strText;
+    const PromptButtons buttons = question.m_buttons;
+    if (m_mode != ErrorMode::Ask || buttons == PromptButtons::Ok || StopSignal() != 0) return Ask(question);
     return AskOnTerminal(std::string(kProgramName) + ": " + QuestionText(text), buttons, &sameForRest);
 }
 
@@ -132,7 +134,9 @@ void CTerminalPrompt::TellRepeated(const std::string& text, PromptAnswer answer)
                           " (the same for the rest of this run)");
 }
 
-PromptAnswer CTerminalPrompt::Ask(const std::string& text, PromptButtons buttons) {
+PromptAnswer CTerminalPrompt::Ask(const Question& question) {
+    const std::string& text = question.m_strText;
+    const PromptButtons buttons = question.m_buttons;
     const std::string message = std::string(kProgramName) + ": " + QuestionText(text);
 
     if (buttons == PromptButtons::Ok) {

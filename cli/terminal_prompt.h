@@ -14,10 +14,12 @@ public:
     // `answerFd`: where typed answers come from in ask mode (not owned).
     CTerminalPrompt(CTerminal& terminal, ErrorMode mode, int answerFd);
 
-    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
+    PromptAnswer Ask(const Question& question) override;
     // In ask mode an answer may add "a" ("ia", "o a", "ignore all") to give
     // it for the rest of the run too (ui_logic/rest_of_run.h says which).
-    PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) override;
+    PromptAnswer AskOfferingRest(const Question& question, bool& sameForRest) override;
+    using IPrompt::Ask;
+    using IPrompt::AskOfferingRest;
     // Tells a question that was answered for the rest of the run earlier,
     // with that answer.
     void TellRepeated(const std::string& text, PromptAnswer answer);

@@ -1,7 +1,8 @@
 #pragma once
-// The one way the engine asks the user something: a text and a button set
-// in, the button pressed out. The window answers with a message box, the
-// command line on the terminal or by a policy, the tests with a script.
+// The one way the engine asks the user something: a question (what it is
+// about, its path and reason, its buttons and its English words) in, the
+// button pressed out. The window answers with a message box, the command
+// line on the terminal or by a policy, the tests with a script.
 #include <string>
 
 namespace tessik {
@@ -29,17 +30,51 @@ constexpr PromptAnswer SkipAnswer(PromptButtons buttons) noexcept {
     return buttons == PromptButtons::AbortRetryIgnore ? PromptAnswer::Ignore : PromptAnswer::Ok;
 }
 
+// What a question is about, whatever its words: a front end tells
+// questions apart by it (an answer given for the rest of a run holds for
+// its kind), and may word a question in its own language by it.
+enum class QuestionKind {
+    Other,              // none of those below: told apart by its words
+    CantReadFile,       // a source file that cannot be opened or read
+    CantWriteFile,      // a destination file that cannot be written, whatever the reason
+    DestinationRefuses, // a file the destination cannot hold at all (the run ends)
+    CantDeleteFile,     // a destination entry that cannot or may not be deleted
+    CantMoveToBackup,   // an entry that cannot be moved into the backup folder
+    CantCopyDirectory,  // a folder that cannot be made, read or followed
+    CantGetStatus,      // an entry whose status cannot be read
+    CantSetFolderTime,  // a folder's time that cannot be set
+    CantWriteToDisk,    // the flush at the end of the run failed
+    CantVerifyFile,     // a copy that cannot be read back or differs from its source
+};
+
+struct Question {
+    QuestionKind m_kind = QuestionKind::Other;
+    std::string m_strPath;    // the entry it is about; empty when it names none
+    std::string m_strReason;  // why, in the system's or the run's words; may be empty
+    PromptButtons m_buttons = PromptButtons::Ok;
+    // The whole question in English, as the terminal and the windows show it.
+    std::string m_strText;
+};
+
 class IPrompt {
 public:
     virtual ~IPrompt() = default;
     // Called on the copy thread; blocks until the user has answered.
-    virtual PromptAnswer Ask(const std::string& text, PromptButtons buttons) = 0;
+    virtual PromptAnswer Ask(const Question& question) = 0;
     // The same question with the choice "Do the same for the rest of this
     // run" beside the buttons; `sameForRest` tells whether the user took it.
     // A prompt that cannot offer the choice asks as Ask() does.
-    virtual PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) {
+    virtual PromptAnswer AskOfferingRest(const Question& question, bool& sameForRest) {
         sameForRest = false;
-        return Ask(text, buttons);
+        return Ask(question);
+    }
+
+    // A question known by its words alone (QuestionKind::Other).
+    PromptAnswer Ask(const std::string& text, PromptButtons buttons) {
+        return Ask(Question{QuestionKind::Other, {}, {}, buttons, text});
+    }
+    PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) {
+        return AskOfferingRest(Question{QuestionKind::Other, {}, {}, buttons, text}, sameForRest);
     }
 };
 

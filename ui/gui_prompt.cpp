@@ -39,13 +39,13 @@ private:
 
 }  // namespace
 
-PromptAnswer CGuiPrompt::Ask(const std::string& text, PromptButtons buttons) {
-    return AskOnGuiThread(text, buttons, nullptr);
+PromptAnswer CGuiPrompt::Ask(const Question& question) {
+    return AskOnGuiThread(question.m_strText, question.m_buttons, nullptr);
 }
 
-PromptAnswer CGuiPrompt::AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) {
+PromptAnswer CGuiPrompt::AskOfferingRest(const Question& question, bool& sameForRest) {
     sameForRest = false;
-    return AskOnGuiThread(text, buttons, &sameForRest);
+    return AskOnGuiThread(question.m_strText, question.m_buttons, &sameForRest);
 }
 
 PromptAnswer CGuiPrompt::AskOnGuiThread(const std::string& text, PromptButtons buttons, bool* sameForRest) {

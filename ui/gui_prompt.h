@@ -25,8 +25,10 @@ public:
         : m_pOwner(owner), m_pShow(show), m_pQuestion(question) {}
 
     // Any thread. Block until the GUI thread has an answer.
-    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
-    PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) override;
+    PromptAnswer Ask(const Question& question) override;
+    PromptAnswer AskOfferingRest(const Question& question, bool& sameForRest) override;
+    using IPrompt::Ask;
+    using IPrompt::AskOfferingRest;
 
 private:
     PromptAnswer AskOnGuiThread(const std::string& text, PromptButtons buttons, bool* sameForRest);

@@ -13,7 +13,13 @@ bool StartsAPath(const std::string& word) {
 
 }  // namespace
 
-std::string QuestionKind(const std::string& text, PromptButtons buttons) {
+std::string RestOfRunKey(const Question& question) {
+    if (question.m_kind == QuestionKind::Other) return RestOfRunKey(question.m_strText, question.m_buttons);
+    return std::to_string(static_cast<int>(question.m_buttons)) + "#" +
+           std::to_string(static_cast<int>(question.m_kind));
+}
+
+std::string RestOfRunKey(const std::string& text, PromptButtons buttons) {
     std::string kind = std::to_string(static_cast<int>(buttons)) + ":";
     std::size_t start = 0;
     while (start < text.size()) {
@@ -27,17 +33,18 @@ std::string QuestionKind(const std::string& text, PromptButtons buttons) {
     return kind;
 }
 
-PromptAnswer CRestOfRunPrompt::Ask(const std::string& text, PromptButtons buttons) {
-    if (buttons == PromptButtons::Ok) return m_inner.Ask(text, buttons);
-    if (const std::optional<PromptAnswer> answer = Remembered(text, buttons)) {
-        if (m_fnTellRepeated) m_fnTellRepeated(text, *answer);
+PromptAnswer CRestOfRunPrompt::Ask(const Question& question) {
+    const PromptButtons buttons = question.m_buttons;
+    if (buttons == PromptButtons::Ok) return m_inner.Ask(question);
+    if (const std::optional<PromptAnswer> answer = Remembered(question)) {
+        if (m_fnTellRepeated) m_fnTellRepeated(question.m_strText, *answer);
         return *answer;
     }
     bool sameForRest = false;
-    const PromptAnswer answer = m_inner.AskOfferingRest(text, buttons, sameForRest);
+    const PromptAnswer answer = m_inner.AskOfferingRest(question, sameForRest);
     if (sameForRest && RepeatableAnswer(answer, buttons)) {
         std::lock_guard lock(m_lock);
-        m_answers[QuestionKind(text, buttons)] = answer;
+        m_answers[RestOfRunKey(question)] = answer;
     }
     return answer;
 }
@@ -47,9 +54,9 @@ void CRestOfRunPrompt::Clear() {
     m_answers.clear();
 }
 
-std::optional<PromptAnswer> CRestOfRunPrompt::Remembered(const std::string& text, PromptButtons buttons) const {
+std::optional<PromptAnswer> CRestOfRunPrompt::Remembered(const Question& question) const {
     std::lock_guard lock(m_lock);
-    const auto it = m_answers.find(QuestionKind(text, buttons));
+    const auto it = m_answers.find(RestOfRunKey(question));
     if (it == m_answers.end()) return std::nullopt;
     return it->second;
 }

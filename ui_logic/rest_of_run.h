@@ -4,9 +4,10 @@
 // files or a full disk ask once rather than once a file. Both windows and
 // tessik-mirror's ask mode wrap their prompt in CRestOfRunPrompt.
 //
-// - The kind of a question is its button set with the fixed words before the
-//   path ("Can't Read Open File", "Can't Delete File"); a failure to write a
-//   file, whose text begins with the path, is one kind whatever the reason.
+// - The kind of a question is its button set with its QuestionKind; one of
+//   no kind is told by the fixed words before the path ("Can't Read Open
+//   File", "Can't Delete File"), and a failure to write a file, whose text
+//   begins with the path, is one kind whatever the reason.
 // - Only an answer that passes the item over and goes on is repeated
 //   (Ignore, or OK of OK and Cancel). A stop answer ends the run anyway; a
 //   Retry repeated without asking could retry for ever; a question with OK
@@ -25,8 +26,10 @@
 
 namespace tessik {
 
-// The kind of the question `text` with `buttons`, as the memory keys it.
-std::string QuestionKind(const std::string& text, PromptButtons buttons);
+// The kind of `question`, as the memory keys it.
+std::string RestOfRunKey(const Question& question);
+// The kind of a question of no QuestionKind, told by its words `text`.
+std::string RestOfRunKey(const std::string& text, PromptButtons buttons);
 
 // Whether `answer` may be given again to a later question of the kind
 // without asking.
@@ -41,11 +44,12 @@ public:
 
     // A question of a kind answered "for the rest" gets that answer without
     // being shown; any other is asked with the choice offered.
-    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
+    PromptAnswer Ask(const Question& question) override;
+    using IPrompt::Ask;
     // Forgets every answer given for the rest (a new run begins).
     void Clear();
-    // The answer remembered for the kind of `text`, if any.
-    std::optional<PromptAnswer> Remembered(const std::string& text, PromptButtons buttons) const;
+    // The answer remembered for the kind of `question`, if any.
+    std::optional<PromptAnswer> Remembered(const Question& question) const;
 
     // Told each question answered from memory, on the asking thread (the
     // terminal names it; the windows list it in the report instead).

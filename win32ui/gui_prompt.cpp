@@ -64,13 +64,13 @@ void CGuiPrompt::ShowPending() {
     }
 }
 
-PromptAnswer CGuiPrompt::Ask(const std::string& text, PromptButtons buttons) {
+PromptAnswer CGuiPrompt::Ask(const tessik::Question& question) {
     bool sameForRest = false;
-    return AskQuestion(text, buttons, false, sameForRest);
+    return AskQuestion(question.m_strText, question.m_buttons, false, sameForRest);
 }
 
-PromptAnswer CGuiPrompt::AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) {
-    return AskQuestion(text, buttons, true, sameForRest);
+PromptAnswer CGuiPrompt::AskOfferingRest(const tessik::Question& question, bool& sameForRest) {
+    return AskQuestion(question.m_strText, question.m_buttons, true, sameForRest);
 }
 
 PromptAnswer CGuiPrompt::AskQuestion(const std::string& text, PromptButtons buttons, bool offerRest,

@@ -39,9 +39,11 @@ public:
     bool IsShowing() const { return m_nShowing > 0; }
 
     // Any thread. Blocks until the GUI thread has an answer.
-    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
+    PromptAnswer Ask(const tessik::Question& question) override;
     // The same, with "Do the same for the rest of this run" offered.
-    PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) override;
+    PromptAnswer AskOfferingRest(const tessik::Question& question, bool& sameForRest) override;
+    using IPrompt::Ask;
+    using IPrompt::AskOfferingRest;
 
 private:
     struct Question {

@@ -61,9 +61,9 @@ class ActingPrompt : public IPrompt {
 public:
     using Action = std::function<PromptAnswer(const std::string&, PromptButtons)>;
     explicit ActingPrompt(Action action) : m_action(std::move(action)) {}
-    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
-        m_texts.push_back(text);
-        return m_action(text, buttons);
+    PromptAnswer Ask(const Question& question) override {
+        m_texts.push_back(question.m_strText);
+        return m_action(question.m_strText, question.m_buttons);
     }
     std::vector<std::string> m_texts;
 

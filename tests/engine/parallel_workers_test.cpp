@@ -64,13 +64,13 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
 class OverlapPrompt : public IPrompt {
 public:
     OverlapPrompt(std::vector<PromptAnswer> answers, PromptAnswer fallback) : m_script(answers, fallback) {}
-    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
+    PromptAnswer Ask(const Question& question) override {
         const int open = ++m_nOpen;
         int seen = m_nMostOpen;
         while (open > seen && !m_nMostOpen.compare_exchange_weak(seen, open)) {
         }
         std::this_thread::sleep_for(20ms);
-        const PromptAnswer answer = m_script.Ask(text, buttons);
+        const PromptAnswer answer = m_script.Ask(question);
         --m_nOpen;
         return answer;
     }

@@ -14,6 +14,8 @@ public:
     struct Question {
         std::string text;
         PromptButtons buttons;
+        QuestionKind kind = QuestionKind::Other;
+        std::string path;
     };
 
     // Answers to give, in order; when they run out, `fallback` is given.
@@ -21,9 +23,10 @@ public:
                             PromptAnswer fallback = PromptAnswer::Cancel)
         : m_answers(answers.begin(), answers.end()), m_fallback(fallback) {}
 
-    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
+    using IPrompt::Ask;
+    PromptAnswer Ask(const tessik::Question& question) override {
         std::lock_guard lock(m_lock);
-        m_questions.push_back({text, buttons});
+        m_questions.push_back({question.m_strText, question.m_buttons, question.m_kind, question.m_strPath});
         if (m_answers.empty()) return m_fallback;
         PromptAnswer answer = m_answers.front();
         m_answers.pop_front();

@@ -101,9 +101,9 @@ public:
 // A prompt whose answer the test gives, from its own thread, when it likes.
 class HeldPrompt : public IPrompt {
 public:
-    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
+    PromptAnswer Ask(const Question& question) override {
         std::unique_lock lock(m_lock);
-        m_questions.push_back({text, buttons});
+        m_questions.push_back({question.m_strText, question.m_buttons, question.m_kind, question.m_strPath});
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_answer.has_value(); });
         const PromptAnswer answer = *m_answer;

@@ -17,13 +17,13 @@ namespace {
 // and counts what it was asked.
 class TickingPrompt : public IPrompt {
 public:
-    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
-        m_asked.push_back(text);
+    PromptAnswer Ask(const Question& question) override {
+        m_asked.push_back(question.m_strText);
         m_offered.push_back(false);
-        return m_answer == PromptAnswer{} ? StopAnswer(buttons) : m_answer;
+        return m_answer == PromptAnswer{} ? StopAnswer(question.m_buttons) : m_answer;
     }
-    PromptAnswer AskOfferingRest(const std::string& text, PromptButtons buttons, bool& sameForRest) override {
-        const PromptAnswer answer = Ask(text, buttons);
+    PromptAnswer AskOfferingRest(const Question& question, bool& sameForRest) override {
+        const PromptAnswer answer = Ask(question);
         m_offered.back() = true;
         sameForRest = m_bTick;
         return answer;
@@ -52,11 +52,11 @@ TEST(RestOfRunTest, KindsOfQuestion) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.a) + " | " + c.b);
-        EXPECT_EQ(QuestionKind(c.a, c.buttons) == QuestionKind(c.b, c.buttons), c.sameKind);
+        EXPECT_EQ(RestOfRunKey(c.a, c.buttons) == RestOfRunKey(c.b, c.buttons), c.sameKind);
     }
     // The same words with another button set are another kind.
-    EXPECT_NE(QuestionKind("Can't Copy Directory /d", PromptButtons::OkCancel),
-              QuestionKind("Can't Copy Directory /d", PromptButtons::Ok));
+    EXPECT_NE(RestOfRunKey("Can't Copy Directory /d", PromptButtons::OkCancel),
+              RestOfRunKey("Can't Copy Directory /d", PromptButtons::Ok));
 }
 
 TEST(RestOfRunTest, OnlyAnswersThatPassOverAreRepeated) {
