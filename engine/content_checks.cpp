@@ -109,9 +109,12 @@ ContentVerdict Run::ReadBackMatches(CFile& written, std::uint64_t length, const 
     return at == length && readBack.Digest() == expected ? ContentVerdict::Same : ContentVerdict::Differs;
 }
 
-void Run::NoteSliceCandidate(const std::string& source, const std::string& dest) {
+void Run::NoteSliceCandidate(const std::string& /*source*/, const std::string& dest) {
+    // Kept as the path below the roots alone: one string a file, as the
+    // record keeps it.
+    std::string relative = RelativeToDest(dest);
     std::lock_guard lock(m_sliceLock);
-    m_sliceCandidates.emplace_back(source, dest);
+    m_sliceCandidates.push_back(std::move(relative));
 }
 
 }  // namespace tessik

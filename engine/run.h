@@ -617,7 +617,7 @@ private:
     std::atomic<std::int32_t> m_nContentCompared{0};
     std::atomic<std::int64_t> m_nBytesCompared{0};
     mutable std::mutex m_sliceLock;  // guards the two members below
-    std::vector<std::pair<std::string, std::string>> m_sliceCandidates;  // source and destination paths of the up-to-date files
+    std::vector<std::string> m_sliceCandidates;  // the up-to-date files' paths below both roots
     std::vector<std::string> m_damagedFiles;
     std::string m_strCheckDatesNote;  // guarded by m_reportLock
     std::shared_ptr<const CPathFilter> m_pFilter;  // from the run's options; may be null

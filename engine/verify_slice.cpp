@@ -6,23 +6,23 @@
 // user's state folder (check_dates.h), never in the destination.
 #include <algorithm>
 #include <ctime>
-#include <unordered_set>
 
 #include "check_dates.h"
 #include "failure_text.h"
 #include "run.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
+#include "platform/file_ops.h"
 #include "platform/file_status.h"
 #include "platform/resolved_path.h"
 
 namespace tessik {
 
 bool Run::RunVerifySlice(Worker& worker) {
-    std::vector<std::pair<std::string, std::string>> candidates;
+    std::vector<std::string> relatives;  // below both roots
     {
         std::lock_guard lock(m_sliceLock);
-        candidates.swap(m_sliceCandidates);
+        relatives.swap(m_sliceCandidates);
     }
     std::string destKey = ResolvedFolderPath(m_strDest);
     if (destKey.empty()) destKey = m_strDest;
@@ -48,15 +48,6 @@ bool Run::RunVerifySlice(Worker& worker) {
         }
     }
 
-    // Paths below the destination, and the pairs they stand for.
-    std::unordered_map<std::string, std::pair<std::string, std::string>> byRelative;
-    std::vector<std::string> relatives;
-    relatives.reserve(candidates.size());
-    for (auto& pair : candidates) {
-        std::string relative = RelativeToDest(pair.second);
-        relatives.push_back(relative);
-        byRelative.emplace(std::move(relative), std::move(pair));
-    }
     const std::vector<std::string> slice = PickSlice(relatives, dates, m_nSlicePercent);
     // Later than every date the record holds, whatever the clock says: two
     // runs within one second, or a clock set back, still rotate the slice.
@@ -66,7 +57,8 @@ bool Run::RunVerifySlice(Worker& worker) {
     bool goOn = true;
     for (const std::string& relative : slice) {
         if (m_bStopped != 0) break;
-        const auto& [source, dest] = byRelative.at(relative);
+        const std::string source = JoinPath(m_strSource, relative);
+        const std::string dest = JoinPath(m_strDest, relative);
         SetFileText(dest);
         std::string sourceName;
         std::string destName;
