@@ -94,12 +94,13 @@ ContentVerdict Run::ReadBackMatches(CFile& written, std::uint64_t length, const 
     // where the system can drop them (not on Windows).
     written.SyncToDisk();
     written.DropCachedPages();
-    const std::unique_ptr<unsigned char[]> buffer = std::make_unique<unsigned char[]>(kContentChunk);
+    const std::size_t chunk = ChunkFor(length);
+    const std::unique_ptr<unsigned char[]> buffer = std::make_unique_for_overwrite<unsigned char[]>(chunk);
     CDigestStream readBack;
     std::uint64_t at = 0;
     for (;;) {
         if (m_bStopped != 0) return ContentVerdict::Stopped;
-        const std::size_t got = written.ReadAt(at, buffer.get(), kContentChunk);
+        const std::size_t got = written.ReadAt(at, buffer.get(), chunk);
         if (got == 0) break;
         readBack.Add(buffer.get(), got);
         m_nBytesCompared += static_cast<std::int64_t>(got);

@@ -1,5 +1,6 @@
 #include "content_compare.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -21,15 +22,25 @@ std::size_t ReadFull(CFile& file, unsigned char* buffer, std::size_t count) {
 
 }  // namespace
 
+std::size_t ChunkFor(std::uint64_t length) {
+    // One byte beyond the length, so that a file read whole is seen to end
+    // in its first chunk.
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(length + 1, 4096, kContentChunk));
+}
+
 ContentComparison CompareContent(CFile& first, CFile& second, const ContentHooks& hooks) {
     ContentComparison result;
     if (first.GetLength() != second.GetLength()) {
         result.m_verdict = ContentVerdict::Differs;
         return result;
     }
-    const auto buffers = std::make_unique<unsigned char[]>(2 * kContentChunk);
+    // A small file gets a small buffer, never filled first: most files of
+    // a tree are small, and clearing a full chunk for each costs more than
+    // reading it.
+    const std::size_t chunk = ChunkFor(first.GetLength().value_or(kContentChunk));
+    const auto buffers = std::make_unique_for_overwrite<unsigned char[]>(2 * chunk);
     unsigned char* const a = buffers.get();
-    unsigned char* const b = a + kContentChunk;
+    unsigned char* const b = a + chunk;
     for (;;) {
         if (hooks.stopRequested && hooks.stopRequested()) {
             result.m_verdict = ContentVerdict::Stopped;
@@ -38,14 +49,14 @@ ContentComparison CompareContent(CFile& first, CFile& second, const ContentHooks
         std::size_t gotA = 0;
         std::size_t gotB = 0;
         try {
-            gotA = ReadFull(first, a, kContentChunk);
+            gotA = ReadFull(first, a, chunk);
         } catch (const CFileException& e) {
             result.m_verdict = ContentVerdict::FirstUnreadable;
             result.m_nError = e.m_lOsError;
             return result;
         }
         try {
-            gotB = ReadFull(second, b, kContentChunk);
+            gotB = ReadFull(second, b, chunk);
         } catch (const CFileException& e) {
             result.m_verdict = ContentVerdict::SecondUnreadable;
             result.m_nError = e.m_lOsError;
@@ -59,7 +70,7 @@ ContentComparison CompareContent(CFile& first, CFile& second, const ContentHooks
             result.m_verdict = ContentVerdict::Differs;
             return result;
         }
-        if (gotA < kContentChunk) return result;
+        if (gotA < chunk) return result;
     }
 }
 

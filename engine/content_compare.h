@@ -37,6 +37,10 @@ struct ContentHooks {
     std::function<void(std::uint64_t bytes)> chunkRead;
 };
 
+// The buffer a file of `length` bytes is read through: its length and a
+// byte more, from 4 KiB up to kContentChunk.
+std::size_t ChunkFor(std::uint64_t length);
+
 // Compares `first` and `second` from where each stands to its end. Files of
 // different lengths (as opened) differ without a byte read. Never raises.
 ContentComparison CompareContent(CFile& first, CFile& second, const ContentHooks& hooks = {});
