@@ -96,11 +96,15 @@ INT_PTR CMirrorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_HELP:
             OnHelpKey();
             return TRUE;
+        case kMsgNotice:
+            OnNoticeMessage(lParam);
+            return TRUE;
         case WM_CONTEXTMENU:
             OnContextMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return TRUE;
         case WM_DESTROY:
             StopProgressTimer();
+            RemoveNoticeIcon();
             m_prompt.Detach();
             return FALSE;
         default:
@@ -120,6 +124,7 @@ BOOL CMirrorDlg::OnInitDialog() {
         SetWindowLongW(box, GWL_STYLE, GetWindowLongW(box, GWL_STYLE) & ~WS_TABSTOP);
     }
     AddRunEndLine();
+    AddRecordLink();
     AddFilterLine();
     PutFrameMnemonicsOnTheirFields();
     LOGFONTW font{};
@@ -198,6 +203,9 @@ void CMirrorDlg::OnCommand(int id, int notification) {
             break;
         case kIdBrowseDest:
             OnBrowseDest();
+            break;
+        case kIdRunEnd:  // a click on the end-of-run line
+            OnShowReport();
             break;
         case kIdHelp:
             // The program has no help file; the help command shows nothing.

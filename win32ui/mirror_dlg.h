@@ -29,6 +29,11 @@ public:
     // says when filters are in force for the pair (mirror_dlg_filters.cpp).
     static constexpr int kIdmFilters = 0x0050;
     static constexpr int kIdFilters = 1017;
+    // The context menu's "Show report" and its records of the pair, and
+    // the notification area's message for a notice (mirror_dlg_record.cpp).
+    static constexpr int kIdmShowReport = 0x00B0;
+    static constexpr int kIdmLastRunFirst = 0x0100;
+    static constexpr UINT kMsgNotice = WM_APP + 0x51;
 
     // `application` names the registry key of the recent lists and captions
     // every message box; `language` chooses the resources' language
@@ -56,6 +61,9 @@ public:
     bool AskOkCancel(const std::string& text) override;
     void WaitUntil(const std::function<bool()>& done) override;
     void EndDialog() override;
+    void ShowRecordLink(const std::string& recordPath, const std::string& warning) override;
+    bool IsActiveWindow() const override;
+    void ShowNotice(const RunNotice& notice) override;
 
 private:
     static constexpr int kRunEndLines = 2;
@@ -66,6 +74,13 @@ private:
     // The line under the buttons, two lines of the dialog's font high; the
     // dialog grows to hold it.
     void AddRunEndLine();
+    // The records of the runs (mirror_dlg_record.cpp).
+    void AddRecordLink();
+    void OnShowReport();
+    void AddLastRunsMenu(HMENU menu);
+    bool OnLastRunChosen(int command);  // false: not one of its commands
+    void OnNoticeMessage(LPARAM event);
+    void RemoveNoticeIcon();
     // A frame's mnemonic ("&Source folder") goes to the next control after
     // it: each frame with one is put just before the first field inside it.
     void PutFrameMnemonicsOnTheirFields();
@@ -122,6 +137,11 @@ private:
     CRegistryStore m_store;
     CRegistryFilterStore m_filterStore;
     CMirrorLogic m_logic;  // after the prompt and the store it uses
+    std::string m_strRecordPath;     // the last run's record; empty: none
+    std::string m_strRecordWarning;  // why it could not be written
+    std::string m_strNoticeRecord;   // the record the notice opens
+    std::vector<RecordListing> m_lastRuns;  // the context menu's, while it is open
+    bool m_bNoticeIcon = false;
 };
 
 // The whole window program: shows the dialog, in the user's language, until

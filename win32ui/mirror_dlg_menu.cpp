@@ -22,6 +22,7 @@ void CMirrorDlg::OnContextMenu(POINT at) {
     AppendMenuW(menu, MF_STRING | (m_logic.IsBusy() ? MF_GRAYED : 0u), kIdmPreview, preview.c_str());
     const std::wstring filters = m_resources.String(kIdsFiltersEntry);
     AppendMenuW(menu, MF_STRING | (m_logic.IsBusy() ? MF_GRAYED : 0u), kIdmFilters, filters.c_str());
+    AddLastRunsMenu(menu);
     if (CanUndoLastRun()) {
         const std::wstring undo = m_resources.String(kIdsUndoEntry);
         AppendMenuW(menu, MF_STRING, kIdmUndoLastRun, undo.c_str());
@@ -36,6 +37,7 @@ void CMirrorDlg::OnContextMenu(POINT at) {
     const auto chosen = static_cast<int>(
         TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, m_hWnd, nullptr));
     DestroyMenu(menu);
+    if (OnLastRunChosen(chosen)) return;
     if (chosen == kIdmAboutBox)
         ShowAboutBox(m_resources, m_hWnd);
     else if (chosen == kIdmPreview)

@@ -75,7 +75,10 @@ void CMirrorDlg::ShowEnd(const EndView& view) {
     SetControlText(kIdRunEnd, view.m_strLine);
 }
 
-void CMirrorDlg::ClearRunEnd() { SetControlText(kIdRunEnd, {}); }
+void CMirrorDlg::ClearRunEnd() {
+    SetControlText(kIdRunEnd, {});
+    ShowRecordLink({}, {});
+}
 
 void CMirrorDlg::ShowRecentLists(const RecentList& source, const RecentList& dest, bool selectFirst) {
     const std::pair<int, const RecentList*> combos[] = {{kIdComboSource, &source}, {kIdComboDest, &dest}};

@@ -68,5 +68,19 @@ inline constexpr unsigned kIdsFiltersNeedPair = 1166;
 inline constexpr unsigned kIdsFiltersListName = 1167;
 inline constexpr unsigned kIdsFiltersOk = 1168;
 inline constexpr unsigned kIdsFiltersCancel = 1169;
+// The records of the runs: "Show report", the entry when none could be
+// written and why, the context menu's "Last runs" with its empty entry,
+// the viewer's title, search and copy, an unreadable record, a record not
+// finished.
+inline constexpr unsigned kIdsShowReport = 1210;
+inline constexpr unsigned kIdsNoRecordEntry = 1211;
+inline constexpr unsigned kIdsNoRecord = 1212;
+inline constexpr unsigned kIdsLastRunsEntry = 1213;
+inline constexpr unsigned kIdsLastRunsNone = 1214;
+inline constexpr unsigned kIdsRecordViewerTitle = 1215;
+inline constexpr unsigned kIdsFindNext = 1216;
+inline constexpr unsigned kIdsCopyRecord = 1217;
+inline constexpr unsigned kIdsRecordUnreadable = 1218;
+inline constexpr unsigned kIdsRecordNotFinished = 1219;
 
 }  // namespace tessik::win

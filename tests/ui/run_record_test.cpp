@@ -4,6 +4,7 @@
 // freedesktop notification service (a fake one on a private session bus
 // started for the test) for a long or troubled run while the window is not
 // active, not otherwise; clicking it opens the record.
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDBusConnection>
@@ -23,6 +24,7 @@
 #include "ui/mirror_dlg.h"
 #include "ui/report_viewer.h"
 #include "ui/run_notifier.h"
+#include "ui/translations.h"
 #include "ui_test_main.h"
 
 using namespace tessik;
@@ -218,6 +220,36 @@ private slots:
         RunPair(dialog, tree.filePath(QStringLiteral("src")), tree.filePath(QStringLiteral("dst")));
         QTRY_COMPARE_WITH_TIMEOUT(fake.m_shown.size(), 2, 10000);
         QVERIFY2(fake.m_shown[1].summary.endsWith(QStringLiteral("Finished")), qPrintable(fake.m_shown[1].summary));
+    }
+
+    // Not a test: scripts/screenshot-record takes the picture of the viewer
+    // for the documentation through it (TESSIK_RECORD_PICTURE names the file).
+    void pictureOfTheViewer() {
+        const QString picture = qEnvironmentVariable("TESSIK_RECORD_PICTURE");
+        if (picture.isEmpty()) QSKIP("takes a picture only for scripts/screenshot-record");
+        InstallAppTranslations(*qApp);
+        InstallQtTranslations(*qApp);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        for (const char* name : {"Photos/2025/IMG_0001.jpg", "Photos/2025/IMG_0002.jpg", "Documents/report.odt",
+                                 "Documents/notes.txt", "Documents/予定表.ods"})
+            WriteFile(tree.filePath(QStringLiteral("src/") + QString::fromUtf8(name)), QByteArray(4096, 'x'));
+        WriteFile(tree.filePath(QStringLiteral("dst/Documents/notes.txt")), "old");
+        WriteFile(tree.filePath(QStringLiteral("dst/Old/draft.txt")), "gone");
+        QVERIFY(::mkfifo(QFile::encodeName(tree.filePath(QStringLiteral("src/Documents/pipe"))).constData(), 0644) == 0);
+        CMirrorDlg dialog;
+        dialog.SetStartPauseMillis(0);
+        dialog.SetRunsFolder(QFile::encodeName(tree.filePath(QStringLiteral("runs"))).toStdString());
+        dialog.SetMessageBoxFn([](QWidget*, const QString&, PromptButtons) { return PromptAnswer::Ok; });
+        qobject_cast<QCheckBox*>(dialog.Control(kIdDeleteExtra))->setChecked(true);
+        dialog.show();
+        RunPair(dialog, tree.filePath(QStringLiteral("src")), tree.filePath(QStringLiteral("dst")));
+        CReportViewer viewer(dialog.RecordPath(), &dialog);
+        viewer.show();
+        viewer.SearchField()->setText(QStringLiteral("passed over"));
+        viewer.FindNext();
+        QTest::qWait(200);
+        QVERIFY(viewer.grab().save(picture));
     }
 
     void withoutAServiceTheNoticeFallsBack() {

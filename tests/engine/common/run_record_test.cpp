@@ -60,7 +60,8 @@ TEST(RecordNamesTest, DestinationNamesStayInsideTheRunsFolder) {
         {"the root", "/", "folder"},
         {"hidden", "/home/a/.backup", "backup"},
         {"dots at both ends", "/x/..name..", "name"},
-        {"a backslash", "/x/..\\..\\evil", "_.._evil"},
+        // A separator on Windows, a byte of the name elsewhere.
+        {"a backslash", "/x/..\\..\\evil", IsPathSeparator('\\') ? "evil" : "_.._evil"},
         {"characters Windows refuses", "/x/a:b*c?d<e>f|g\"h", "a_b_c_d_e_f_g_h"},
         {"control and non-UTF-8 bytes", std::string("/x/a\nb\xFF"), "a_b_"},
         {"Japanese stays", "/x/写真", "写真"},

@@ -360,7 +360,8 @@ TEST_F(MirrorDialogTest, ContextMenuHasAboutAndAPreviewThatStartsTheRunAsPlanned
         ASSERT_NE(menu, nullptr) << "no context menu";
         auto* items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
         ASSERT_NE(items, nullptr);
-        ASSERT_EQ(GetMenuItemCount(items), 3);
+        // About, Preview, Filters and Last runs.
+        ASSERT_EQ(GetMenuItemCount(items), 4);
         wchar_t text[128] = {};
         GetMenuStringW(items, 0, text, 128, MF_BYPOSITION);
         EXPECT_STREQ(text, L"Tessik のﾊﾞｰｼﾞｮﾝ情報(&A)...");
