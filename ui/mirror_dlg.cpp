@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "display_fit.h"
+#include "screen_fit.h"
 #include "folder_drop.h"
 #include "folder_picker.h"
 #include "about_box.h"
@@ -38,7 +39,11 @@ CMirrorDlg::CMirrorDlg(QWidget* parent)
       m_logic(*this, m_store, m_prompt, SamePathExact) {
     m_fnMakePicker = [] { return std::make_unique<CFolderPicker>(); };
     m_fnPreview = [](CPreviewDlg& preview) { return preview.exec() == QDialog::Accepted; };
-    m_built = BuildDialog(LoadDialogTemplate(kIddMirrorDialog), *this);
+    CDialogTemplate tmpl = LoadDialogTemplate(kIddMirrorDialog);
+    // The run-end line (two lines), the record line and the filter line go
+    // below the template's controls.
+    tmpl.m_nFontPoints = FittingFontPoints(tmpl, 4, screen());
+    m_built = BuildDialog(tmpl, *this);
     // No minimise or maximise box, as the template's frame gives none.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
