@@ -26,15 +26,16 @@ bool Run::TakeDeletion(std::int64_t count) {
 
 Run::Deletion Run::RefuseOverLimit(Worker& worker, const std::string& path) {
     if (m_bLimitFromPlan) {
-        Ask(worker, "Can't Delete File " + path + "\nThe run would delete more than the " +
-                std::to_string(m_pPlan ? m_pPlan->m_nDeletions : 0) +
-                " entries its plan showed: the source has changed or gone away since. Nothing more is deleted.",
-            PromptButtons::Ok);
+        const std::string why = "The run would delete more than the " +
+                                std::to_string(m_pPlan ? m_pPlan->m_nDeletions : 0) +
+                                " entries its plan showed: the source has changed or gone away since. Nothing more "
+                                "is deleted.";
+        Ask(worker, {QuestionKind::CantDeleteFile, path, why, PromptButtons::Ok, "Can't Delete File " + path + "\n" + why});
         return Deletion::Stop;
     }
-    Ask(worker, "Can't Delete File " + path + "\nThe run has deleted " + std::to_string(m_nMaxDelete) +
-            " entries, its limit; nothing more is deleted.",
-        PromptButtons::Ok);
+    const std::string why = "The run has deleted " + std::to_string(m_nMaxDelete) +
+                            " entries, its limit; nothing more is deleted.";
+    Ask(worker, {QuestionKind::CantDeleteFile, path, why, PromptButtons::Ok, "Can't Delete File " + path + "\n" + why});
     return Deletion::Stop;
 }
 

@@ -113,7 +113,8 @@ std::string Run::BackupNameFor(const std::string& relative) {
 
 Run::Deletion Run::DiscardEntryAt(Worker& worker, const CFolder& folder, const std::string& name) {
     if (HoldsBackupFolder(folder, name)) {
-        Ask(worker, "Can't Delete File " + folder.PathOf(name) + " It holds the backup folder.", PromptButtons::Ok);
+        Ask(worker, {QuestionKind::CantDeleteFile, folder.PathOf(name), "It holds the backup folder.", PromptButtons::Ok,
+                     "Can't Delete File " + folder.PathOf(name) + " It holds the backup folder."});
         return Deletion::Stop;
     }
     if (m_strBackupDir.empty()) return DeleteTreeAt(worker, folder, name, Recording::On);
@@ -211,7 +212,8 @@ Run::Deletion Run::PassOverUnmoved(Worker& worker, const std::string& dest, cons
     // An entry that cannot be moved (immutable, not ours, changing) stays
     // where it is, as one that cannot be deleted does without a backup
     // folder; the rest of the run goes on at the user's word.
-    if (Ask(worker, "Can't Move " + dest + " To The Backup Folder " + reason, PromptButtons::OkCancel) != PromptAnswer::Ok)
+    if (Ask(worker, {QuestionKind::CantMoveToBackup, dest, reason, PromptButtons::OkCancel,
+                     "Can't Move " + dest + " To The Backup Folder " + reason}) != PromptAnswer::Ok)
         return Deletion::Stop;
     RecordPassedOver(dest);
     return Deletion::PassedOver;

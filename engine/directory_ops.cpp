@@ -56,7 +56,8 @@ int Run::SyncDirectory(Worker& worker, const std::string& source, const std::str
         if (sourceAttributes) break;
         const int code = LastSystemError();
         const PromptAnswer answer =
-            Ask(worker, WithReason("Can't Get Status " + failedFolder, code), PromptButtons::AbortRetryIgnore);
+            Ask(worker, {QuestionKind::CantGetStatus, failedFolder, SystemErrorText(code), PromptButtons::AbortRetryIgnore,
+                         WithReason("Can't Get Status " + failedFolder, code)});
         if (answer == PromptAnswer::Retry) continue;
         if (answer != PromptAnswer::Ignore) return 0;
         PassOverFolder(source);
@@ -173,7 +174,8 @@ int Run::SyncDirectory(Worker& worker, const std::string& source, const std::str
         return 1;
     } catch (const FoundLinkAt& link) {
         // Never entered: nothing is written or deleted through it.
-        if (Ask(worker, WithReason("Can't Copy Directory " + link.path, link.code), PromptButtons::OkCancel) !=
+        if (Ask(worker, {QuestionKind::CantCopyDirectory, link.path, SystemErrorText(link.code), PromptButtons::OkCancel,
+                         WithReason("Can't Copy Directory " + link.path, link.code)}) !=
             PromptAnswer::Ok)
             return 0;
         PassOverFolder(link.path);
@@ -185,7 +187,8 @@ int Run::SyncDirectory(Worker& worker, const std::string& source, const std::str
             // ours and empty, and a later run removes it if this cannot.
             DeleteTreeAt(worker, *parent, temporary, Recording::Off);
         }
-        Ask(worker, WithReason("Can't Copy Directory " + dest, e.m_lOsError), PromptButtons::Ok);
+        Ask(worker, {QuestionKind::CantCopyDirectory, dest, SystemErrorText(e.m_lOsError), PromptButtons::Ok,
+                     WithReason("Can't Copy Directory " + dest, e.m_lOsError)});
         return 0;
     }
 }
@@ -198,7 +201,8 @@ int Run::DeleteTree(Worker& worker, const std::string& path, Recording recording
         const int code = LastSystemError();
         if (IsAbsence(ClassifyError(code))) return 1;  // nothing there to delete
         if (DestinationGone(code)) return 0;
-        if (Ask(worker, WithReason("Can't Delete File " + path, code), PromptButtons::OkCancel) != PromptAnswer::Ok)
+        if (Ask(worker, {QuestionKind::CantDeleteFile, path, SystemErrorText(code), PromptButtons::OkCancel,
+                         WithReason("Can't Delete File " + path, code)}) != PromptAnswer::Ok)
             return 0;
         RecordPassedOver(path);
         return 1;
@@ -283,7 +287,8 @@ Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std
             chain.Truncate(depth);
             const std::string path = pathOf(depth, entry);
             if (DestinationGone(e.m_lOsError) ||
-                Ask(worker, WithReason("Can't Delete File " + path, e.m_lOsError), PromptButtons::OkCancel) !=
+                Ask(worker, {QuestionKind::CantDeleteFile, path, SystemErrorText(e.m_lOsError), PromptButtons::OkCancel,
+                             WithReason("Can't Delete File " + path, e.m_lOsError)}) !=
                 PromptAnswer::Ok)
                 return Deletion::Stop;
             RecordPassedOver(path);
@@ -300,7 +305,8 @@ int Run::PurgeExtraneous(Worker& worker, const std::string& source, const std::s
     if (destFolder == nullptr) {
         const int code = LastSystemError();
         if (ClassifyError(code) != FailureKind::FoundLink) return 1;  // nothing there to purge
-        if (Ask(worker, WithReason("Can't Copy Directory " + failedFolder, code), PromptButtons::OkCancel) !=
+        if (Ask(worker, {QuestionKind::CantCopyDirectory, failedFolder, SystemErrorText(code), PromptButtons::OkCancel,
+                         WithReason("Can't Copy Directory " + failedFolder, code)}) !=
             PromptAnswer::Ok)
             return 0;
         PassOverFolder(failedFolder);
@@ -354,9 +360,10 @@ int Run::PurgeExtraneous(Worker& worker, const std::string& source, const std::s
             // Full when the run was planned and empty now: most likely a
             // drive or share that dropped away, or a folder being refilled.
             // Its destination keeps everything.
-            if (Ask(worker, "Can't Delete File " + dest + " Its source folder " + source +
-                        " is empty, but it was not when the run was planned: nothing in it is deleted.",
-                    PromptButtons::OkCancel) != PromptAnswer::Ok)
+            const std::string why = "Its source folder " + source +
+                                    " is empty, but it was not when the run was planned: nothing in it is deleted.";
+            if (Ask(worker, {QuestionKind::CantDeleteFile, dest, why, PromptButtons::OkCancel,
+                             "Can't Delete File " + dest + " " + why}) != PromptAnswer::Ok)
                 return 0;
             RecordPassedOver(dest);
             return RemoveLeftovers(worker, *destFolder);

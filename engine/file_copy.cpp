@@ -130,7 +130,8 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
                 // scan: its files are passed over with it, at one question.
                 const int code = LastSystemError();
                 const PromptAnswer answer =
-                    Ask(worker, WithReason("Can't Get Status " + failedFolder, code), PromptButtons::AbortRetryIgnore);
+                    Ask(worker, {QuestionKind::CantGetStatus, failedFolder, SystemErrorText(code),
+                                 PromptButtons::AbortRetryIgnore, WithReason("Can't Get Status " + failedFolder, code)});
                 if (answer == PromptAnswer::Retry) continue;
                 if (answer != PromptAnswer::Ignore) return 0;
                 PassOverFolder(failedFolder);
@@ -159,7 +160,8 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
                 // written through it, and what lies below it waits for the
                 // next run.
                 const bool goOn =
-                    Ask(worker, WithReason("Can't Copy Directory " + failedFolder, code), PromptButtons::OkCancel) ==
+                    Ask(worker, {QuestionKind::CantCopyDirectory, failedFolder, SystemErrorText(code),
+                                 PromptButtons::OkCancel, WithReason("Can't Copy Directory " + failedFolder, code)}) ==
                     PromptAnswer::Ok;
                 if (!goOn) return 0;
                 PassOverFolder(failedFolder);
@@ -348,7 +350,9 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
             // folder that will not give up its entry) is passed over and
             // named at the end, the rest of the run goes on.
             removeTemporary();
-            if (Ask(worker, PathAndReason(dest, code), PromptButtons::OkCancel) != PromptAnswer::Ok) return 0;
+            if (Ask(worker, {QuestionKind::CantWriteFile, dest, SystemErrorText(code), PromptButtons::OkCancel,
+                             PathAndReason(dest, code)}) != PromptAnswer::Ok)
+                return 0;
             RecordPassedOver(dest);
             return 1;
         }
@@ -368,7 +372,7 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
             CloseQuietly(sourceFile);
             removeTemporary();  // its room counts as free
             if (const std::optional<std::string> why = DestinationExhausted(e.Kind(), *destFolder)) {
-                Ask(worker, dest + " " + *why + " The run ends.", PromptButtons::Ok);
+                Ask(worker, {QuestionKind::DestinationRefuses, dest, *why, PromptButtons::Ok, dest + " " + *why + " The run ends."});
                 return 0;
             }
         }

@@ -60,8 +60,10 @@ int Run::SetFolderTimes(Worker& worker, const FolderNode& folder) {
         m_bFolderTimeWritten = true;
         return 1;
     } catch (const CFileException& e) {
-        if (Ask(worker, "Can't Set Folder Time " + folder.m_strDest + " " + SystemErrorText(e.m_lOsError),
-                PromptButtons::OkCancel) == PromptAnswer::Ok) {
+        if (Ask(worker, {QuestionKind::CantSetFolderTime, folder.m_strDest, SystemErrorText(e.m_lOsError),
+                         PromptButtons::OkCancel,
+                         "Can't Set Folder Time " + folder.m_strDest + " " + SystemErrorText(e.m_lOsError)}) ==
+            PromptAnswer::Ok) {
             RecordPassedOver(folder.m_strDest);
             return 1;
         }

@@ -182,7 +182,8 @@ std::string Run::FileText() const {
     return m_strFileText;
 }
 
-PromptAnswer Run::Ask(Worker& worker, const std::string& text, PromptButtons buttons) {
+PromptAnswer Run::Ask(Worker& worker, Question question) {
+    const PromptButtons buttons = question.m_buttons;
     // The wait for another worker's question counts as this worker's
     // prompt wait; the wall time of copying loses only the time a question
     // was open.
@@ -193,7 +194,8 @@ PromptAnswer Run::Ask(Worker& worker, const std::string& text, PromptButtons but
     if (!m_bQuietAfterStop) {
         const bool stoppedBefore = m_bStopped != 0;
         // A path from deep in a tree can fill no message box usefully.
-        answer = m_prompt.Ask(ShortenLongLines(text), buttons);
+        question.m_strText = ShortenLongLines(question.m_strText);
+        answer = m_prompt.Ask(question);
         // The stop answer (and an OK-only question) ends the run: every
         // worker stops now, before another question can be put. After a
         // stop the user hears of it once: one worker's cut file, or the

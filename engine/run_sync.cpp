@@ -41,7 +41,8 @@ void Run::SyncWrittenFileSystems(Worker& worker) {
         failed = m_strBackupDir;
     if (failed.empty()) return;
     // What the disk refused may be lost: never reported as a run done.
-    Ask(worker, WithReason("Can't Write To Disk " + failed, error), PromptButtons::Ok);
+    Ask(worker, {QuestionKind::CantWriteToDisk, failed, SystemErrorText(error), PromptButtons::Ok,
+                 WithReason("Can't Write To Disk " + failed, error)});
     m_bRanToEnd = false;
 }
 

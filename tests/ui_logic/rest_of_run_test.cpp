@@ -59,6 +59,25 @@ TEST(RestOfRunTest, KindsOfQuestion) {
               RestOfRunKey("Can't Copy Directory /d", PromptButtons::Ok));
 }
 
+// A question that says its kind is kept by that kind, whatever its words:
+// a deletion refused for another reason is the same kind, and a move into
+// the backup folder is another kind even if its words began alike.
+TEST(RestOfRunTest, QuestionsOfAKindAreKeptByTheirKindNotTheirWords) {
+    TickingPrompt inner;
+    inner.m_answer = PromptAnswer::Ok;
+    CRestOfRunPrompt prompt(inner);
+    const auto question = [](QuestionKind kind, const std::string& path, const std::string& why) {
+        return Question{kind, path, why, PromptButtons::OkCancel, "Can't Delete File " + path + "\n" + why};
+    };
+    EXPECT_EQ(prompt.Ask(question(QuestionKind::CantDeleteFile, "/d/a", "Permission denied")), PromptAnswer::Ok);
+    EXPECT_EQ(prompt.Ask(question(QuestionKind::CantDeleteFile, "/d/b", "Its source folder is empty")),
+              PromptAnswer::Ok);
+    EXPECT_EQ(prompt.Ask(question(QuestionKind::CantMoveToBackup, "/d/c", "Permission denied")), PromptAnswer::Ok);
+    EXPECT_EQ(inner.m_asked, (std::vector<std::string>{"Can't Delete File /d/a\nPermission denied",
+                                                       "Can't Delete File /d/c\nPermission denied"}));
+    EXPECT_EQ(prompt.Remembered(question(QuestionKind::CantDeleteFile, "/e", "")), PromptAnswer::Ok);
+}
+
 TEST(RestOfRunTest, OnlyAnswersThatPassOverAreRepeated) {
     struct Case {
         const char* name;
