@@ -57,7 +57,7 @@ protected:
         args.insert(args.begin(), {"--delete", "--backup-dir=" + m_tree.Path("bak")});
         args.push_back(m_tree.Path("src"));
         args.push_back(m_tree.Path("dst"));
-        return RunMirror(args);
+        return RunMirrorProgram(args);
     }
 
     TempTree m_tree;
@@ -113,7 +113,7 @@ TEST(BackupDirPlace, InsideTheSourceIsRefused) {
     TempTree tree;
     tree.WriteFile("src/file", "x");
     tree.WriteFile("dst/extra", "stays");
-    RunResult run = RunMirror({"--delete", "--backup-dir=" + tree.Path("src/keep"),
+    RunResult run = RunMirrorProgram({"--delete", "--backup-dir=" + tree.Path("src/keep"),
                                tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(run.exitCode, 2) << run.Describe();
     EXPECT_NE(run.err.find("lies inside the source folder"), std::string::npos) << run.Describe();
@@ -127,7 +127,7 @@ TEST(BackupDirPlace, InsideTheDestinationIsNeitherPurgedNorMirroredInto) {
     tree.WriteFile("src/keep/.old/from-source", "never mirrored over the backup folder");
     tree.WriteFile("dst/keep/.old/earlier", "kept from before");
     tree.WriteFile("dst/extra", "moved");
-    RunResult run = RunMirror({"--delete", "--itemize", "--jobs=1", "--backup-dir=" + tree.Path("dst/keep/.old"),
+    RunResult run = RunMirrorProgram({"--delete", "--itemize", "--jobs=1", "--backup-dir=" + tree.Path("dst/keep/.old"),
                                tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(ActionLines(run.out),

@@ -53,12 +53,12 @@ TEST(BackupKillTest, AKilledMoveLeavesNoCutCopyAndTheNextRunTidiesUp) {
     const std::vector<std::string> args{"--jobs=1", "--backup-dir=" + bak, tree.Path("src"), tree.Path("dst")};
 
     // Killed as soon as anything of a kept copy stands in the backup folder.
-    RunOptions killing;
+    ProcessOptions killing;
     bool killed = false;
     killing.onTick = [&](pid_t pid, const std::string&) {
         if (!killed && !Names(bak).empty()) killed = ::kill(pid, SIGKILL) == 0;
     };
-    const RunResult first = RunMirror(args, killing);
+    const RunResult first = RunMirrorProgram(args, killing);
     if (!killed) {
         (void)::umount2(tree.Path("other").c_str(), MNT_DETACH);
         GTEST_SKIP() << "the run ended before it could be killed in a move: " << first.Describe();
@@ -69,7 +69,7 @@ TEST(BackupKillTest, AKilledMoveLeavesNoCutCopyAndTheNextRunTidiesUp) {
         if (::lstat(kept.c_str(), &st) == 0) EXPECT_EQ(static_cast<std::size_t>(st.st_size), kSize) << kept;
     }
 
-    const RunResult second = RunMirror(args);
+    const RunResult second = RunMirrorProgram(args);
     EXPECT_EQ(second.exitCode, 0) << second.Describe();
     EXPECT_FALSE(HasTemporary(bak));
     for (const char* name : kNames) {

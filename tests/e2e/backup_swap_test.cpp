@@ -68,12 +68,12 @@ TEST(BackupSwapTest, NothingLandsInAFolderSwappedInForTheBackupFolder) {
 
     // The swaps begin once the first entries stand in the backup folder.
     pid_t attacker = -1;
-    RunOptions options;
+    ProcessOptions options;
     options.onTick = [&](pid_t, const std::string&) {
         if (attacker < 0 && HoldsAnything(tree.Path("top/bak")))
             attacker = StartSwapping(tree.Path("top"), tree.Path("secret"));
     };
-    const RunResult run = RunMirror(
+    const RunResult run = RunMirrorProgram(
         {"--delete", "--force", "--backup-dir=" + tree.Path("top/bak"), tree.Path("src"), tree.Path("dst")}, options);
     if (attacker < 0) GTEST_SKIP() << "the purge ended before the swaps could begin: " << run.Describe();
     ::kill(attacker, SIGKILL);

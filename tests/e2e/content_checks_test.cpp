@@ -29,11 +29,11 @@ TEST(ContentChecksTest, ChecksumFindsChangeWithSizeAndTimeKept) {
     TempTree tree;
     WritePair(tree, "notes.txt", "version 2", "version 1");
     tree.SetTimes("src", kTime);
-    RunResult plain = RunMirror({"--quiet", tree.Path("src"), tree.Path("dst")});
+    RunResult plain = RunMirrorProgram({"--quiet", tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(plain.exitCode, 0) << plain.Describe();
     EXPECT_EQ(tree.ReadFile("dst/notes.txt"), "version 1") << "size and time alone say up to date";
 
-    RunResult checked = RunMirror({"-c", "--itemize", tree.Path("src"), tree.Path("dst")});
+    RunResult checked = RunMirrorProgram({"-c", "--itemize", tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(checked.exitCode, 0) << checked.Describe();
     EXPECT_NE(checked.out.find("update notes.txt"), std::string::npos) << checked.Describe();
     EXPECT_EQ(checked.LastOutLine(), "checked 1, to copy 1, copied 1") << checked.Describe();
@@ -57,9 +57,9 @@ TEST(ContentChecksTest, SliceNamesDamageAndCopiesItAgainUnlessTold) {
         WritePair(tree, "photo.jpg", "good bytes", "gooD bytes");  // one byte flipped, size and time kept
         tree.SetTimes("src", kTime);
         tree.MakeDir("state");
-        RunOptions options;
+        ProcessOptions options;
         options.stateHome = tree.Path("state");
-        RunResult run = RunMirror({"--quiet", "--verify-slice=100", row.errorMode, tree.Path("src"), tree.Path("dst")},
+        RunResult run = RunMirrorProgram({"--quiet", "--verify-slice=100", row.errorMode, tree.Path("src"), tree.Path("dst")},
                                   options);
         EXPECT_EQ(run.exitCode, row.status) << run.Describe();
         EXPECT_NE(run.err.find("photo.jpg content differs, size and time the same: possible damage"),

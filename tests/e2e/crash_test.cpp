@@ -107,7 +107,7 @@ TEST_P(CrashTest, KilledRunLeavesOldOrNewCopiesAndTheNextRunMendsIt) {
     // How long a whole run takes here, so that the kills fall inside one.
     Reset();
     const auto begin = std::chrono::steady_clock::now();
-    const RunResult whole = RunMirror({"--quiet", m_tree.Path("src"), m_tree.Path("dst")});
+    const RunResult whole = RunMirrorProgram({"--quiet", m_tree.Path("src"), m_tree.Path("dst")});
     const auto length = std::chrono::steady_clock::now() - begin;
     ASSERT_EQ(whole.exitCode, 0) << whole.Describe();
     auto span = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
@@ -123,14 +123,14 @@ TEST_P(CrashTest, KilledRunLeavesOldOrNewCopiesAndTheNextRunMendsIt) {
         const auto delay = std::chrono::milliseconds(random() % std::max<long long>(span, 1));
         const auto start = std::chrono::steady_clock::now();
         bool killed = false;
-        RunOptions options;
+        ProcessOptions options;
         options.onTick = [&](pid_t pid, const std::string&) {
             if (!killed && std::chrono::steady_clock::now() - start >= delay) {
                 ::kill(pid, SIGKILL);
                 killed = true;
             }
         };
-        const RunResult run = RunMirror({"--quiet", m_tree.Path("src"), m_tree.Path("dst")}, options);
+        const RunResult run = RunMirrorProgram({"--quiet", m_tree.Path("src"), m_tree.Path("dst")}, options);
         if (run.termSignal == SIGKILL) {
             ++killedMidRun;
         } else {
@@ -139,7 +139,7 @@ TEST_P(CrashTest, KilledRunLeavesOldOrNewCopiesAndTheNextRunMendsIt) {
         }
         EXPECT_EQ(JoinLines(Damage()), "");
 
-        const RunResult again = RunMirror({"--quiet", m_tree.Path("src"), m_tree.Path("dst")});
+        const RunResult again = RunMirrorProgram({"--quiet", m_tree.Path("src"), m_tree.Path("dst")});
         EXPECT_EQ(again.exitCode, 0) << again.Describe();
         EXPECT_EQ(JoinLines(MirrorDifferences(m_tree.Path("src"), m_tree.Path("dst"))), "");
         for (const auto& [path, entry] : SnapshotTree(m_tree.Path("dst")))

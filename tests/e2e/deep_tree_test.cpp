@@ -216,7 +216,7 @@ TEST(DeepTreeMessageTest, APathOfThousandsOfCharactersIsShortenedInTheMiddle) {
         Fd bottom = Reach(tree.Path("src"), 1200);
         ASSERT_EQ(::mkfifoat(bottom.get(), "pipe", 0644), 0);
     }
-    RunResult run = RunMirror({"--quiet", "--no-sync", tree.Path("src"), tree.Path("dst")});
+    RunResult run = RunMirrorProgram({"--quiet", "--no-sync", tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(run.exitCode, 1) << run.Describe().substr(0, 2000);
     const std::size_t at = run.err.find("tessik-mirror: passed over ");
     ASSERT_NE(at, std::string::npos) << run.err.substr(0, 2000);

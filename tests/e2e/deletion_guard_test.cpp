@@ -60,13 +60,13 @@ TEST_P(DeletionGuardTest, Decides) {
     args.insert(args.begin(), "--delete");
     args.push_back(tree.Path("src"));
     args.push_back(tree.Path("dst"));
-    RunOptions options;
+    ProcessOptions options;
     if (c.typed != nullptr) {
         options.terminal = true;
         options.typeAfter = c.args[0] == std::string("--on-error=ask") ? "[y]es, [n]o: " : "";
         options.typed = c.typed;
     }
-    RunResult run = RunMirror(args, options);
+    RunResult run = RunMirrorProgram(args, options);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.Describe();
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.Describe();
     const auto after = SnapshotTree(tree.Path("dst"));

@@ -40,7 +40,7 @@ TEST(DestinationLockTest, SecondRunIsRefusedWithStatus2AndWritesNothing) {
     tree.MakeDir("dst");
     HeldLock other(tree.Path("dst"));
 
-    RunResult run = RunMirror({"--delete", tree.Path("src"), tree.Path("dst")});
+    RunResult run = RunMirrorProgram({"--delete", tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(run.exitCode, 2) << run.Describe();
     EXPECT_NE(run.err.find("Another run is mirroring into " + tree.Path("dst")), std::string::npos) << run.Describe();
     EXPECT_NE(run.err.find("--wait"), std::string::npos) << run.Describe();
@@ -56,7 +56,7 @@ TEST(DestinationLockTest, WaitingRunStartsOnceTheOtherHasEnded) {
 
     bool wroteWhileWaiting = false;
     bool released = false;
-    RunOptions options;
+    ProcessOptions options;
     options.onTick = [&](pid_t, const std::string& err) {
         if (released || err.find("waiting for the other run") == std::string::npos) return;
         // The run is waiting: it must not have written, and goes on once
@@ -65,7 +65,7 @@ TEST(DestinationLockTest, WaitingRunStartsOnceTheOtherHasEnded) {
         other.Release();
         released = true;
     };
-    RunResult run = RunMirror({"--wait", tree.Path("src"), tree.Path("dst")}, options);
+    RunResult run = RunMirrorProgram({"--wait", tree.Path("src"), tree.Path("dst")}, options);
     EXPECT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_NE(run.err.find("waiting for the other run on " + tree.Path("dst") + " to end"), std::string::npos)
         << run.Describe();
@@ -77,7 +77,7 @@ TEST(DestinationLockTest, MissingDestinationIsMadeAndLockedWithTheSourcesAttribu
     TempTree tree;
     tree.WriteFile("src/a", "alpha");
     chmod(tree.Path("src").c_str(), 0750);
-    RunResult run = RunMirror({"--itemize", tree.Path("src"), tree.Path("new")});
+    RunResult run = RunMirrorProgram({"--itemize", tree.Path("src"), tree.Path("new")});
     EXPECT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(test::ModeOf(tree.Path("new")), 0750u);
     EXPECT_EQ(tree.ReadFile("new/a"), "alpha");
@@ -129,17 +129,17 @@ TEST_P(NestedRunsTest, ARunInsideOrAroundAnotherIsRefused) {
     bool started = false;
     bool firstRunning = false;
     RunResult second;
-    RunOptions options;
+    ProcessOptions options;
     options.timeoutSeconds = 120;
     options.onTick = [&](pid_t, const std::string&) {
         if (started || !HoldsTemporary(tree.Path(c.first))) return;
         started = true;
         // Without the flush at its end, which would wait for the first run's writes.
-        second = RunMirror({"--quiet", "--no-sync", tree.Path("small"), tree.Path(c.second)});
+        second = RunMirrorProgram({"--quiet", "--no-sync", tree.Path("small"), tree.Path(c.second)});
         // The copy under way is not done yet: the first run still held its lock.
         firstRunning = !tree.Exists(std::string(c.first) + "/huge");
     };
-    RunResult first = RunMirror({"--quiet", tree.Path("big"), tree.Path(c.first)}, options);
+    RunResult first = RunMirrorProgram({"--quiet", tree.Path("big"), tree.Path(c.first)}, options);
     ASSERT_TRUE(started) << "the first run never began its copy: " << first.Describe();
     ASSERT_TRUE(firstRunning) << "the first run ended before the second was done";
     EXPECT_EQ(first.exitCode, 0) << first.Describe();

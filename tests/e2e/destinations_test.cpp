@@ -61,7 +61,7 @@ TEST_P(DestinationTest, RefusedFolderIsPassedOverAndTheRestIsMirrored) {
     const std::string dest = volume.Path("dst");
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "first run" : "second run");
-        const RunResult run = RunMirror({"--delete", "--quiet", tree.Path("src"), dest});
+        const RunResult run = RunMirrorProgram({"--delete", "--quiet", tree.Path("src"), dest});
         EXPECT_EQ(run.exitCode, 1) << run.Describe();
         EXPECT_NE(run.err.find("forbidden dir:x: the file system does not allow"), std::string::npos)
             << run.Describe();
@@ -81,7 +81,7 @@ TEST_P(DestinationTest, RefusedFileNamesAreNamedWithTheirReason) {
     tree.WriteFile("src/what?.txt", "refused");
     tree.WriteFile("src/trailing dot.", "refused or altered");
     const std::string dest = volume.Path("dst");
-    const RunResult run = RunMirror({"--delete", "--quiet", tree.Path("src"), dest});
+    const RunResult run = RunMirrorProgram({"--delete", "--quiet", tree.Path("src"), dest});
     EXPECT_EQ(run.exitCode, 1) << run.Describe();
     for (const char* name : {"what?.txt", "trailing dot."})
         EXPECT_NE(run.err.find(std::string(name) + ": the file system does not allow"), std::string::npos)
@@ -102,10 +102,10 @@ TEST_P(DestinationTest, SecondRunChangesNothing) {
     tree.SetTimes("src/odd second.txt", 1700000001, 500000000);
     tree.MakeDir("src/closed", 0700);
     const std::string dest = volume.Path("dst");
-    const RunResult first = RunMirror({"--quiet", tree.Path("src"), dest});
+    const RunResult first = RunMirrorProgram({"--quiet", tree.Path("src"), dest});
     ASSERT_EQ(first.exitCode, 0) << first.Describe();
     // Nothing to copy and no attributes written again: no action line at all.
-    const RunResult second = RunMirror({"--quiet", "--itemize", tree.Path("src"), dest});
+    const RunResult second = RunMirrorProgram({"--quiet", "--itemize", tree.Path("src"), dest});
     EXPECT_EQ(second.exitCode, 0) << second.Describe();
     EXPECT_EQ(second.out, second.LastOutLine() + "\n") << second.Describe();
     EXPECT_NE(second.out.find("to copy 0, copied 0"), std::string::npos) << second.Describe();
@@ -129,11 +129,11 @@ TEST(CaseFoldingDestinationTest, RenameWithinCaseIsCarriedAndNothingIsDeleted) {
     tree.WriteFile("src/Photos/two.jpg", "2");
     tree.WriteFile("src/Report.txt", "report");
     const std::string dest = volume.Path("dst");
-    ASSERT_EQ(RunMirror({"--delete", "--quiet", tree.Path("src"), dest}).exitCode, 0);
+    ASSERT_EQ(RunMirrorProgram({"--delete", "--quiet", tree.Path("src"), dest}).exitCode, 0);
     ASSERT_EQ(rename(tree.Path("src/Photos").c_str(), tree.Path("src/photos").c_str()), 0);
     ASSERT_EQ(rename(tree.Path("src/Report.txt").c_str(), tree.Path("src/REPORT.txt").c_str()), 0);
 
-    const RunResult run = RunMirror({"--delete", "--force", "--quiet", "--itemize", tree.Path("src"), dest});
+    const RunResult run = RunMirrorProgram({"--delete", "--force", "--quiet", "--itemize", tree.Path("src"), dest});
     EXPECT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(run.out.find("delete"), std::string::npos) << run.Describe();
     const std::vector<std::string> names = ListNames(dest);
@@ -153,7 +153,7 @@ TEST(CaseFoldingDestinationTest, NamesItCannotTellApartAreMirroredOnce) {
     std::string firstErr;
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE("run " + std::to_string(pass + 1));
-        const RunResult run = RunMirror({"--delete", "--quiet", "--itemize", tree.Path("src"), dest});
+        const RunResult run = RunMirrorProgram({"--delete", "--quiet", "--itemize", tree.Path("src"), dest});
         EXPECT_EQ(run.exitCode, 1) << run.Describe();
         EXPECT_NE(run.err.find("the destination does not tell "), std::string::npos) << run.Describe();
         // The same choice on every run, and after the first, nothing to do.
@@ -179,7 +179,7 @@ TEST(FatDestinationTest, FileBeyondTheLargestIsPassedOverAndHolesAreWrittenOut) 
         fclose(file);
     }
     const std::string dest = volume.Path("dst");
-    const RunResult run = RunMirror({"--quiet", tree.Path("src"), dest});
+    const RunResult run = RunMirrorProgram({"--quiet", tree.Path("src"), dest});
     EXPECT_EQ(run.exitCode, 1) << run.Describe();
     EXPECT_NE(run.err.find("huge.bin: the file system holds no file of 4 GiB or more"), std::string::npos)
         << run.Describe();
@@ -198,11 +198,11 @@ TEST(GoneDestinationTest, RunEndsWithOneMessage) {
         for (int file = 0; file < 50; ++file)
             tree.WriteFile("src/f" + std::to_string(folder) + "/" + std::to_string(file) + ".txt", "x");
     const std::string dest = volume.Path("dst");
-    RunOptions options;
+    ProcessOptions options;
     options.onTick = [&](pid_t, const std::string&) {
         if (ListNames(dest).size() >= 3) volume.KillDaemon();
     };
-    const RunResult run = RunMirror({"--quiet", "--on-error=skip", tree.Path("src"), dest}, options);
+    const RunResult run = RunMirrorProgram({"--quiet", "--on-error=skip", tree.Path("src"), dest}, options);
     EXPECT_FALSE(run.timedOut) << run.Describe();
     EXPECT_EQ(run.exitCode, 3) << run.Describe();
     std::size_t told = 0;
@@ -222,7 +222,7 @@ TEST(GoneDestinationTest, ALockThatMeetsAnIoErrorRefusesTheRun) {
     TempTree tree;
     tree.WriteFile("src/a.txt", "a");
     volume.KillDaemon();
-    const RunResult run = RunMirror({"--quiet", tree.Path("src"), volume.Path("dst")});
+    const RunResult run = RunMirrorProgram({"--quiet", tree.Path("src"), volume.Path("dst")});
     EXPECT_FALSE(run.timedOut) << run.Describe();
     EXPECT_EQ(run.exitCode, 2) << run.Describe();
     EXPECT_NE(run.err.find("is not reachable"), std::string::npos) << run.Describe();
@@ -262,15 +262,15 @@ TEST(HardLinkTest, NamesOfOneFileStayOneFileWhereTheDestinationHasLinks) {
             EXPECT_EQ(one.st_nlink, 3u);
             EXPECT_EQ(ReadWhole(dest + "/b/two.txt"), content);
         };
-        const RunResult first = RunMirror({"--quiet", tree.Path("src"), dest});
+        const RunResult first = RunMirrorProgram({"--quiet", tree.Path("src"), dest});
         ASSERT_EQ(first.exitCode, 0) << first.Describe();
         expectOneFile("shared");
-        const RunResult again = RunMirror({"--quiet", "--itemize", tree.Path("src"), dest});
+        const RunResult again = RunMirrorProgram({"--quiet", "--itemize", tree.Path("src"), dest});
         EXPECT_EQ(again.exitCode, 0) << again.Describe();
         EXPECT_EQ(again.out, again.LastOutLine() + "\n") << again.Describe();
         tree.WriteFile("src/three.txt", "changed, all three");
         tree.SetTimes("src/three.txt", 1900000000);
-        const RunResult changed = RunMirror({"--quiet", "--jobs=4", tree.Path("src"), dest});
+        const RunResult changed = RunMirrorProgram({"--quiet", "--jobs=4", tree.Path("src"), dest});
         EXPECT_EQ(changed.exitCode, 0) << changed.Describe();
         expectOneFile("changed, all three");
         EXPECT_EQ(ListNames(dest), (std::vector<std::string>{"a", "alone.txt", "b", "three.txt"}));
@@ -285,7 +285,7 @@ TEST(HardLinkTest, DestinationWithoutLinksGetsACopyOfEachName) {
     ASSERT_EQ(link(tree.Path("src/one.txt").c_str(), tree.Path("src/two.txt").c_str()), 0);
     ASSERT_EQ(link(tree.Path("src/one.txt").c_str(), tree.Path("src/three.txt").c_str()), 0);
     const std::string dest = volume.Path("dst");
-    const RunResult run = RunMirror({"--quiet", tree.Path("src"), dest});
+    const RunResult run = RunMirrorProgram({"--quiet", tree.Path("src"), dest});
     EXPECT_EQ(run.exitCode, 0) << run.Describe();
     for (const char* name : {"one.txt", "two.txt", "three.txt"}) EXPECT_EQ(ReadWhole(dest + "/" + name), "shared");
     const std::string note = "the destination has no hard links";
@@ -315,11 +315,11 @@ TEST(ModifyWindowTest, DestinationTimesWithinTheWindowAreUpToDate) {
         if (c.window) args.push_back(c.window);
         args.push_back(tree.Path("src"));
         args.push_back(tree.Path("dst"));
-        const RunResult run = RunMirror(args);
+        const RunResult run = RunMirrorProgram(args);
         EXPECT_EQ(run.exitCode, 0) << run.Describe();
         EXPECT_EQ(tree.ReadFile("dst/file.txt"), c.copied ? "new" : "old");
     }
-    const RunResult bad = RunMirror({"--modify-window=soon", "a", "b"});
+    const RunResult bad = RunMirrorProgram({"--modify-window=soon", "a", "b"});
     EXPECT_EQ(bad.exitCode, 2) << bad.Describe();
     EXPECT_NE(bad.err.find("--modify-window needs a number of seconds"), std::string::npos) << bad.Describe();
 }

@@ -39,12 +39,12 @@ protected:
         const std::string why = WhyUserCannotRun(kNobody, kNobody, m_tree.Path("dst"));
         if (!why.empty()) GTEST_SKIP() << why;
     }
-    RunResult MirrorAsNobody(std::vector<std::string> args, RunOptions options = {}) {
+    RunResult MirrorAsNobody(std::vector<std::string> args, ProcessOptions options = {}) {
         options.uid = kNobody;
         options.gid = kNobody;
         args.push_back(m_tree.Path("src"));
         args.push_back(m_tree.Path("dst"));
-        return RunMirror(args, options);
+        return RunMirrorProgram(args, options);
     }
 
     TempTree m_tree;
@@ -68,7 +68,7 @@ class PolicyTest : public NobodyTreeTest,
 
 TEST_P(PolicyTest, UnreadableFile) {
     const PolicyCase& row = GetParam();
-    RunOptions options;
+    ProcessOptions options;
     options.stdinText = row.stdinText;
     RunResult run = MirrorAsNobody(row.args, options);
     EXPECT_EQ(run.exitCode, row.exitCode) << run.Describe();
@@ -104,7 +104,7 @@ TEST_F(NobodyTreeTest, AnAnswerForTheRestOfTheRunAsksOnce) {
     for (int i = 0; i < 12; ++i) m_tree.WriteFile("src/secret" + std::to_string(i), "x\n", 0000);
     RunResult chown = RunProgram({"chown", "-R", "65534:65534", m_tree.Root()});
     ASSERT_EQ(chown.exitCode, 0) << chown.Describe();
-    RunOptions options;
+    ProcessOptions options;
     options.stdinText = "ia\n";  // nothing more: a second question would end the run
     RunResult run = MirrorAsNobody({"--on-error=ask", "--jobs=1"}, options);
     EXPECT_EQ(run.exitCode, 1) << run.Describe();
@@ -132,7 +132,7 @@ TEST_F(NobodyTreeTest, UnreadableFolderIsReportedWithStatus1) {
 }
 
 TEST_F(NobodyTreeTest, InterruptWhileAQuestionWaitsEndsTheRun) {
-    RunOptions options;
+    ProcessOptions options;
     options.terminal = true;  // the question waits on the terminal for ever
     options.typeAfter = "[a]bort, [r]etry, [i]gnore";
     options.typed = "\x03";  // Ctrl-C, as the user types it
@@ -198,9 +198,9 @@ TEST_P(FullDiskPolicyTest, NoPartialCopyIsLeft) {
     std::vector<std::string> args = row.args;
     args.push_back(m_tree.Path("src"));
     args.push_back(m_tree.Path("dst"));
-    RunOptions options;
+    ProcessOptions options;
     options.stdinText = row.stdinText;
-    RunResult run = RunMirror(args, options);
+    RunResult run = RunMirrorProgram(args, options);
     EXPECT_EQ(run.exitCode, row.exitCode) << run.Describe();
     EXPECT_NE(run.err.find(m_tree.Path("dst/big") + " No space left on device"), std::string::npos)
         << run.Describe();

@@ -40,7 +40,7 @@ TEST(ExhaustedDestinationTest, EndsTheRunWithOneMessage) {
         tree.MakeDir("dst");
         if (::mount("tmpfs", tree.Path("dst").c_str(), "tmpfs", 0, c.mountOptions) != 0)
             GTEST_SKIP() << "no tmpfs can be mounted here (it needs root)";
-        const RunResult run = RunMirror({"--on-error=skip", "--jobs=1", tree.Path("src"), tree.Path("dst")});
+        const RunResult run = RunMirrorProgram({"--on-error=skip", "--jobs=1", tree.Path("src"), tree.Path("dst")});
         (void)::umount2(tree.Path("dst").c_str(), MNT_DETACH);
         EXPECT_EQ(run.exitCode, 3) << run.Describe();
         EXPECT_EQ(Count(run.err, c.said), 1) << run.Describe();

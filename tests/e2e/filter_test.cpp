@@ -74,7 +74,7 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(m_tree.Path("src"));
         args.push_back(m_tree.Path("dst"));
-        return RunMirror(args);
+        return RunMirrorProgram(args);
     }
 
     // What the source holds that the rules let through.
@@ -196,7 +196,7 @@ TEST(FilterMoveTest, ASparedEntryIsNeverMovedAway) {
     tree.WriteFile("dst/old/keep.txt", "same bytes");
     tree.SetTimes("dst/old/keep.txt", 1'200'000'000);
     tree.WriteFile("dst/old/x.txt", "x");
-    const RunResult run = RunMirror({"--exclude=/old/keep.txt", "--delete", "--itemize", "--force",
+    const RunResult run = RunMirrorProgram({"--exclude=/old/keep.txt", "--delete", "--itemize", "--force",
                                      tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(PathsOf(tree.Path("dst")),
@@ -230,7 +230,7 @@ TEST(FilterRefusalTest, RulesThatCannotBeReadWriteNothing) {
         if (row.inlineRule != nullptr) args.push_back(std::string("--exclude=") + row.inlineRule);
         args.push_back(tree.Path("src"));
         args.push_back(tree.Path("dst"));
-        const RunResult run = RunMirror(args);
+        const RunResult run = RunMirrorProgram(args);
         EXPECT_EQ(run.exitCode, 2) << run.Describe();
         for (std::string said : row.said) {
             if (said.rfind("FILE", 0) == 0) said.replace(0, 4, file);
@@ -246,14 +246,14 @@ TEST(FilterRefusalTest, UnreadableFileIsRefused) {
     tree.WriteFile("src/a.txt", "a");
     tree.WriteFile("rules", "*.tmp\n", 0600);
     ::chmod(tree.Root().c_str(), 0755);
-    RunOptions asNobody;
+    ProcessOptions asNobody;
     asNobody.uid = 65534;
     asNobody.gid = 65534;
     tree.MakeDir("dst");
     ::chmod(tree.Path("dst").c_str(), 0777);
     if (const std::string why = WhyUserCannotRun(65534, 65534, tree.Path("dst")); !why.empty()) GTEST_SKIP() << why;
     const RunResult run =
-        RunMirror({"--exclude-from=" + tree.Path("rules"), tree.Path("src"), tree.Path("dst")}, asNobody);
+        RunMirrorProgram({"--exclude-from=" + tree.Path("rules"), tree.Path("src"), tree.Path("dst")}, asNobody);
     EXPECT_EQ(run.exitCode, 2) << run.Describe();
     EXPECT_NE(run.err.find(tree.Path("rules") + ": Permission denied"), std::string::npos) << run.Describe();
     EXPECT_TRUE(SnapshotTree(tree.Path("dst")).empty());

@@ -46,7 +46,7 @@ TEST(FinalSyncTest, WhatARunFlushesAtItsEnd) {
         tree.WriteFile("src/a.txt", "alpha");
         tree.WriteFile("src/sub/b.txt", "beta");
         tree.MakeDir("dst");
-        if (c.upToDateBefore) ASSERT_EQ(RunMirror({"--quiet", tree.Path("src"), tree.Path("dst")}).exitCode, 0);
+        if (c.upToDateBefore) ASSERT_EQ(RunMirrorProgram({"--quiet", tree.Path("src"), tree.Path("dst")}).exitCode, 0);
         const std::string log = tree.Path("flushes");
         std::vector<std::string> argv{"env", "LD_PRELOAD=" TESSIK_SYNC_PROBE, "TESSIK_SYNC_LOG=" + log, MirrorPath(),
                                       "--quiet"};

@@ -59,7 +59,7 @@ TEST(LeftoverNamesTest, UsersLookalikesStayOrArePurgedByNameAndSourceOnesAreMirr
         std::vector<std::string> args = {"--itemize"};
         if (purge) args.insert(args.end(), {"--delete", "--force"});
         args.insert(args.end(), {tree.Path("src"), tree.Path("dst")});
-        const RunResult run = RunMirror(args);
+        const RunResult run = RunMirrorProgram(args);
         ASSERT_EQ(run.exitCode, 0) << run.Describe();
 
         EXPECT_EQ(Content(tree, "dst/" + kSourceLookalike), "the user's, in the source");
@@ -93,13 +93,13 @@ TEST(LeftoverNamesTest, KilledRunsTemporariesGoAndUsersLookalikesStay) {
         test::RemoveTreeForce(tree.Path("dst"));
         tree.MakeDir("dst");
         bool killed = false;
-        RunOptions options;
+        ProcessOptions options;
         options.onTick = [&](pid_t pid, const std::string&) {
             if (killed || !(HoldsTemporary(tree.Path("dst")) || HoldsTemporary(tree.Path("dst/d")))) return;
             ::kill(pid, SIGKILL);
             killed = true;
         };
-        const RunResult run = RunMirror({"--quiet", "--jobs=1", tree.Path("src"), tree.Path("dst")}, options);
+        const RunResult run = RunMirrorProgram({"--quiet", "--jobs=1", tree.Path("src"), tree.Path("dst")}, options);
         if (run.termSignal != SIGKILL) continue;
         for (const auto& [path, entry] : SnapshotTree(tree.Path("dst")))
             if (IsTemporaryLike(path)) leftBehind = true;
@@ -108,7 +108,7 @@ TEST(LeftoverNamesTest, KilledRunsTemporariesGoAndUsersLookalikesStay) {
 
     tree.WriteFile("dst/" + kUserFile, "precious");
     tree.WriteFile("dst/d/" + kUserFolderFile, "precious too");
-    const RunResult again = RunMirror({"--quiet", tree.Path("src"), tree.Path("dst")});
+    const RunResult again = RunMirrorProgram({"--quiet", tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(again.exitCode, 0) << again.Describe();
     for (const auto& [path, entry] : SnapshotTree(tree.Path("dst"))) {
         if (path == kUserFile || path == "d/" + kUserFolderFile || path + "/precious.txt" == "d/" + kUserFolderFile)

@@ -42,7 +42,7 @@ std::vector<std::string> Section(const std::string& page, const std::string& hea
 }
 
 TEST(ManPage, EveryOptionOfTheHelpHasAnEntry) {
-    RunResult help = RunMirror({"--help"});
+    RunResult help = RunMirrorProgram({"--help"});
     ASSERT_EQ(help.exitCode, 0) << help.Describe();
     // An option line of the help starts with blanks and the option.
     const std::regex optionLine(R"(^\s+(-\w, )?(--[a-z][a-z-]*))");
@@ -64,7 +64,7 @@ TEST(ManPage, EveryOptionOfTheHelpHasAnEntry) {
 }
 
 TEST(ManPage, EveryExitStatusOfTheHelpHasAnEntry) {
-    RunResult help = RunMirror({"--help"});
+    RunResult help = RunMirrorProgram({"--help"});
     ASSERT_EQ(help.exitCode, 0) << help.Describe();
     std::set<std::string> statuses;
     bool inExitStatus = false;

@@ -67,7 +67,7 @@ protected:
     RunResult Mirror(std::vector<std::string> extra = {}) const {
         extra.push_back(Src());
         extra.push_back(Dst());
-        return RunMirror(extra);
+        return RunMirrorProgram(extra);
     }
 
     TempTree m_tree;
@@ -95,7 +95,7 @@ TEST_F(MirrorTreeTest, ParallelRunGivesTheMirrorOfOneWorkerAndKeepsFolderTimes) 
     m_tree.SetTimes("src/a", 1'100'000'200);
     m_tree.SetTimes("src", 1'100'000'300);
     m_tree.MakeDir("dst-one");
-    const RunResult one = RunMirror({"--jobs=1", Src(), m_tree.Path("dst-one")});
+    const RunResult one = RunMirrorProgram({"--jobs=1", Src(), m_tree.Path("dst-one")});
     const RunResult eight = Mirror({"--jobs=8"});
     for (const RunResult* run : {&one, &eight}) {
         ASSERT_EQ(run->exitCode, kFifoPassedOver) << run->Describe();
@@ -172,7 +172,7 @@ TEST_F(MirrorTreeTest, SecurityCarriesOwnerGroupAndAccessLists) {
 
     // Without the option the copies belong to the user who runs the mirror.
     const std::string plain = m_tree.Path("plain");
-    ASSERT_EQ(RunMirror({Src(), plain}).exitCode, kFifoPassedOver);
+    ASSERT_EQ(RunMirrorProgram({Src(), plain}).exitCode, kFifoPassedOver);
     struct stat st {};
     ASSERT_EQ(lstat((plain + "/private").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
@@ -192,7 +192,7 @@ TEST_P(MissingDestTest, IsCreatedLikeTheSource) {
         source = m_tree.Path("link-to-src");
     }
     const std::string dest = m_tree.Path("new-dest");
-    RunResult run = RunMirror({"--quiet", source, dest});
+    RunResult run = RunMirrorProgram({"--quiet", source, dest});
     ASSERT_EQ(run.exitCode, kFifoPassedOver) << run.Describe();
     EXPECT_EQ(JoinLines(MirrorDifferences(Src(), dest)), "");
     struct stat st {};
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Source, MissingDestTest, ::testing::Values(false, true)
 TEST_F(MirrorTreeTest, SourceWithNameThatIsNotUtf8) {
     const std::string source = m_tree.Path("src/" + kBadUtf8 + "-dir");
     const std::string dest = m_tree.Path("dst/" + kBadUtf8 + "-copy");
-    RunResult run = RunMirror({source, dest});
+    RunResult run = RunMirrorProgram({source, dest});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(run.LastOutLine(), "checked 1, to copy 1, copied 1");
     EXPECT_EQ(m_tree.ReadFile("dst/" + kBadUtf8 + "-copy/inside"), "x");

@@ -37,7 +37,7 @@ protected:
             m_tree.SetTimes("before/" + OldName(i), 1'700'000'000 + i);
         }
         for (int k = 0; k < 12; ++k) m_tree.WriteFile("before/old" + std::to_string(k) + "/stays", "stays");
-        ASSERT_EQ(RunMirror({"--quiet", "--delete", m_tree.Path("before"), m_tree.Path("base")}).exitCode, 0);
+        ASSERT_EQ(RunMirrorProgram({"--quiet", "--delete", m_tree.Path("before"), m_tree.Path("base")}).exitCode, 0);
         const RunResult copy = RunProgram({"cp", "-a", m_tree.Path("before"), m_tree.Path("src")});
         ASSERT_EQ(copy.exitCode, 0) << copy.Describe();
         for (int i = 0; i < kFiles; ++i) {
@@ -79,7 +79,7 @@ TEST_F(MoveCrashTest, KilledRunLeavesEachFileAtItsOldOrNewPlaceAndTheNextRunFini
     Reset();
     const std::vector<std::string> args = {"--quiet", "--delete", "--jobs=1", m_tree.Path("src"), m_tree.Path("dst")};
     const auto begin = std::chrono::steady_clock::now();
-    const RunResult whole = RunMirror(args);
+    const RunResult whole = RunMirrorProgram(args);
     auto span = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     ASSERT_EQ(whole.exitCode, 0) << whole.Describe();
 
@@ -91,14 +91,14 @@ TEST_F(MoveCrashTest, KilledRunLeavesEachFileAtItsOldOrNewPlaceAndTheNextRunFini
         const auto delay = std::chrono::milliseconds(random() % std::max<long long>(span, 1));
         const auto start = std::chrono::steady_clock::now();
         bool killed = false;
-        RunOptions options;
+        ProcessOptions options;
         options.onTick = [&](pid_t pid, const std::string&) {
             if (!killed && std::chrono::steady_clock::now() - start >= delay) {
                 ::kill(pid, SIGKILL);
                 killed = true;
             }
         };
-        const RunResult run = RunMirror(args, options);
+        const RunResult run = RunMirrorProgram(args, options);
         if (run.termSignal == SIGKILL) {
             ++killedMidRun;
         } else {
@@ -107,7 +107,7 @@ TEST_F(MoveCrashTest, KilledRunLeavesEachFileAtItsOldOrNewPlaceAndTheNextRunFini
         }
         EXPECT_EQ(JoinLines(Lost()), "");
 
-        const RunResult again = RunMirror(args);
+        const RunResult again = RunMirrorProgram(args);
         EXPECT_EQ(again.exitCode, 0) << again.Describe();
         EXPECT_EQ(JoinLines(MirrorDifferences(m_tree.Path("src"), m_tree.Path("dst"))), "");
         int copiedAgain = 0;

@@ -29,7 +29,7 @@ protected:
         m_tree.WriteFile("src/docs/Notes.TXT", "notes");
         m_tree.WriteFile("src/docs/report.pdf", "report");
         m_tree.WriteFile("src/docs/keep.txt", "keep");
-        const RunResult first = RunMirror({"--quiet", "--delete", Src(), Dst()});
+        const RunResult first = RunMirrorProgram({"--quiet", "--delete", Src(), Dst()});
         ASSERT_EQ(first.exitCode, 0) << first.Describe();
         for (const char* path : {"photos/a.jpg", "photos/raw/c.nef", "docs/Notes.TXT", "docs/report.pdf"})
             m_inodes[path] = test::Lstat(m_tree.Path(std::string("dst/") + path)).st_ino;
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(MoveTest, RenamesAtTheDestinationAndWritesNoFileAgain) {
-    const RunResult run = RunMirror({"--delete", "--itemize", Src(), Dst()});
+    const RunResult run = RunMirrorProgram({"--delete", "--itemize", Src(), Dst()});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_TRUE(HasLine(run.out, "move photos/ -> pictures/")) << run.out;
     EXPECT_TRUE(HasLine(run.out, "move docs/report.pdf -> archive/2024/report.pdf")) << run.out;
@@ -67,26 +67,26 @@ TEST_F(MoveTest, RenamesAtTheDestinationAndWritesNoFileAgain) {
 }
 
 TEST_F(MoveTest, SummaryAndDryRunCountTheMoves) {
-    const RunResult dry = RunMirror({"--delete", "--dry-run", Src(), Dst()});
+    const RunResult dry = RunMirrorProgram({"--delete", "--dry-run", Src(), Dst()});
     ASSERT_EQ(dry.exitCode, 0) << dry.Describe();
     EXPECT_TRUE(HasLine(dry.out, "move photos/ -> pictures/")) << dry.out;
     EXPECT_TRUE(HasLine(dry.out, "entries to move at the destination: 3")) << dry.out;
     EXPECT_TRUE(HasLine(dry.out, "entries to delete: 0 (0 files, 0 folders)")) << dry.out;
     EXPECT_TRUE(m_tree.Exists("dst/photos/a.jpg"));
 
-    const RunResult run = RunMirror({"--delete", Src(), Dst()});
+    const RunResult run = RunMirrorProgram({"--delete", Src(), Dst()});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_NE(run.out.find("deleted 0, moved 3, moved to backup 0, passed over 0, copied 0 bytes"),
               std::string::npos)
         << run.out;
     // A run without moves keeps the line it always had.
-    const RunResult again = RunMirror({"--delete", Src(), Dst()});
+    const RunResult again = RunMirrorProgram({"--delete", Src(), Dst()});
     EXPECT_EQ(again.out.find("moved 3"), std::string::npos) << again.out;
     EXPECT_NE(again.out.find("deleted 0, moved to backup 0,"), std::string::npos) << again.out;
 }
 
 TEST_F(MoveTest, WithoutDeleteNothingMoves) {
-    const RunResult run = RunMirror({"--itemize", Src(), Dst()});
+    const RunResult run = RunMirrorProgram({"--itemize", Src(), Dst()});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(("\n" + run.out).find("\nmove "), std::string::npos) << run.out;
     EXPECT_TRUE(HasLine(run.out, "copy pictures/a.jpg")) << run.out;
@@ -95,7 +95,7 @@ TEST_F(MoveTest, WithoutDeleteNothingMoves) {
 }
 
 TEST_F(MoveTest, ForcedRunMovesToo) {
-    const RunResult run = RunMirror({"--delete", "--force", "--itemize", Src(), Dst()});
+    const RunResult run = RunMirrorProgram({"--delete", "--force", "--itemize", Src(), Dst()});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_TRUE(HasLine(run.out, "move photos/ -> pictures/")) << run.out;
     EXPECT_EQ(Inode("pictures/a.jpg"), m_inodes["photos/a.jpg"]);

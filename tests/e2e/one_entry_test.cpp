@@ -68,7 +68,7 @@ TEST(OneEntryTest, ImmutableDestinationEntriesArePassedOverAndNamed) {
         if (row.backup) args.push_back("--backup-dir=" + tree.Path("bak"));
         args.push_back(tree.Path("src"));
         args.push_back(tree.Path("dst"));
-        const RunResult run = RunMirror(args);
+        const RunResult run = RunMirrorProgram(args);
         SetImmutable(tree.Path("dst/b"), false);
         SetImmutable(tree.Path("dst/extra"), false);
 
@@ -148,7 +148,7 @@ TEST(OneEntryTest, PathsBeyondTheSystemLimitAreMirroredWhole) {
     }
     close(folder);
 
-    const RunResult run = RunMirror({"--quiet", tree.Path("src"), tree.Path("dst")});
+    const RunResult run = RunMirrorProgram({"--quiet", tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(run.LastOutLine(), "checked " + std::to_string(files) + ", to copy " + std::to_string(files) +
                                      ", copied " + std::to_string(files));

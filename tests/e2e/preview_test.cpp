@@ -116,11 +116,11 @@ protected:
     RunResult Mirror(std::vector<std::string> args) {
         args.push_back(m_tree.Path("src"));
         args.push_back(m_tree.Path("dst"));
-        return RunMirror(args, m_options);
+        return RunMirrorProgram(args, m_options);
     }
 
     TempTree m_tree;
-    RunOptions m_options;
+    ProcessOptions m_options;
     std::string m_strLeftover;
 };
 
@@ -169,7 +169,7 @@ TEST_F(PreviewTest, PreviewListsWhatTheRunThenDoesAndWritesNothing) {
 TEST(PreviewMissingDestination, IsPlannedButNotMade) {
     TempTree tree;
     tree.WriteFile("src/a/file", "x");
-    RunResult preview = RunMirror({"-n", tree.Path("src"), tree.Path("dst")});
+    RunResult preview = RunMirrorProgram({"-n", tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(preview.exitCode, 0) << preview.Describe();
     EXPECT_EQ(ActionLines(preview.out),
               (std::vector<std::string>{"mkdir ./", "mkdir a/", "copy a/file"}));
@@ -184,15 +184,15 @@ TEST(PreviewNothingToDo, PurgeRunStillSetsAFolderTime) {
     tree.WriteFile("src/a/file", "x");
     tree.SetTimes("src/a", 1'200'000'000);
     tree.MakeDir("dst");
-    ASSERT_EQ(RunMirror({"--delete", tree.Path("src"), tree.Path("dst")}).exitCode, 0);
+    ASSERT_EQ(RunMirrorProgram({"--delete", tree.Path("src"), tree.Path("dst")}).exitCode, 0);
     ASSERT_EQ(test::Lstat(tree.Path("dst/a")).st_mtim.tv_sec, 1'200'000'000);
 
-    RunResult idle = RunMirror({"--delete", "--itemize", tree.Path("src"), tree.Path("dst")});
+    RunResult idle = RunMirrorProgram({"--delete", "--itemize", tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(idle.exitCode, 0) << idle.Describe();
     EXPECT_EQ(idle.out, "checked 1, to copy 0, copied 0\n");
 
     tree.SetTimes("dst/a", 1'300'000'000);
-    RunResult run = RunMirror({"--delete", tree.Path("src"), tree.Path("dst")});
+    RunResult run = RunMirrorProgram({"--delete", tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(test::Lstat(tree.Path("dst/a")).st_mtim.tv_sec, 1'200'000'000);
 }
@@ -201,7 +201,7 @@ TEST(PreviewNames, ControlBytesAreEscaped) {
     TempTree tree;
     tree.WriteFile("src/line\nbreak", "x");
     tree.MakeDir("dst");
-    RunResult preview = RunMirror({"-n", tree.Path("src"), tree.Path("dst")});
+    RunResult preview = RunMirrorProgram({"-n", tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(preview.exitCode, 0) << preview.Describe();
     EXPECT_EQ(ActionLines(preview.out), (std::vector<std::string>{"copy line\\x0Abreak"}));
 }

@@ -23,12 +23,12 @@ protected:
         m_tree.MakeDir("dst");
     }
     RunResult Mirror(std::vector<std::string> args, bool terminal,
-                     unsigned short columns = 120, RunOptions options = {}) {
+                     unsigned short columns = 120, ProcessOptions options = {}) {
         options.terminal = terminal;
         options.terminalColumns = columns;
         args.push_back(m_tree.Path("src"));
         args.push_back(m_tree.Path("dst"));
-        return RunMirror(args, options);
+        return RunMirrorProgram(args, options);
     }
     TempTree m_tree;
 };
@@ -76,7 +76,7 @@ TEST_P(ProgressWidthTest, LineIsRedrawnInPlaceAndFitsTheTerminal) {
     std::string name;
     for (int i = 0; i < 12; ++i) name += "\xE5\xA4\xA7\xE3\x81\x8D\xE3\x81\xAA";  // 大きな
     m_tree.WriteAllocatedFile("src/" + name, 4ull << 30);
-    RunOptions options;
+    ProcessOptions options;
     bool sent = false;
     options.onTick = [&](pid_t pid, const std::string& err) {
         std::size_t draws = 0;

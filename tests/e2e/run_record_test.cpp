@@ -45,13 +45,13 @@ protected:
     std::string Json(const std::string& stem) const { return m_tree.ReadFile("state/tessik/runs/" + stem + ".jsonl"); }
     // Runs the program with the tree's state folder; as user 65534 when
     // `asNobody`, the whole tree then given to that user first.
-    RunResult Mirror(std::vector<std::string> args, bool asNobody = false, RunOptions options = {}) {
+    RunResult Mirror(std::vector<std::string> args, bool asNobody = false, ProcessOptions options = {}) {
         options.stateHome = m_tree.Path("state");
         if (asNobody) {
             options.uid = kNobody;
             options.gid = kNobody;
         }
-        return RunMirror(args, options);
+        return RunMirrorProgram(args, options);
     }
     // Gives the tree to user 65534; empty when the program can run as it.
     std::string GiveTreeToNobody() {
@@ -148,7 +148,7 @@ TEST_F(RunRecordTest, AKilledRunsRecordHoldsWhatItDidAndSaysItIsNotFinished) {
     }
     // The run asks about the file it cannot read and waits for the answer:
     // it is killed there, with whatever it had done.
-    RunOptions options;
+    ProcessOptions options;
     options.terminal = true;
     bool killed = false;
     options.onTick = [&](pid_t pid, const std::string& err) {

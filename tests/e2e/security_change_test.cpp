@@ -74,7 +74,7 @@ protected:
     }
 
     RunResult Mirror() {
-        return RunMirror({"--security", "--itemize", m_tree.Path("src"), m_tree.Path("dst")});
+        return RunMirrorProgram({"--security", "--itemize", m_tree.Path("src"), m_tree.Path("dst")});
     }
 
     TempTree m_tree;
@@ -98,7 +98,7 @@ TEST_P(SecurityChangeTest, IsCarriedToAnUpToDateMirrorOnceAndNamed) {
     ASSERT_EQ(after.st_mode & 0777, before.st_mode & 0777) << "the change must leave the permission bits alone";
 
     const RunResult preview =
-        RunMirror({"--dry-run", "--security", m_tree.Path("src"), m_tree.Path("dst")});
+        RunMirrorProgram({"--dry-run", "--security", m_tree.Path("src"), m_tree.Path("dst")});
     EXPECT_EQ(preview.exitCode, 0) << preview.Describe();
     EXPECT_EQ(ActionLines(preview), "attrs " + std::string(change.entry) + "\n") << preview.Describe();
 

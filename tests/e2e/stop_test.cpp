@@ -56,7 +56,7 @@ TEST_P(StopSignalTest, SignalInTheMiddleOfALargeFileRemovesIt) {
     tree.MakeDir("dst");
 
     bool sent = false;
-    RunOptions options;
+    ProcessOptions options;
     options.timeoutSeconds = 120;
     options.onTick = [&](pid_t pid, const std::string&) {
         // The copy is written under a temporary name beside its real one.
@@ -65,7 +65,7 @@ TEST_P(StopSignalTest, SignalInTheMiddleOfALargeFileRemovesIt) {
             sent = true;
         }
     };
-    RunResult run = RunMirror({"--quiet", tree.Path("src"), tree.Path("dst")}, options);
+    RunResult run = RunMirrorProgram({"--quiet", tree.Path("src"), tree.Path("dst")}, options);
     ASSERT_TRUE(sent) << "the copy never began: " << run.Describe();
     EXPECT_FALSE(run.timedOut) << run.Describe();
     EXPECT_EQ(run.exitCode, 3) << run.Describe();
@@ -109,7 +109,7 @@ TEST_P(RepeatedSignalTest, RequestsInQuickSuccessionAreOneOrderlyStop) {
     tree.WriteFile("dst/huge", "the old copy, never lost");
 
     bool sent = false;
-    RunOptions options;
+    ProcessOptions options;
     options.timeoutSeconds = 120;
     options.onTick = [&](pid_t pid, const std::string&) {
         // Well into the copy, so that the stop has a file cut short to remove.
@@ -123,7 +123,7 @@ TEST_P(RepeatedSignalTest, RequestsInQuickSuccessionAreOneOrderlyStop) {
         }
         sent = true;
     };
-    RunResult run = RunMirror({"--quiet", "--jobs=1", tree.Path("src"), tree.Path("dst")}, options);
+    RunResult run = RunMirrorProgram({"--quiet", "--jobs=1", tree.Path("src"), tree.Path("dst")}, options);
     ASSERT_TRUE(sent) << "the copy never began: " << run.Describe();
     EXPECT_EQ(run.termSignal, 0) << "killed before its end report: " << run.Describe();
     EXPECT_EQ(run.exitCode, 3) << run.Describe();
@@ -149,7 +149,7 @@ TEST(InterruptAgainTest, SecondInterruptAfterTheStopIsShownQuitsAtOnce) {
     tree.MakeDir("dst");
 
     int sent = 0;
-    RunOptions options;
+    ProcessOptions options;
     options.timeoutSeconds = 120;
     options.onTick = [&](pid_t pid, const std::string& err) {
         if (sent == 0 && TemporaryBytes(tree.Path("dst")) > 0) {
@@ -160,7 +160,7 @@ TEST(InterruptAgainTest, SecondInterruptAfterTheStopIsShownQuitsAtOnce) {
             sent = 2;
         }
     };
-    RunResult run = RunMirror({tree.Path("src"), tree.Path("dst")}, options);
+    RunResult run = RunMirrorProgram({tree.Path("src"), tree.Path("dst")}, options);
     // The copy may stop in the moment between the two; then there is no
     // second interrupt to quit by.
     if (sent < 2) GTEST_SKIP() << "the run ended before the second interrupt: " << run.Describe();
@@ -173,9 +173,9 @@ TEST(EarlySignalTest, SignalPendingAtTheStartStopsTheRunInOrder) {
     TempTree tree;
     tree.WriteFile("src/a.txt", "a");
     tree.MakeDir("dst");
-    RunOptions options;
+    ProcessOptions options;
     options.pendingSignal = SIGTERM;
-    RunResult run = RunMirror({"--quiet", tree.Path("src"), tree.Path("dst")}, options);
+    RunResult run = RunMirrorProgram({"--quiet", tree.Path("src"), tree.Path("dst")}, options);
     EXPECT_EQ(run.termSignal, 0) << run.Describe();
     EXPECT_EQ(run.exitCode, 3) << run.Describe();
     EXPECT_NE(run.err.find("stopped by signal 15"), std::string::npos) << run.Describe();
@@ -188,7 +188,7 @@ TEST(IgnoredSignalTest, HangUpIgnoredAtTheStartStaysIgnored) {
     tree.WriteAllocatedFile("src/huge", kLargeSize);
     tree.MakeDir("dst");
     bool sent = false;
-    RunOptions options;
+    ProcessOptions options;
     options.timeoutSeconds = 120;
     options.ignoreHangUp = true;
     options.onTick = [&](pid_t pid, const std::string&) {
@@ -197,7 +197,7 @@ TEST(IgnoredSignalTest, HangUpIgnoredAtTheStartStaysIgnored) {
             sent = true;
         }
     };
-    RunResult run = RunMirror({"--quiet", tree.Path("src"), tree.Path("dst")}, options);
+    RunResult run = RunMirrorProgram({"--quiet", tree.Path("src"), tree.Path("dst")}, options);
     ASSERT_TRUE(sent) << "the copy never began: " << run.Describe();
     EXPECT_EQ(run.exitCode, 0) << run.Describe();
     struct stat st {};

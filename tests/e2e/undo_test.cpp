@@ -138,7 +138,7 @@ TEST_P(UndoRestoresTest, TheDestinationComesBackAsItWas) {
     const std::string backup = tree.Path(GetParam().backup);
     const auto before = Restorable(tree.Path("dst"), GetParam().inside);
 
-    const RunResult run = RunMirror({"--delete", "--force", "--jobs=4", "--backup-dir=" + backup, tree.Path("src"),
+    const RunResult run = RunMirrorProgram({"--delete", "--force", "--jobs=4", "--backup-dir=" + backup, tree.Path("src"),
                                      tree.Path("dst")});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     ASSERT_TRUE(MirrorDifferences(tree.Path("src"), tree.Path("dst")).empty() || *GetParam().inside != '\0');
@@ -146,7 +146,7 @@ TEST_P(UndoRestoresTest, TheDestinationComesBackAsItWas) {
 
     std::vector<std::string> args = {"--undo", tree.Path("dst")};
     if (GetParam().nameBackup) args.insert(args.begin(), "--backup-dir=" + backup);
-    const RunResult undo = RunMirror(args);
+    const RunResult undo = RunMirrorProgram(args);
     ASSERT_EQ(undo.exitCode, 0) << undo.Describe();
     EXPECT_NE(undo.out.find("restore gone.txt <- gone.txt"), std::string::npos) << undo.Describe();
     EXPECT_NE(undo.out.find("remove new.txt"), std::string::npos) << undo.Describe();
@@ -169,7 +169,7 @@ class UndoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MakeMixedTree(m_tree);
-        const RunResult run = RunMirror({"--delete", "--force", "--backup-dir=" + Backup(), m_tree.Path("src"), Dest()});
+        const RunResult run = RunMirrorProgram({"--delete", "--force", "--backup-dir=" + Backup(), m_tree.Path("src"), Dest()});
         ASSERT_EQ(run.exitCode, 0) << run.Describe();
     }
     std::string Backup() const { return m_tree.Path("bak"); }
@@ -178,7 +178,7 @@ protected:
         std::vector<std::string> args = {"--backup-dir=" + Backup(), "--undo"};
         args.insert(args.end(), more.begin(), more.end());
         args.push_back(Dest());
-        return RunMirror(args);
+        return RunMirrorProgram(args);
     }
     TempTree m_tree;
 };
@@ -296,20 +296,20 @@ TEST(UndoUsageTest, NoJournalNoUndo) {
     TempTree tree;
     tree.WriteFile("src/a", "a");
     // A run without a backup folder keeps no journal: nothing to undo.
-    ASSERT_EQ(RunMirror({tree.Path("src"), tree.Path("dst")}).exitCode, 0);
+    ASSERT_EQ(RunMirrorProgram({tree.Path("src"), tree.Path("dst")}).exitCode, 0);
     tree.MakeDir("bak");
     const auto dest = SnapshotTree(tree.Path("dst"));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--undo", tree.Path("dst")},
           std::vector<std::string>{"--backup-dir=" + tree.Path("bak"), "--undo", tree.Path("dst")},
           std::vector<std::string>{"--undo", tree.Path("missing")}}) {
-        const RunResult undo = RunMirror(args);
+        const RunResult undo = RunMirrorProgram(args);
         EXPECT_EQ(undo.exitCode, 2) << undo.Describe();
         EXPECT_NE(undo.err.find("nothing to undo"), std::string::npos) << undo.Describe();
     }
     EXPECT_TRUE(Differences(dest, SnapshotTree(tree.Path("dst"))).empty());
     EXPECT_FALSE(tree.Exists("missing"));
-    const RunResult twoFolders = RunMirror({"--undo", tree.Path("src"), tree.Path("dst")});
+    const RunResult twoFolders = RunMirrorProgram({"--undo", tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(twoFolders.exitCode, 2) << twoFolders.Describe();
     EXPECT_NE(twoFolders.err.find("--undo takes one DESTINATION folder"), std::string::npos);
 }
@@ -323,7 +323,7 @@ TEST(UndoMovesTest, AMoveOnlyRunIsUndone) {
     tree.WriteFile("src/photos/raw/c.nef", std::string(60000, 'c'));
     tree.WriteFile("src/docs/report.pdf", "report");
     tree.WriteFile("src/docs/keep.txt", "keep");
-    ASSERT_EQ(RunMirror({"--quiet", "--delete", tree.Path("src"), tree.Path("dst")}).exitCode, 0);
+    ASSERT_EQ(RunMirrorProgram({"--quiet", "--delete", tree.Path("src"), tree.Path("dst")}).exitCode, 0);
     ASSERT_EQ(::rename(tree.Path("src/photos").c_str(), tree.Path("src/pictures").c_str()), 0);
     tree.MakeDir("src/archive/2024");
     ASSERT_EQ(::rename(tree.Path("src/docs/report.pdf").c_str(), tree.Path("src/archive/2024/report.pdf").c_str()), 0);
@@ -331,11 +331,11 @@ TEST(UndoMovesTest, AMoveOnlyRunIsUndone) {
 
     const std::string backup = tree.Path("bak");
     const RunResult run =
-        RunMirror({"--delete", "--itemize", "--backup-dir=" + backup, tree.Path("src"), tree.Path("dst")});
+        RunMirrorProgram({"--delete", "--itemize", "--backup-dir=" + backup, tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     if (run.out.find("move photos/ -> pictures/") == std::string::npos)
         GTEST_SKIP() << "this run makes no moves: " << run.Describe();
-    const RunResult undo = RunMirror({"--undo", tree.Path("dst")});
+    const RunResult undo = RunMirrorProgram({"--undo", tree.Path("dst")});
     ASSERT_EQ(undo.exitCode, 0) << undo.Describe();
     EXPECT_NE(undo.out.find("move back photos/ <- pictures\n"), std::string::npos) << undo.Describe();
     EXPECT_NE(undo.out.find("move back docs/report.pdf <- archive/2024/report.pdf\n"), std::string::npos)
@@ -360,28 +360,28 @@ TEST(UndoKillTest, AKilledUndoIsFinishedByTheNextOne) {
     }
     const auto before = Restorable(tree.Path("dst"));
     const std::string backup = tree.Path("bak");
-    ASSERT_EQ(RunMirror({"--delete", "--force", "--backup-dir=" + backup, tree.Path("src"), tree.Path("dst")}).exitCode,
+    ASSERT_EQ(RunMirrorProgram({"--delete", "--force", "--backup-dir=" + backup, tree.Path("src"), tree.Path("dst")}).exitCode,
               0);
     const std::vector<std::string> journals = Journals(backup);
     ASSERT_EQ(journals.size(), 1u);
     const std::string progress = backup + "/" + journals[0] + ".undo-1";
 
     // Killed once the undo has noted some of its steps.
-    RunOptions killing;
+    ProcessOptions killing;
     bool killed = false;
     killing.onTick = [&](pid_t pid, const std::string&) {
         struct stat st {};
         if (!killed && ::lstat(progress.c_str(), &st) == 0 && st.st_size > 2000) killed = ::kill(pid, SIGKILL) == 0;
     };
-    const RunResult first = RunMirror({"--backup-dir=" + backup, "--undo", tree.Path("dst")}, killing);
+    const RunResult first = RunMirrorProgram({"--backup-dir=" + backup, "--undo", tree.Path("dst")}, killing);
     if (!killed) GTEST_SKIP() << "the undo ended before it could be killed: " << first.Describe();
     ASSERT_EQ(first.termSignal, SIGKILL) << first.Describe();
 
-    const RunResult second = RunMirror({"--backup-dir=" + backup, "--undo", tree.Path("dst")});
+    const RunResult second = RunMirrorProgram({"--backup-dir=" + backup, "--undo", tree.Path("dst")});
     ASSERT_EQ(second.exitCode, 0) << second.Describe();
     const std::vector<std::string> wrong = Differences(before, Restorable(tree.Path("dst")));
     EXPECT_TRUE(wrong.empty()) << JoinLines(wrong);
-    const RunResult third = RunMirror({"--backup-dir=" + backup, "--undo", tree.Path("dst")});
+    const RunResult third = RunMirrorProgram({"--backup-dir=" + backup, "--undo", tree.Path("dst")});
     EXPECT_EQ(third.exitCode, 2) << third.Describe();
 }
 

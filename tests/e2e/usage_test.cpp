@@ -12,12 +12,12 @@ namespace {
 using test::TempTree;
 
 TEST(UsageTest, HelpAndVersion) {
-    RunResult help = RunMirror({"--help"});
+    RunResult help = RunMirrorProgram({"--help"});
     EXPECT_EQ(help.exitCode, 0) << help.Describe();
     EXPECT_NE(help.out.find("Usage: tessik-mirror [OPTIONS] SOURCE DESTINATION"), std::string::npos);
     EXPECT_NE(help.out.find("--on-error=MODE"), std::string::npos);
 
-    RunResult version = RunMirror({"--version"});
+    RunResult version = RunMirrorProgram({"--version"});
     EXPECT_EQ(version.exitCode, 0) << version.Describe();
     EXPECT_EQ(version.out, "tessik-mirror 1.0.0.1\n");
 }
@@ -56,7 +56,7 @@ TEST_P(BadUsageTest, RefusedWithStatus2AndNothingWritten) {
         }
         else args.push_back(arg);
     }
-    RunResult run = RunMirror(args);
+    RunResult run = RunMirrorProgram(args);
     EXPECT_EQ(run.exitCode, 2) << run.Describe();
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.Describe();
     EXPECT_EQ(run.out, "") << "no counter line when no run took place";
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UsageTest, MissingSourceWithNameThatIsNotUtf8) {
     TempTree tree;
     tree.MakeDir("dst");
-    RunResult run = RunMirror({tree.Path("gone-\xFF\xFE"), tree.Path("dst")});
+    RunResult run = RunMirrorProgram({tree.Path("gone-\xFF\xFE"), tree.Path("dst")});
     EXPECT_EQ(run.exitCode, 2) << run.Describe();
     EXPECT_NE(run.err.find("gone-\xFF\xFE does not exist"), std::string::npos) << run.Describe();
 }
@@ -117,7 +117,7 @@ TEST_P(OverlapTest, RefusedBeforeAnythingIsWritten) {
     tree.MakeLink("top", "link-to-top");
     const auto before = SnapshotTree(tree.Root());
 
-    RunResult run = RunMirror({"--delete", tree.Path(GetParam().source), tree.Path(GetParam().dest)});
+    RunResult run = RunMirrorProgram({"--delete", tree.Path(GetParam().source), tree.Path(GetParam().dest)});
     EXPECT_EQ(run.exitCode, 2) << run.Describe();
     EXPECT_FALSE(run.err.empty());
     EXPECT_EQ(run.out, "");

@@ -49,13 +49,13 @@ TEST(VanishingSourceTest, ASourceRenamedAwayDuringThePlanDeletesNothing) {
         SCOPED_TRACE("taken away after tick " + std::to_string(at));
         int ticks = 0;
         bool gone = false;
-        RunOptions options;
+        ProcessOptions options;
         options.onTick = [&](pid_t, const std::string&) {
             if (gone || ++ticks < at) return;
             gone = ::rename(tree.Path("src").c_str(), tree.Path("away").c_str()) == 0 &&
                    ::mkdir(tree.Path("src").c_str(), 0755) == 0;
         };
-        const RunResult result = RunMirror({"--delete", tree.Path("src"), tree.Path("dst")}, options);
+        const RunResult result = RunMirrorProgram({"--delete", tree.Path("src"), tree.Path("dst")}, options);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(FilesLeft(tree), kFiles) << result.Describe();
         if (gone) {
@@ -77,12 +77,12 @@ TEST(VanishingSourceTest, ASourceUnmountedDuringThePlanDeletesNothing) {
         SCOPED_TRACE("unmounted after tick " + std::to_string(at));
         int ticks = 0;
         bool gone = false;
-        RunOptions options;
+        ProcessOptions options;
         options.onTick = [&](pid_t, const std::string&) {
             if (gone || ++ticks < at) return;
             gone = ::umount2(tree.Path("src").c_str(), MNT_DETACH) == 0;
         };
-        const RunResult result = RunMirror({"--delete", tree.Path("src"), tree.Path("dst")}, options);
+        const RunResult result = RunMirrorProgram({"--delete", tree.Path("src"), tree.Path("dst")}, options);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(FilesLeft(tree), kFiles) << result.Describe();
         if (!gone) (void)::umount2(tree.Path("src").c_str(), MNT_DETACH);

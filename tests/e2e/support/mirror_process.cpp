@@ -40,7 +40,7 @@ struct Pipe {
 };
 
 // In the child, after fork: only async-signal-safe calls until exec.
-[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const RunOptions& options,
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const ProcessOptions& options,
                             int in, int out, int err, int ttySlave, bool searchPath, char** envp) {
     setsid();  // no controlling terminal unless we give it one below
     if (ttySlave >= 0) ioctl(ttySlave, TIOCSCTTY, 0);
@@ -78,7 +78,7 @@ struct Pipe {
 }
 
 // The environment of the child: this one, with XDG_STATE_HOME set.
-std::vector<std::string> ChildEnvironment(const RunOptions& options) {
+std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::strncmp(*e, "XDG_STATE_HOME=", 15) != 0) env.emplace_back(*e);
@@ -86,7 +86,7 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
     return env;
 }
 
-RunResult Run(const std::vector<std::string>& argv, const RunOptions& options, bool searchPath) {
+RunResult Run(const std::vector<std::string>& argv, const ProcessOptions& options, bool searchPath) {
     Pipe outPipe, errPipe, inPipe;
     int master = -1, slave = -1;
     if (options.terminal) {
@@ -271,14 +271,14 @@ std::string RunResult::LastOutLine() const {
     return newline == std::string::npos ? text : text.substr(newline + 1);
 }
 
-RunResult RunMirror(const std::vector<std::string>& args, const RunOptions& options) {
+RunResult RunMirrorProgram(const std::vector<std::string>& args, const ProcessOptions& options) {
     std::vector<std::string> argv{options.uid ? MirrorCopyForOtherUsers() : std::string(MirrorPath())};
     argv.insert(argv.end(), args.begin(), args.end());
     return Run(argv, options, false);
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv, int timeoutSeconds) {
-    RunOptions options;
+    ProcessOptions options;
     options.timeoutSeconds = timeoutSeconds;
     return Run(argv, options, true);
 }

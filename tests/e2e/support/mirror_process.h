@@ -11,7 +11,7 @@
 
 namespace tessik::e2e {
 
-struct RunOptions {
+struct ProcessOptions {
     // Standard input: this text through a pipe (closed after it), or
     // /dev/null when unset.
     std::optional<std::string> stdinText;
@@ -61,7 +61,7 @@ const char* MirrorPath();
 // XDG_STATE_HOME unless a test gives its own.
 const std::string& DefaultStateHome();
 
-// Runs with RunOptions::uid use a copy of the program in a fresh folder of
+// Runs with ProcessOptions::uid use a copy of the program in a fresh folder of
 // the temporary area (TMPDIR, else /tmp) that every user may enter: the
 // built program can lie under a folder that user cannot (a clone under
 // /root, mode 0700). Made on first use, removed when the tests end.
@@ -71,7 +71,7 @@ const std::string& MirrorCopyForOtherUsers();
 // `folder`; otherwise why not, ready for a skip message.
 std::string WhyUserCannotRun(uid_t uid, gid_t gid, const std::string& folder);
 
-RunResult RunMirror(const std::vector<std::string>& args, const RunOptions& options = {});
+RunResult RunMirrorProgram(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
 // Runs any program (rsync, mount) the same way; `argv[0]` is looked up in PATH.
 RunResult RunProgram(const std::vector<std::string>& argv, int timeoutSeconds = 60);

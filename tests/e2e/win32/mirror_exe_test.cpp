@@ -39,7 +39,7 @@ TEST(MirrorExe, MixedTreeSecondRunAndPurge) {
     TempTree tree;
     BuildMixedTree(tree);
     // The source with backslashes, the destination with slashes.
-    const auto first = RunMirror({tree.Path("src"), Slashed(tree.Path("dst"))});
+    const auto first = RunMirrorProgram({tree.Path("src"), Slashed(tree.Path("dst"))});
     ASSERT_EQ(first.exitCode, 0) << first.Describe();
     EXPECT_EQ(first.LastOutLine(), "checked 6, to copy 6, copied 6") << first.Describe();
     for (const std::string name : {"empty", "a/b/c/deep.txt", "nine", "readonly", "hidden"})
@@ -48,13 +48,13 @@ TEST(MirrorExe, MixedTreeSecondRunAndPurge) {
     EXPECT_EQ(test::AttributeWordOf(tree.Path("dst/hidden")) & 0x3F, 0x22u);
     EXPECT_NE(test::AttributeWordOf(tree.Path("dst/readonly")) & 0x01, 0u);
 
-    const auto second = RunMirror({Slashed(tree.Path("src")), tree.Path("dst")});
+    const auto second = RunMirrorProgram({Slashed(tree.Path("src")), tree.Path("dst")});
     ASSERT_EQ(second.exitCode, 0) << second.Describe();
     EXPECT_EQ(second.LastOutLine(), "checked 6, to copy 0, copied 0") << second.Describe();
 
     tree.WriteFile("dst/extra", "only here");
     tree.WriteFile("dst/gone/deeper/x", "only here", 0444);
-    const auto purge = RunMirror({"--delete", tree.Path("src"), tree.Path("dst")});
+    const auto purge = RunMirrorProgram({"--delete", tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(purge.exitCode, 0) << purge.Describe();
     EXPECT_FALSE(tree.Exists("dst/extra"));
     EXPECT_FALSE(tree.Exists("dst/gone"));
@@ -64,10 +64,10 @@ TEST(MirrorExe, MixedTreeSecondRunAndPurge) {
 TEST(MirrorExe, SecurityTravelsWithoutAQuestion) {
     TempTree tree;
     tree.WriteFile("src/sub/file", "x");
-    const auto first = RunMirror({"--security", "--on-error=stop", tree.Path("src"), tree.Path("dst")});
+    const auto first = RunMirrorProgram({"--security", "--on-error=stop", tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(first.exitCode, 0) << first.Describe();
     EXPECT_EQ(tree.ReadFile("dst/sub/file"), "x");
-    const auto second = RunMirror({"--security", tree.Path("src"), tree.Path("dst")});
+    const auto second = RunMirrorProgram({"--security", tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(second.LastOutLine(), "checked 1, to copy 0, copied 0") << second.Describe();
 }
 
@@ -80,7 +80,7 @@ TEST(MirrorExe, QuestionsAreAnsweredFromAPipe) {
     test::ExclusiveOpen hold(tree.Path("src/a-locked"));
     WinRunOptions options;
     options.stdinText = "r\ni\n";
-    const auto result = RunMirror({"--on-error=ask", "--jobs=1", tree.Path("src"), tree.Path("dst")}, options);
+    const auto result = RunMirrorProgram({"--on-error=ask", "--jobs=1", tree.Path("src"), tree.Path("dst")}, options);
     EXPECT_EQ(result.exitCode, 1) << result.Describe();
     EXPECT_NE(result.err.find("Can't Read Open File " + tree.Path("src/a-locked")), std::string::npos)
         << result.Describe();
@@ -96,7 +96,7 @@ TEST(MirrorExe, QuestionsAreAnsweredFromAPipe) {
 TEST(MirrorExe, MessagesNameNonAnsiPathsInUtf8) {
     TempTree tree;
     const std::string missing = tree.Path(std::string(kJapanese) + "-missing");
-    const auto result = RunMirror({missing, tree.Path("dst")});
+    const auto result = RunMirrorProgram({missing, tree.Path("dst")});
     EXPECT_EQ(result.exitCode, 2) << result.Describe();
     EXPECT_NE(result.err.find(missing), std::string::npos) << result.Describe();
     EXPECT_FALSE(tree.Exists("dst"));
@@ -107,7 +107,7 @@ TEST(MirrorExe, ReservedNamesArePassedOver) {
     tree.WriteFile("src/aux", "not a device");
     tree.WriteFile("src/nul", "not a device");
     tree.WriteFile("src/aux.txt", "an ordinary name");
-    const auto result = RunMirror({tree.Path("src"), tree.Path("dst")});
+    const auto result = RunMirrorProgram({tree.Path("src"), tree.Path("dst")});
     ASSERT_EQ(result.exitCode, 0) << result.Describe();
     EXPECT_FALSE(tree.Exists("dst/aux"));
     EXPECT_FALSE(tree.Exists("dst/nul"));
@@ -120,7 +120,7 @@ TEST(MirrorExe, JunctionInTheSourceIsNamedAndExitIsOne) {
     std::string why;
     if (!test::MakeJunction(tree.Path("src"), tree.Path("src/loop"), why))
         GTEST_SKIP() << "no junction can be made here: " << why;
-    const auto result = RunMirror({tree.Path("src"), tree.Path("dst")});
+    const auto result = RunMirrorProgram({tree.Path("src"), tree.Path("dst")});
     EXPECT_EQ(result.exitCode, 1) << result.Describe();
     EXPECT_NE(result.err.find(tree.Path("src/loop")), std::string::npos) << result.Describe();
     EXPECT_FALSE(tree.Exists("dst/loop"));
@@ -148,7 +148,7 @@ TEST(MirrorExe, CtrlBreakInALargeFileStopsWithoutAPartialFile) {
             return;
         }
     };
-    const auto result = RunMirror({tree.Path("src"), tree.Path("dst")}, options);
+    const auto result = RunMirrorProgram({tree.Path("src"), tree.Path("dst")}, options);
     if (!sent) GTEST_SKIP() << "the copy ended before a Ctrl-Break could be sent";
     if (!delivered && test::RunningUnderWine())
         GTEST_SKIP() << "Wine delivers no Ctrl-Break to the child: GenerateConsoleCtrlEvent fails there";
@@ -171,7 +171,7 @@ TEST(MirrorExe, UsageErrorsWriteNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto result = RunMirror(c.args);
+        const auto result = RunMirrorProgram(c.args);
         EXPECT_EQ(result.exitCode, 2) << result.Describe();
         EXPECT_FALSE(result.err.empty());
     }

@@ -94,7 +94,7 @@ std::string MirrorPath() {
     return Utf8FromWide(beside + L"\\cli\\tessik-mirror.exe");
 }
 
-WinRunResult RunMirror(const std::vector<std::string>& args, const WinRunOptions& options) {
+WinRunResult RunMirrorProgram(const std::vector<std::string>& args, const WinRunOptions& options) {
     // A Ctrl-Break reaches only processes of the sender's console: the child
     // shares one with this process (made here when there is none).
     if (options.ownGroup && ::GetConsoleWindow() == nullptr) {

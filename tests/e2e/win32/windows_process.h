@@ -33,7 +33,7 @@ struct WinRunResult {
 // The path of the built program, as the system names it.
 std::string MirrorPath();
 
-WinRunResult RunMirror(const std::vector<std::string>& args, const WinRunOptions& options = {});
+WinRunResult RunMirrorProgram(const std::vector<std::string>& args, const WinRunOptions& options = {});
 
 // Sends Ctrl-Break to the process group of a child started with ownGroup.
 bool SendCtrlBreak(unsigned long processId);
