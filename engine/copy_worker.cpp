@@ -14,12 +14,6 @@
 #include "platform/machine.h"
 
 namespace tessik {
-namespace {
-
-constexpr std::chrono::milliseconds kEmptyQueuePause{300};
-
-}  // namespace
-
 int Run::WorkerCount(int jobs, const std::string& dest) {
     if (jobs > 0) return std::min(jobs, kMaxWorkers);
     return AutomaticWorkerCount(dest);
@@ -97,6 +91,11 @@ void Run::CopyThreadProc() {
         {
             std::lock_guard lock(m_totalsLock);
             deletions = m_totals.EntriesToDelete();
+            // The destination's files the plan compared: every file checked
+            // that has a copy there, up to date or not (only the others
+            // became jobs).
+            m_totals.m_nDestFiles = std::max<std::int64_t>(
+                m_totals.m_nDestFiles, static_cast<std::int64_t>(m_nChecked) - m_totals.m_nFilesToCreate);
         }
         PlanPromise promise = m_planBuilder.Take(deletions);
         promise.m_moves = std::move(moves);
@@ -138,7 +137,8 @@ int Run::WorkerLoop(Worker& worker, bool& exhausted) {
                 exhausted = true;
                 break;
             }
-            m_jobs.WaitForJob(kEmptyQueuePause);
+            // The scan's end (EndScanning) and a stop wake it.
+            m_jobs.WaitForJob();
             continue;
         }
         if (m_bPlanOnly) {
@@ -270,7 +270,8 @@ void Run::WakeEveryWait() noexcept {
         std::lock_guard lock(m_parkLock);
     }
     m_parkWake.notify_all();
-    m_jobs.WakeWaiters();
+    // A scan waiting for room ends, and so does every worker's wait for a job.
+    m_jobs.Stop();
     m_scanPool.Wake();
 }
 

@@ -17,6 +17,8 @@ void CFolderCursor::SetRoot(const std::string& root, const CFolder* held) {
 
 void CFolderCursor::CloseAll() {
     m_chain.Clear();
+    m_held.clear();
+    m_root.Close();
     m_other.Close();
 }
 
@@ -41,24 +43,74 @@ bool CFolderCursor::Components(const std::string& path, std::vector<std::string>
     return true;
 }
 
+const CFolder* CFolderCursor::Root(std::string* failedPath) {
+    // A root removed since it was opened is looked for afresh; the chain
+    // below it goes with it.
+    if (m_root.IsOpen() && !m_root.IsRemoved()) return &m_root;
+    m_chain.Clear();
+    m_held.clear();
+    if (m_pHeld != nullptr ? !m_root.OpenSame(*m_pHeld) : !m_root.OpenRoot(m_strRoot)) {
+        if (failedPath != nullptr) *failedPath = m_strRoot;
+        return nullptr;
+    }
+    return &m_root;
+}
+
 const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedPath) {
     std::vector<std::string> names;
     if (!Components(path, names)) {
-        // Opened afresh every time: nothing ties it to the previous job.
+        // Outside the roots: opened afresh every time, nothing ties it to
+        // the previous job.
         if (!m_other.OpenRoot(path)) {
             if (failedPath != nullptr) *failedPath = path;
             return nullptr;
         }
         return &m_other;
     }
+    if (names.empty()) return Root(failedPath);
 
-    // Keep the levels that the new path shares with the open chain.
+    for (HeldFolder& held : m_held) {
+        if (held.names != names) continue;
+        // A folder removed since it was opened (and perhaps made again under
+        // its name) must not take the next files: they would vanish with it.
+        // It is looked for afresh.
+        if (!held.folder.IsRemoved()) {
+            held.lastUse = ++m_nUses;
+            return &held.folder;
+        }
+        held.folder.Close();
+        held.names.clear();
+        break;
+    }
+    const CFolder* root = Root(failedPath);
+    if (root == nullptr) return nullptr;
+    CFolder opened;
+    // Where the one call fails, the walk finds the level that failed (or,
+    // after a race, the folder after all).
+    if (!opened.OpenBeneath(*root, names)) return Walk(names, failedPath);
+
+    if (m_held.capacity() < kHeldFolders) m_held.reserve(kHeldFolders);  // no pointer handed out moves
+    HeldFolder* slot = nullptr;
+    for (HeldFolder& held : m_held)
+        if (held.names.empty()) slot = &held;
+    if (slot == nullptr && m_held.size() < kHeldFolders) slot = &m_held.emplace_back();
+    if (slot == nullptr) {
+        slot = &m_held.front();
+        for (HeldFolder& held : m_held)
+            if (held.lastUse < slot->lastUse) slot = &held;
+    }
+    slot->names = std::move(names);
+    slot->folder = std::move(opened);
+    slot->lastUse = ++m_nUses;
+    return &slot->folder;
+}
+
+const CFolder* CFolderCursor::Walk(const std::vector<std::string>& names, std::string* failedPath) {
+    // Keep the levels that the path shares with the open chain.
     std::size_t keep = 0;
     while (keep < names.size() && keep < m_chain.Depth() && m_chain.NameAt(keep + 1) == names[keep]) ++keep;
     if (m_chain.HasBase()) {
         m_chain.Truncate(keep);
-        // A folder removed since it was opened (and perhaps made again under
-        // its name) must not take the next files: they would vanish with it.
         // One check of the deepest folder kept serves: a folder with entries
         // cannot be removed, so its ancestors are still there too. One that
         // cannot be opened again is looked for afresh from the root.
@@ -68,14 +120,7 @@ const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedP
             keep = 0;
         }
     }
-    if (!m_chain.HasBase()) {
-        CFolder root;
-        if (m_pHeld != nullptr ? !root.OpenSame(*m_pHeld) : !root.OpenRoot(m_strRoot)) {
-            if (failedPath != nullptr) *failedPath = m_strRoot;
-            return nullptr;
-        }
-        m_chain.Own(std::move(root));
-    }
+    if (!m_chain.HasBase()) m_chain.Borrow(m_root);
     for (std::size_t i = keep; i < names.size(); ++i)
         if (m_chain.Descend(names[i], failedPath) == nullptr) return nullptr;
     return m_chain.Deepest(failedPath);
@@ -92,6 +137,12 @@ void CFolderCursor::CloseBelow(const std::string& path) {
     std::size_t keep = 0;
     while (keep < names.size() && keep < m_chain.Depth() && m_chain.NameAt(keep + 1) == names[keep]) ++keep;
     m_chain.Truncate(keep);
+    for (HeldFolder& held : m_held) {
+        if (held.names.size() > names.size() && std::equal(names.begin(), names.end(), held.names.begin())) {
+            held.folder.Close();
+            held.names.clear();
+        }
+    }
 }
 
 }  // namespace tessik

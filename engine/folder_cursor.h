@@ -1,19 +1,24 @@
 #pragma once
-// The copy thread's way to a folder of a tree: the folder handles from the
-// tree's root down to the folder of the last job, kept open, so that the next
-// job in the same folder or nearby opens at most the components that differ.
-// However deep the tree, only a bounded number of them stay open (a
-// CFolderChain): the rest are opened again from the nearest one held when a
-// job needs them, so depth costs time and never the run.
-// Every folder below the root is opened relative to its parent without
-// following a link, so a link swapped in for a folder anywhere on the way is
-// refused (FailureKind::FoundLink) rather than followed out of the tree.
+// A copy worker's way to the folders of a tree. The last few folders its
+// jobs worked in stay open, so jobs of one folder open it once however the
+// jobs of several folders come mixed in the queue (the scan threads list
+// folders side by side). A folder not held is opened below the root's handle
+// in one call where the system has one (CFolder::OpenBeneath), never
+// following a link and never leaving the tree; where that call fails, the
+// folder is walked to one level at a time from the handles of the folders
+// above it (a CFolderChain: however deep the tree, only a bounded number of
+// them stay open), which also names the level that failed. So a link
+// swapped in for a folder anywhere on the way is refused
+// (FailureKind::FoundLink) rather than followed out of the tree.
 //
-// A path that does not lie below the root (the root's own parent, or any path
-// when no root is set) is opened as a root of its own, links in it followed:
-// the user named it.
+// Outside the roots: a path that does not lie below the root (the root's
+// own parent, or any path when no root is set) is the one case opened by
+// its whole path, as a root of its own, links in it followed: the user
+// named it.
 //
 // Used by one thread at a time.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,13 +48,30 @@ public:
     void CloseBelow(const std::string& path);
     void CloseAll();
 
+    // The most folders held besides the root and the walk's chain.
+    static constexpr std::size_t kHeldFolders = 8;
+
 private:
     // The names of `path` below the root; false when `path` is not below it.
     bool Components(const std::string& path, std::vector<std::string>& names) const;
 
+    // The root's own handle, opened afresh when the last one was removed.
+    const CFolder* Root(std::string* failedPath);
+    // The walk of the chain to the folder of `names`, one level at a time.
+    const CFolder* Walk(const std::vector<std::string>& names, std::string* failedPath);
+
+    struct HeldFolder {
+        std::vector<std::string> names;  // below the root
+        CFolder folder;
+        std::uint64_t lastUse = 0;
+    };
+
     std::string m_strRoot;
     const CFolder* m_pHeld = nullptr;  // the run's handle on the root; null: opened by its path
+    CFolder m_root;        // the root, opened from m_pHeld or its path
     CFolderChain m_chain;  // based on the root when it is open, one level per component
+    std::vector<HeldFolder> m_held;  // at most kHeldFolders, the least recently used replaced
+    std::uint64_t m_nUses = 0;
     CFolder m_other;       // the last folder opened outside the root
 };
 

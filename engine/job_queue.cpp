@@ -5,22 +5,21 @@
 
 namespace tessik {
 
-JobQueue::JobQueue(std::function<bool()> stopped, std::size_t window)
-    : m_fnStopped(std::move(stopped)), m_nWindow(std::max<std::size_t>(window, 1)) {}
+JobQueue::JobQueue(std::size_t window) : m_nWindow(std::max<std::size_t>(window, 1)) {}
 
 bool JobQueue::AppendJob(const CopyJob& job) {
     {
         std::unique_lock lock(m_jobLock);
         if (m_bClosed) return false;
         if (m_jobs.size() >= m_nWindow) {
+            if (m_bStopped) return false;
             // Refilled from half, so the two threads meet once per half
             // window instead of once per job.
             const std::size_t lowWater = m_nWindow / 2;
             ++m_nProducersWaiting;
-            while (m_jobs.size() > lowWater && !m_bClosed && !Stopped())
-                m_roomMade.wait_for(lock, kStopPoll);
+            m_roomMade.wait(lock, [&] { return m_jobs.size() <= lowWater || m_bClosed || m_bStopped; });
             --m_nProducersWaiting;
-            if (m_bClosed || Stopped()) return false;
+            if (m_bClosed || m_bStopped) return false;
         }
         m_jobs.push_back(job);
         NoteSize();
@@ -50,10 +49,25 @@ void JobQueue::WaitForJob(std::chrono::milliseconds timeout) {
     m_appended.wait_for(lock, timeout, [this] { return !m_jobs.empty() || m_bWoken; });
 }
 
+void JobQueue::WaitForJob() {
+    std::unique_lock lock(m_jobLock);
+    m_appended.wait(lock, [this] { return !m_jobs.empty() || m_bWoken; });
+}
+
 void JobQueue::WakeWaiters() {
     {
         // Taken so the wake cannot fall between a waiter's test and its wait.
         std::lock_guard lock(m_jobLock);
+        m_bWoken = true;
+    }
+    m_appended.notify_all();
+    m_roomMade.notify_all();
+}
+
+void JobQueue::Stop() {
+    {
+        std::lock_guard lock(m_jobLock);
+        m_bStopped = true;
         m_bWoken = true;
     }
     m_appended.notify_all();
@@ -75,6 +89,7 @@ void JobQueue::Clear() {
     std::deque<CopyJob>().swap(m_jobs);
     m_bWoken = false;
     m_bClosed = false;
+    m_bStopped = false;
     NoteSize();
 }
 

@@ -5,14 +5,14 @@
 // The queue holds at most a window of jobs, so memory stays the same however
 // large the tree: a producer that finds the window full waits until the
 // consumer has taken it down to half (one wake per half window, not one per
-// job), until the run stops, or until the queue is closed.
+// job), until the run stops, or until the queue is closed. Every wait ends
+// at its event alone; none polls.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -54,12 +54,7 @@ public:
     // more than the copy thread can take while the scanner refills it.
     static constexpr std::size_t kDefaultWindow = 4096;
 
-    // `stopped`, when given, tells whether the run was asked to stop: a
-    // producer waiting for room gives up once it holds, even when nobody wakes
-    // it (a signal handler can only store a flag), within kStopPoll.
-    explicit JobQueue(std::function<bool()> stopped = {}, std::size_t window = kDefaultWindow);
-
-    static constexpr std::chrono::milliseconds kStopPoll{100};
+    explicit JobQueue(std::size_t window = kDefaultWindow);
 
     // Appends a copy of `job`, first waiting while the window is full. False,
     // with nothing appended, when the run stopped or the queue was closed
@@ -70,9 +65,16 @@ public:
     // Waits until a job is appended or `timeout` has passed, whichever comes
     // first; returns at once when a job is queued.
     void WaitForJob(std::chrono::milliseconds timeout);
+    // The same without a bound: until a job is appended or the waiters are
+    // woken (WakeWaiters, Close).
+    void WaitForJob();
     // Ends every wait for a job at once, so a waiter can see that no job will
-    // follow; a producer waiting for room looks at the stop flag again.
+    // follow; a producer waiting for room goes on waiting.
     void WakeWaiters();
+    // The run stops: a producer waiting for room returns false at once, and
+    // so does every later append that would wait, until Clear(); every wait
+    // for a job ends.
+    void Stop();
     // The consumer is gone: a producer waiting for room returns false at
     // once, and so does every later append, until Clear().
     void Close();
@@ -89,9 +91,6 @@ public:
     bool IsFull() const { return m_bFull.load(std::memory_order_relaxed); }
 
 private:
-    bool Stopped() const { return m_fnStopped && m_fnStopped(); }
-
-    const std::function<bool()> m_fnStopped;
     void NoteSize() { m_bFull.store(m_jobs.size() >= m_nWindow, std::memory_order_relaxed); }
 
     mutable std::mutex m_jobLock;     // guards every member below but m_bFull
@@ -102,6 +101,7 @@ private:
     int m_nProducersWaiting = 0;
     bool m_bWoken = false;
     bool m_bClosed = false;
+    bool m_bStopped = false;
     std::atomic<bool> m_bFull{false};  // written under m_jobLock
 };
 

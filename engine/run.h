@@ -353,7 +353,7 @@ private:
     void SetFileText(const std::string& text);
     void RecordUnreadableDir(const std::string& path, int error);
     void RecordSpecialFile(const std::string& path);
-    void PauseAfterStart() const;
+    void PauseAfterStart();
     // Adds `action` to the run's totals and tells the action log; `dest` is
     // the full destination path, made relative here.
     // RecordAction of a file copied (Copy or Update) by `worker`, whose
@@ -366,8 +366,10 @@ private:
     void PlanFolder(Worker& worker, const std::string& source, const std::string& dest);
     void PlanPurge(Worker& worker, const std::string& source, const std::string& dest);
     void PlanRemoval(Worker& worker, const std::string& dest);
-    void PlanDeleteTree(const std::string& path);
-    static std::int64_t CountTree(const std::string& folder);
+    // The plan of the deletion of the entry `name` of `parent`, with its tree.
+    void PlanDeleteTree(const CFolder& parent, const std::string& name);
+    // The entries below `folder`, all levels.
+    static std::int64_t CountTree(const CFolder& folder);
     void CountSourceRoot(Worker& worker, const std::string& source);
     void NoteUndecided();
     // True when `count` more entries may be deleted under the run's limit,
@@ -392,6 +394,10 @@ private:
     void CarryOutMoves();
     bool CarryOutMove(const CFolder& root, const MovePair& pair);
     bool SameContentForMove(const MovePair& pair, const CFolder& destFolder, const std::string& destName);
+    // A plan notes what the guard before mass overwrites weighs of the file
+    // it decided `step` for (overwrite_watch.cpp).
+    void WatchOverwrite(Worker& worker, FileStep step, const CFolder& sourceFolder, const std::string& name,
+                        const FileStatus& source, const DestLook& look, const std::string& dest);
     // Content checks (content_checks.cpp). The start-of-run values, and
     // their part of the report (under m_reportLock).
     void ResetContentChecks(const RunOptions& options);
@@ -529,7 +535,7 @@ private:
     // The destination folder that the run's lock made empty for it: the run
     // reports it as made when it gives it the source's attributes.
     bool MadeForRun(const std::string& dest) const { return m_bDestMade && dest == m_strDest; }
-    JobQueue m_jobs{[this] { return m_bStopped != 0; }};
+    JobQueue m_jobs;
     int m_nWorkers = 1;      // the worker threads started
     int m_nScanThreads = 1;  // the scan threads, the scan thread among them
     // An automatic count: m_nActiveWorkers of the m_nWorkers take jobs, as
@@ -627,6 +633,7 @@ private:
     std::shared_ptr<const CPathFilter> m_pFilter;  // from the run's options; may be null
     bool m_bDeleteExcluded = false;                // from the run's options
     std::int64_t m_nModifyWindow = 0;            // from the run's options
+    bool m_bTimeShiftOk = false;                 // from the run's options
     std::optional<VolumeCaps> m_givenCaps;       // from the run's options
     mutable std::mutex m_reportLock;                 // guards the seven members below
     std::vector<UnreadableDir> m_unreadableDirs;

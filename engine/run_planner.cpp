@@ -14,9 +14,14 @@
 namespace tessik {
 namespace {
 
-DestLook LookAt(const std::string& path) {
+// What stands at the destination path `dest`, looked at from its folder
+// through the worker's cursor, as the routine looks; `parent` is that folder
+// (null where it cannot be opened: nothing is there yet, as far as a plan
+// can tell) and `name` the entry's name in it.
+DestLook LookAt(Worker& worker, const std::string& dest, const CFolder*& parent, std::string& name) {
     DestLook look;
-    look.m_bFound = GetFileStatus(path, look.m_status);
+    parent = worker.Dest().OpenParent(dest, name);
+    look.m_bFound = parent != nullptr && GetFileStatus(*parent, name, look.m_status);
     return look;
 }
 
@@ -84,13 +89,19 @@ void Run::PlanFile(Worker& worker, const std::string& source, const std::string&
         return;
     }
     const std::uint64_t bytes = sourceStatus.m_kind == EntryKind::File ? sourceStatus.m_size : 0;
-    const DestLook look = LookAt(dest);
+    const CFolder* destFolder = nullptr;
+    std::string destName;
+    const DestLook look = LookAt(worker, dest, destFolder, destName);
     FileStep step = DecideFileStep(sourceStatus, look, m_likeness);
     if (look.m_bFound && ContentDecides(step, sourceStatus, look.m_status))
         step = PlannedContentStep(worker, step, *folder, name, dest);
+    WatchOverwrite(worker, step, *folder, name, sourceStatus, look, dest);
     switch (step) {
         case FileStep::UpToDate:
-            if (m_bCopySecurity != 0 && !SameSecurity(source, dest))
+            // Looked at again: the steps above may have moved the cursor.
+            destFolder = worker.Dest().OpenParent(dest, destName);
+            if (m_bCopySecurity != 0 && destFolder != nullptr &&
+                !SameSecurity(*folder, name, *destFolder, destName))
                 RecordAction(ActionKind::WriteStatus, dest, false, 0);
             break;
         case FileStep::WriteStatus: RecordAction(ActionKind::WriteStatus, dest, false, 0); break;
@@ -120,16 +131,18 @@ void Run::PlanFolder(Worker& worker, const std::string& source, const std::strin
         NoteUndecided();  // the run asks
         return;
     }
-    const DestLook look = LookAt(dest);
+    const CFolder* destParent = nullptr;
+    std::string destName;
+    const DestLook look = LookAt(worker, dest, destParent, destName);
     switch (DecideFolderStep(look)) {
         case FolderStep::Keep: {
             // Compared as the routine compares them; with security on, the
             // security copy may already bring the mode.
-            const std::optional<FileAttributes> now = GetFileAttributes(dest);
+            const std::optional<FileAttributes> now = GetFileAttributes(*destParent, destName);
             if (MadeForRun(dest)) {
                 RecordAction(ActionKind::MakeFolder, dest, true, 0);
             } else if ((now && *now != FolderAttributesFor(*sourceAttributes)) ||
-                       (m_bCopySecurity != 0 && !SameSecurity(source, dest))) {
+                       (m_bCopySecurity != 0 && !SameSecurity(*folder, name, *destParent, destName))) {
                 RecordAction(ActionKind::WriteStatus, dest, true, 0);
             }
             break;
@@ -189,15 +202,17 @@ void Run::PlanPurge(Worker& worker, const std::string& source, const std::string
 void Run::PlanRemoval(Worker& worker, const std::string& dest) {
     std::string name;
     const CFolder* parent = worker.Dest().OpenParent(dest, name);
-    if (parent != nullptr && HoldsBackupFolder(*parent, name)) return;  // the run refuses, and ends
+    if (parent == nullptr) return;  // nothing there to remove, or the run asks
+    if (HoldsBackupFolder(*parent, name)) return;  // the run refuses, and ends
     if (m_strBackupDir.empty()) {
-        PlanDeleteTree(dest);
+        PlanDeleteTree(*parent, name);
         return;
     }
     FileStatus status;
-    if (!GetFileStatus(dest, status)) return;
+    if (!GetFileStatus(*parent, name, status)) return;
     // A folder moves whole; its entries count among those it takes away.
-    const std::int64_t inside = status.IsDirectory() ? CountTree(dest) : 0;
+    CFolder folder;
+    const std::int64_t inside = status.IsDirectory() && folder.OpenChild(*parent, name) ? CountTree(folder) : 0;
     {
         std::lock_guard lock(m_totalsLock);
         m_totals.m_nDestEntries += inside;
@@ -207,7 +222,7 @@ void Run::PlanRemoval(Worker& worker, const std::string& dest) {
                  BackupNameFor(RelativeToDest(dest)));
 }
 
-std::int64_t Run::CountTree(const std::string& folder) {
+std::int64_t Run::CountTree(const CFolder& folder) {
     std::int64_t entries = 0;
     CFileFind find;
     bool more = find.FindFile(folder);
@@ -215,27 +230,31 @@ std::int64_t Run::CountTree(const std::string& folder) {
         more = find.FindNextFile();
         if (find.IsDots()) continue;
         ++entries;
-        if (find.IsDirectory()) entries += CountTree(find.GetFilePath());
+        CFolder child;
+        if (find.IsDirectory() && child.OpenChild(folder, find.GetFileName())) entries += CountTree(child);
     }
     return entries;
 }
 
-void Run::PlanDeleteTree(const std::string& path) {
+void Run::PlanDeleteTree(const CFolder& parent, const std::string& name) {
     FileStatus status;
-    if (!GetFileStatus(path, status)) return;  // gone already, or the run asks
-    if (!status.IsDirectory()) {
+    if (!GetFileStatus(parent, name, status)) return;  // gone already, or the run asks
+    const std::string path = parent.PathOf(name);
+    CFolder folder;
+    // A link, even to a folder, goes as the link itself.
+    if (!status.IsDirectory() || !folder.OpenChild(parent, name)) {
         RecordAction(ActionKind::Delete, path, false, status.m_size);
         return;
     }
     std::int64_t listed = 0;
     {
         CFileFind find;
-        bool more = find.FindFile(path);
+        bool more = find.FindFile(folder);
         while (more) {
             more = find.FindNextFile();
             if (find.IsDots()) continue;
             ++listed;
-            PlanDeleteTree(find.GetFilePath());
+            PlanDeleteTree(folder, find.GetFileName());
         }
     }
     {

@@ -54,7 +54,9 @@ Run::Run(IPrompt& prompt, const RunOptions& options)
     ResetContentChecks(options);
     m_pFilter = options.m_pFilter;
     m_bDeleteExcluded = options.m_bDeleteExcluded;
+    m_bTimeShiftOk = options.m_bTimeShiftOk;
     m_likeness = LikenessFor(m_destCaps, m_nModifyWindow);
+    m_likeness.m_bWholeHourShifts = m_bTimeShiftOk;
     // A plan is told in queue order to its log: one worker makes it.
     // A plan that lists its actions keeps one worker, so the list comes in
     // the order of the jobs; one that only sums them may share the work.
@@ -255,9 +257,11 @@ void Run::RecordSpecialFile(const std::string& path) {
     m_specialFiles.push_back(path);
 }
 
-void Run::PauseAfterStart() const {
-    if (m_nStartPauseMillis > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_nStartPauseMillis));
+void Run::PauseAfterStart() {
+    if (m_nStartPauseMillis <= 0) return;
+    // A stop ends the pause (WakeEveryWait wakes the gates' waiters).
+    std::unique_lock lock(m_gateLock);
+    m_gateOpened.wait_for(lock, std::chrono::milliseconds(m_nStartPauseMillis), [this] { return m_bStopped != 0; });
 }
 
 }  // namespace tessik

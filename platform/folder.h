@@ -17,6 +17,7 @@
 // same folder.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessik {
 
@@ -50,6 +51,16 @@ public:
     // reason in LastSystemError(). Never raises. `other` may not be this
     // very object.
     bool OpenSame(const CFolder& other);
+    // Opens the folder that `names` (one entry's name a level) lead to below
+    // `base`, never following a link on the way and never leaving `base`: a
+    // link at any level fails with FailureKind::FoundLink. Where the system
+    // resolves such a path in one call (Linux's openat2 with RESOLVE_BENEATH
+    // and RESOLVE_NO_SYMLINKS) it is one call, else one open a level. Path()
+    // is base's joined with the names. False on failure, the reason in
+    // LastSystemError() but not the level that failed (a caller that must
+    // name it walks the levels with OpenChild). Never raises. `base` may not
+    // be this very object.
+    bool OpenBeneath(const CFolder& base, const std::vector<std::string>& names);
 
     bool IsOpen() const { return m_hFolder != kNoHandle; }
     // True when the open folder has been removed since it was opened: the
@@ -72,6 +83,9 @@ public:
 
 private:
     static constexpr std::intptr_t kNoHandle = -1;
+    // The one-call form of OpenBeneath, where the system has one.
+    enum class OneCall { Opened, Failed, Unavailable };
+    OneCall OpenBeneathInOneCall(const CFolder& base, const std::vector<std::string>& names);
     std::intptr_t m_hFolder = kNoHandle;
     std::string m_strPath;
 };

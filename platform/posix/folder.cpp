@@ -3,9 +3,12 @@
 #include "platform/folder.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/file_ops.h"
@@ -51,6 +54,40 @@ bool CFolder::OpenSame(const CFolder& other) {
     m_hFolder = fd;
     m_strPath = other.m_strPath;
     return true;
+}
+
+CFolder::OneCall CFolder::OpenBeneathInOneCall(const CFolder& base, const std::vector<std::string>& names) {
+    // Kernels before 5.6, and sandboxes that filter the call, lack it: the
+    // levels are then opened one at a time.
+    static std::atomic<bool> s_unavailable{false};
+    if (names.empty() || s_unavailable.load(std::memory_order_relaxed)) return OneCall::Unavailable;
+    std::string relative;
+    for (const std::string& name : names) {
+        if (!posix::CheckName(name)) return OneCall::Failed;
+        if (!relative.empty()) relative += '/';
+        relative += name;
+    }
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, posix::FolderFd(base), relative.c_str(), &how, sizeof how);
+    if (fd < 0) {
+        if (errno == ENOSYS || errno == EPERM || errno == E2BIG) {
+            s_unavailable.store(true, std::memory_order_relaxed);
+            return OneCall::Unavailable;
+        }
+        // A rename or mount that raced the lookup: the levels are walked.
+        if (errno == EAGAIN || errno == EXDEV) return OneCall::Unavailable;
+        // A link on the way or at the end, and a file where a folder should
+        // be, are told apart as OpenChild tells them.
+        if (errno == ENOTDIR) return OneCall::Unavailable;
+        return OneCall::Failed;
+    }
+    Close();
+    m_hFolder = fd;
+    m_strPath = base.Path();
+    for (const std::string& name : names) m_strPath = JoinPath(m_strPath, name);
+    return OneCall::Opened;
 }
 
 bool CFolder::OpenChild(const CFolder& parent, const std::string& name) {

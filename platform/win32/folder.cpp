@@ -58,6 +58,11 @@ bool CFolder::OpenRoot(const std::string& path) {
     return true;
 }
 
+CFolder::OneCall CFolder::OpenBeneathInOneCall(const CFolder& /*base*/, const std::vector<std::string>& /*names*/) {
+    // Each level is opened relative to its parent (OpenChild).
+    return OneCall::Unavailable;
+}
+
 bool CFolder::OpenSame(const CFolder& other) {
     // Relative to the folder's own handle, an empty name is the folder itself.
     const HANDLE handle = OpenRelative(other, "", kFolderAccess, FILE_OPEN, FILE_DIRECTORY_FILE);

@@ -1,10 +1,12 @@
 // The cursor on its own: a worker's chain of folder handles from a tree's
 // root down to the folder of its last job, and what it does when the tree
 // changes under the handles it holds.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,61 @@ TEST_F(FolderCursorTest, CloseBelowLetsAReplacedFolderBeOpenedAnew) {
     ASSERT_TRUE(CreateDirectory(*folder, "new"));
     EXPECT_TRUE(m_tree.Exists("root/a/b/new"));
     EXPECT_FALSE(m_tree.Exists("root/moved/new"));
+}
+
+// The folders of the last few jobs stay held, so jobs of several folders
+// mixed in the queue open each once: a held folder moved meanwhile is still
+// the one reached (what lands in it lands where it went, inside the tree),
+// and one that other folders pushed out is looked for afresh by its names.
+TEST_F(FolderCursorTest, HeldFoldersStayHeldWhileOthersAreOpened) {
+    m_tree.MakeDir("root/c");
+    ASSERT_NE(m_cursor.Open(m_tree.Path("root/a/b")), nullptr);
+    ASSERT_NE(m_cursor.Open(m_tree.Path("root/c")), nullptr);
+    ASSERT_EQ(::rename(m_tree.Path("root/a/b").c_str(), m_tree.Path("root/moved").c_str()), 0);
+    m_tree.MakeDir("root/a/b");
+    const CFolder* held = m_cursor.Open(m_tree.Path("root/a/b"));
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(CreateDirectory(*held, "followed"));
+    EXPECT_TRUE(m_tree.Exists("root/moved/followed"));
+
+    // Enough other folders push it out; it is then the folder at its names.
+    for (std::size_t i = 0; i <= CFolderCursor::kHeldFolders; ++i) {
+        m_tree.MakeDir("root/other" + std::to_string(i));
+        ASSERT_NE(m_cursor.Open(m_tree.Path("root/other" + std::to_string(i))), nullptr);
+    }
+    const CFolder* fresh = m_cursor.Open(m_tree.Path("root/a/b"));
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(CreateDirectory(*fresh, "anew"));
+    EXPECT_TRUE(m_tree.Exists("root/a/b/anew"));
+}
+
+// A folder deeper than any path can name (longer than the system's path
+// limit) is reached one level at a time, and a link deep down is refused.
+TEST_F(FolderCursorTest, AFolderDeeperThanAPathCanNameIsReached) {
+    const std::string level(60, 'd');
+    constexpr int kLevels = 120;  // some 7,300 bytes of path below the root
+    std::string path = m_tree.Path("root");
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < kLevels; ++i) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        path = JoinPath(path, level);
+    }
+    ASSERT_EQ(::symlinkat("/", fd, "link"), 0);
+    ::close(fd);
+
+    const CFolder* deep = m_cursor.Open(path);
+    ASSERT_NE(deep, nullptr) << SystemErrorText(LastSystemError());
+    ASSERT_TRUE(CreateDirectory(*deep, "bottom"));
+    EXPECT_NE(m_cursor.Open(JoinPath(path, "bottom")), nullptr);
+    std::string failed;
+    EXPECT_EQ(m_cursor.Open(JoinPath(JoinPath(path, "link"), "tmp"), &failed), nullptr);
+    EXPECT_EQ(LastFailure(), FailureKind::FoundLink);
+    EXPECT_EQ(failed, JoinPath(path, "link"));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "engine/job_queue.h"
 #include "engine/manual_reset_event.h"
+#include "engine/run.h"
+#include "support/scripted_prompt.h"
 
 namespace tessik {
 namespace {
@@ -41,7 +43,7 @@ TEST(JobQueueTest, ProducerAndConsumerOnTwoThreadsLoseNothing) {
     // one is met only now and then.
     for (const std::size_t window : {std::size_t{1}, std::size_t{2}, std::size_t{7}, JobQueue::kDefaultWindow}) {
         SCOPED_TRACE(window);
-        JobQueue queue({}, window);
+        JobQueue queue(window);
         constexpr int kJobs = 20000;
         std::thread producer([&] {
             for (int i = 0; i < kJobs; ++i) ASSERT_TRUE(queue.AppendJob({JobCopyFile, std::to_string(i), {}}));
@@ -85,7 +87,7 @@ private:
 };
 
 TEST(JobQueueTest, ProducerWaitsAtTheWindowUntilHalfOfItIsTaken) {
-    JobQueue queue({}, 4);
+    JobQueue queue(4);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(queue.AppendJob({JobCopyFile, std::to_string(i), {}}));
     EXPECT_FALSE(queue.IsFull());
     ASSERT_TRUE(queue.AppendJob({JobCopyFile, "3", {}}));
@@ -107,20 +109,23 @@ TEST(JobQueueTest, ProducerWaitsAtTheWindowUntilHalfOfItIsTaken) {
     EXPECT_EQ(rest, (std::vector<std::string>{"2", "3", "4"}));
 }
 
-TEST(JobQueueTest, StopFlagEndsAWaitForRoomEvenUnwoken) {
-    std::atomic<bool> stopped{false};
-    JobQueue queue([&] { return stopped.load(); }, 1);
-    ASSERT_TRUE(queue.AppendJob({}));
-    BlockedProducer producer(queue, {});
+TEST(JobQueueTest, ARunsStopEndsAWaitForRoom) {
+    test::ScriptedPrompt prompt;
+    RunOptions options;
+    options.m_nJobWindow = 1;
+    tessik::Run run(prompt, options);
+    ASSERT_TRUE(run.AppendJob({}));
+    BlockedProducer producer(run.Jobs(), {});
     EXPECT_FALSE(producer.Returned(50ms));
-    stopped = true;  // as a signal handler does: the flag alone, no wake
+    // From another thread, as a window's stop button or a prompt's answer.
+    std::thread([&] { run.RequestStop(); }).join();
     ASSERT_TRUE(producer.Returned(60s));
     EXPECT_FALSE(producer.Result());
-    EXPECT_EQ(queue.Size(), 1u);
+    EXPECT_EQ(run.Jobs().Size(), 1u);
 }
 
 TEST(JobQueueTest, CloseEndsAWaitForRoomAndRefusesUntilCleared) {
-    JobQueue queue({}, 1);
+    JobQueue queue(1);
     ASSERT_TRUE(queue.AppendJob({}));
     {
         BlockedProducer producer(queue, {});

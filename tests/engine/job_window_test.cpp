@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 template <class Engine>
 bool WaitForRun(Engine& engine) {
-    for (int i = 0; i < 6000 && !engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 600 && !engine.WaitForRunEnd(100ms); ++i) {
+    }
     if (!engine.IsRunFinished()) return false;
     engine.JoinThreads();
     return true;

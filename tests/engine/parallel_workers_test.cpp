@@ -32,7 +32,8 @@ constexpr int kWorkers = 8;
 
 template <class Engine>
 bool WaitForRun(Engine& engine) {
-    for (int i = 0; i < 12000 && !engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 1200 && !engine.WaitForRunEnd(100ms); ++i) {
+    }
     if (!engine.IsRunFinished()) return false;
     engine.JoinThreads();
     return true;

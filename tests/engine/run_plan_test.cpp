@@ -57,7 +57,8 @@ protected:
         options.m_pActionLog = &log;
         options.m_nJobs = 1;  // the actions in the plan's order
         m_engine.StartRun(options);
-        for (int i = 0; i < 6000 && !m_engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 600 && !m_engine.WaitForRunEnd(100ms); ++i) {
+        }
         EXPECT_TRUE(m_engine.IsRunFinished());
         m_engine.JoinThreads();
         return m_engine.Report();
@@ -121,7 +122,8 @@ TEST_F(RunPlanTest, DeletionLimitHoldsDuringTheRun) {
     options.m_nJobs = 1;
     options.m_nMaxDelete = 2;
     m_engine.StartRun(options);
-    for (int i = 0; i < 6000 && !m_engine.IsRunFinished(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 600 && !m_engine.WaitForRunEnd(100ms); ++i) {
+    }
     ASSERT_TRUE(m_engine.IsRunFinished());
     m_engine.JoinThreads();
     EXPECT_EQ(m_engine.Report().m_end, RunEnd::Stopped);
