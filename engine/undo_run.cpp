@@ -282,12 +282,28 @@ struct Checked {
     std::string m_strRefusal;
 };
 
+// Whether the folder at `path` below `root` holds an entry that is not in
+// `freed` (one that no step before removes); true when it cannot be listed.
+bool HoldsOthers(const CFolder& root, const std::string& path, const std::set<std::string>& freed) {
+    CFolder folder;
+    if (!OpenBelow(root, NamesBelow(path), folder)) return true;
+    CFileFind find;
+    bool more = find.FindFile(folder);
+    if (!more && find.Error() != 0) return true;
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots() && freed.count(JoinPath(path, find.GetFileName())) == 0) return true;
+    }
+    return find.Error() != 0;
+}
+
 Checked CheckSteps(const CFolder& destRoot, const CFolder& backupRoot, const JournalContent& journal,
                    const Progress& progress) {
     Checked checked;
     // Paths the steps before have emptied; a put back may go there.
     std::set<std::string> freed;
     bool firstPending = true;  // the step a killed undo may have been in
+    std::vector<std::string> attributes;  // entries whose attributes the run wrote
     auto refuse = [&](const std::string& path, const std::string& why) {
         checked.m_strRefusal = "The destination has changed since the run: " + path + " (" + why + ")";
         return checked;
@@ -326,6 +342,12 @@ Checked CheckSteps(const CFolder& destRoot, const CFolder& backupRoot, const Jou
                                                        ? look.m_strWhy
                                                        : std::string("it is ") + KindWord(look.m_status.m_kind) +
                                                              " now, not the folder the run made");
+                // A folder that will still hold entries the steps before do
+                // not remove stays, and is not free for what goes back there.
+                if (HoldsOthers(destRoot, entry.m_strPath, freed)) {
+                    checked.m_notes.push_back(entry.m_strPath + "/ stays: it holds entries the run did not make.");
+                    continue;
+                }
                 planned.m_step.m_kind = UndoStep::Kind::RemoveFolder;
                 planned.m_step.m_bFolder = true;
                 freed.insert(entry.m_strPath);
@@ -356,6 +378,7 @@ Checked CheckSteps(const CFolder& destRoot, const CFolder& backupRoot, const Jou
                         return refuse(entry.m_strPath, "the folder that held it is gone");
                     planned.m_step.m_kind = aside ? UndoStep::Kind::PutBack : UndoStep::Kind::MoveBack;
                     freed.erase(entry.m_strPath);
+                    if (!aside) freed.insert(entry.m_strOther);  // the place it leaves
                     break;
                 }
                 // Put back already by an undo that was killed before it noted it.
@@ -365,7 +388,7 @@ Checked CheckSteps(const CFolder& destRoot, const CFolder& backupRoot, const Jou
                                   Difference(there, entry.m_status));
             }
             case JournalEntry::Kind::Attributes:
-                checked.m_notes.push_back(entry.m_strPath + " keeps the attributes the run gave it.");
+                attributes.push_back(entry.m_strPath);
                 continue;
             case JournalEntry::Kind::Gone:
                 checked.m_notes.push_back(entry.m_strPath +
@@ -377,6 +400,10 @@ Checked CheckSteps(const CFolder& destRoot, const CFolder& backupRoot, const Jou
         firstPending = false;
         checked.m_steps.push_back(std::move(planned));
     }
+    // An entry the undo removes (a folder a move made, whose attributes the
+    // scan then wrote) keeps nothing of the run.
+    for (auto it = attributes.rbegin(); it != attributes.rend(); ++it)
+        if (freed.count(*it) == 0) checked.m_notes.push_back(*it + " keeps the attributes the run gave it.");
     return checked;
 }
 

@@ -221,12 +221,27 @@ INSTANTIATE_TEST_SUITE_P(
                   ::unlink(t.Path("dst/new.txt").c_str());
                   t.MakeDir("dst/new.txt");
               }},
+        Touch{"EntryAddedWhereAFileIsToGoBack", "clash (something was made there",
+              [](const TempTree& t) { t.WriteFile("dst/clash/added", "the user's"); }},
         Touch{"LinkSwappedInForAFolder", "newdir",
               [](const TempTree& t) {
                   ::rename(t.Path("dst/newdir").c_str(), t.Path("moved").c_str());
                   t.MakeLink(t.Path("moved"), "dst/newdir");
               }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UndoTest, AFolderTheRunMadeThatHoldsTheUsersEntriesStays) {
+    m_tree.WriteFile("dst/newdir/sub/mine.txt", "the user's");
+    const RunResult undo = Undo();
+    ASSERT_EQ(undo.exitCode, 0) << undo.Describe();
+    EXPECT_EQ(m_tree.ReadFile("dst/newdir/sub/mine.txt"), "the user's");
+    EXPECT_FALSE(m_tree.Exists("dst/newdir/sub/deep.txt"));
+    EXPECT_FALSE(m_tree.Exists("dst/newdir/inner.txt"));
+    EXPECT_NE(undo.err.find("newdir/sub/ stays: it holds entries the run did not make"), std::string::npos)
+        << undo.Describe();
+    EXPECT_NE(undo.err.find("newdir/ stays"), std::string::npos) << undo.Describe();
+    EXPECT_EQ(m_tree.ReadFile("dst/gone.txt"), "deleted by the run");
+}
 
 TEST_F(UndoTest, DryRunListsAndChangesNothing) {
     const auto dest = SnapshotTree(Dest());
