@@ -5,7 +5,7 @@
 #include "answer_reader.h"
 #include "engine/deletion_guard.h"
 #include "exit_status.h"
-#include "version.h"
+#include "program_name.h"
 
 namespace tessik::cli {
 namespace {

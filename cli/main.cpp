@@ -13,7 +13,7 @@
 #include "stop_signal.h"
 #include "terminal.h"
 #include "undo_mirror.h"
-#include "version.h"
+#include "program_name.h"
 
 int main(int argc, char** argv) {
     using namespace tessik::cli;

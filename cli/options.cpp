@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "version.h"
+#include "program_name.h"
 
 namespace tessik::cli {
 namespace {

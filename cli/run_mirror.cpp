@@ -28,7 +28,7 @@
 #include "undo_mirror.h"
 #include "terminal_prompt.h"
 #include "ui_logic/rest_of_run.h"
-#include "version.h"
+#include "program_name.h"
 
 namespace tessik::cli {
 namespace {

@@ -1,6 +1,6 @@
 #include "run_recording.h"
 
-#include "version.h"
+#include "program_name.h"
 
 namespace tessik::cli {
 

@@ -7,7 +7,7 @@
 #include "answer_reader.h"
 #include "platform/file_exception.h"
 #include "stop_signal.h"
-#include "version.h"
+#include "program_name.h"
 
 namespace tessik::cli {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 #include "terminal.h"
-#include "version.h"
+#include "program_name.h"
 
 namespace tessik::cli {
 namespace {
