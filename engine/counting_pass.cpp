@@ -11,6 +11,7 @@
 // of the scan the scan's own exact figures replace them.
 #include <system_error>
 
+#include "mirror_rules.h"
 #include "run.h"
 #include "up_to_date.h"
 #include "platform/file_find.h"
@@ -18,13 +19,6 @@
 #include "platform/folder.h"
 
 namespace tessik {
-namespace {
-
-// A directory whose name begins with this marker is never listed (scanner.cpp).
-constexpr char kDvdPrefix[] = "[DVD]";
-
-}  // namespace
-
 bool Run::QueueJob(const CopyJob& job) {
     if (m_jobs.IsFull()) StartCountingPass();
     return m_jobs.AppendJob(job);
@@ -83,7 +77,8 @@ void Run::CountFolder(const CFolder& sourceFolder, const CFolder* destFolder, co
         if (destFolder != nullptr && m_backup.IsBackupFolder(*destFolder, name)) continue;
 
         if (kind == EntryKind::Directory) {
-            if (name.compare(0, sizeof kDvdPrefix - 1, kDvdPrefix) == 0) continue;
+            // As the scan decides (DecideScan): a disc image folder is not listed.
+            if (IsDiscImageFolder(name)) continue;
             CFolder sourceChild;
             if (!sourceChild.OpenChild(sourceFolder, name)) continue;
             CFolder destChild;
@@ -94,9 +89,10 @@ void Run::CountFolder(const CFolder& sourceFolder, const CFolder* destFolder, co
 
         ++tally.m_nChecked;
         const std::uint64_t length = find.GetLength();
-        FileStatus destStatus;
-        const bool destThere = destFolder != nullptr && GetFileStatus(*destFolder, name, destStatus);
-        if (!destThere || !IsUpToDate(kind, length, find.GetLastWriteTime(), destStatus, m_likeness)) {
+        DestLook look;
+        look.m_bFound = destFolder != nullptr && GetFileStatus(*destFolder, name, look.m_status);
+        const ListedEntry listed{name, kind, find.GetAttributes(), length, find.GetLastWriteTime()};
+        if (!DecideScan(listed, look, false, m_likeness).m_bUpToDate) {
             // A link's target text is not counted: no bytes of it pass the copy loop.
             if (kind == EntryKind::File) tally.m_nBytes += static_cast<std::int64_t>(length);
             ++tally.m_nToCopy;

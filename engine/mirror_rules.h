@@ -4,6 +4,9 @@
 // it cannot disagree. Each takes what the routine has just read (a status
 // query's result and its error) and says what to do; none reads or writes
 // anything itself.
+#include <cstdint>
+#include <string_view>
+
 #include "destination_rules.h"
 #include "platform/file_exception.h"
 #include "platform/file_status.h"
@@ -15,6 +18,47 @@ struct DestLook {
     bool m_bFound = false;     // the query succeeded
     FileStatus m_status;       // valid when found
 };
+
+// A source entry as its folder's listing tells it.
+struct ListedEntry {
+    std::string_view m_name;
+    EntryKind m_kind = EntryKind::File;
+    FileAttributes m_attributes;
+    std::uint64_t m_nLength = 0;
+    TimeValue m_mtime = 0;
+};
+
+// What the scan does with a listed source entry, by what stands at its
+// destination path; the counting pass and the scan ask the same. What needs
+// more than the listing and one status query (security information, the
+// content, a name the destination refuses, the backup folder) is the
+// caller's to add.
+struct ScanDecision {
+    enum class What {
+        NameAsSpecial,  // a FIFO, socket or device: never opened, named at the end
+        Folder,
+        File,           // a file or a link
+    };
+    What m_what = What::File;
+    // A folder: whether its JobMakeDir is queued (nothing stands there, it
+    // stands under another spelling, or its attributes are not the
+    // source's), and whether its entries are listed (not a disc image
+    // folder, which is kept as it is).
+    bool m_bSyncFolder = false;
+    bool m_bEnter = false;
+    // A file: its data is there already; and, that being so, whether its
+    // attributes alone differ (the copy then writes them alone).
+    bool m_bUpToDate = false;
+    bool m_bAttributesDiffer = false;
+};
+// `respelled`: a folder that stands at the destination under another
+// spelling of its name (a destination that folds case).
+ScanDecision DecideScan(const ListedEntry& entry, const DestLook& dest, bool respelled,
+                        const Likeness& likeness = {});
+
+// Whether `name` is that of a folder mirrored as a folder but never listed:
+// it holds a disc image tree that is kept as it is.
+bool IsDiscImageFolder(std::string_view name);
 
 // A file job: how the destination counterpart of a source file (or link)
 // is brought up to date.

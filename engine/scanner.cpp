@@ -19,10 +19,6 @@ constexpr const char* kReservedNames[] = {
     "CON", "PRN", "AUX", "CLOCK$", "NUL", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4",
 };
 
-// A directory whose name begins with this marker is mirrored as a folder but
-// never listed: it holds a disc image tree that is kept as it is.
-constexpr char kDvdPrefix[] = "[DVD]";
-
 bool EqualsIgnoringAsciiCase(const std::string& name, const char* reserved) {
     const std::size_t length = std::strlen(reserved);
     if (name.size() != length) return false;
@@ -194,27 +190,29 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
         }
         // What the run moved there is not mirrored over.
         if (destFolder != nullptr && m_backup.IsBackupFolder(*destFolder, name)) continue;
-        FileStatus destStatus;
-        const bool destThere = destFolder != nullptr && GetFileStatus(*destFolder, name, destStatus);
+        DestLook look;
+        look.m_bFound = destFolder != nullptr && GetFileStatus(*destFolder, name, look.m_status);
+        const bool destThere = look.m_bFound;
+        const FileStatus& destStatus = look.m_status;
+        const ListedEntry listed{name, kind, find.GetAttributes(), find.GetLength(), find.GetLastWriteTime()};
 
         if (kind == EntryKind::Directory) {
             const bool stands = destThere && destStatus.IsDirectory();
             // One that stands under another spelling is renamed by this
             // folder's purge step: nothing goes into it before that.
             const bool respelled = stands && IsRespelled(destSpelling, name);
+            const ScanDecision decision = DecideScan(listed, look, respelled, m_likeness);
             auto subfolder = std::make_shared<FolderNode>(s, d, find.GetLastWriteTime(), stands ? destStatus.m_mtime : 0,
                                                           stands && !respelled);
-            // A folder that stands already is synced when its attributes (or,
-            // with the security option, its security information) are not
-            // the ones the source gives it.
-            if (!stands || respelled ||
-                !SameAttributes(FolderAttributesFor(find.GetAttributes()), destStatus.Attributes(), m_likeness) ||
+            // A folder that stands already is synced too when, with the
+            // security option, its security information is not the source's.
+            if (decision.m_bSyncFolder ||
                 (m_bCopySecurity != 0 && !SameSecurity(sourceFolder, name, *destFolder, name))) {
                 folder->Hold();
                 subfolder->Hold();
                 if (!QueueJob({JobMakeDir, s, d, folder, subfolder})) return 1;
             }
-            if (name.compare(0, sizeof kDvdPrefix - 1, kDvdPrefix) == 0) {
+            if (!decision.m_bEnter) {
                 FinishListing(subfolder);
                 continue;
             }
@@ -251,7 +249,8 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
         const std::uint64_t length = find.GetLength();
         if (kind == EntryKind::File && destThere && destStatus.m_kind == EntryKind::File && destStatus.m_size == length)
             CountTimeShift(destStatus.m_mtime - sourceTime);
-        if (destThere && IsUpToDate(kind, length, sourceTime, destStatus, m_likeness)) {
+        const ScanDecision decision = DecideScan(listed, look, false, m_likeness);
+        if (decision.m_bUpToDate) {
             AddScanned(1, 0, 0);
             // The data is there, but a chmod changes neither size nor time:
             // a file whose attributes (or, with the security option, its
@@ -262,7 +261,7 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
             // counts it as one to copy when it differs).
             const bool compare = m_bChecksum && kind == EntryKind::File;
             if (m_nSlicePercent > 0 && kind == EntryKind::File && !compare) NoteSliceCandidate(s, d);
-            if (compare || !SameAttributes(find.GetAttributes(), destStatus.Attributes(), m_likeness) ||
+            if (compare || decision.m_bAttributesDiffer ||
                 (m_bCopySecurity != 0 && !SameSecurity(sourceFolder, name, *destFolder, name))) {
                 folder->Hold();
                 if (!QueueJob({JobCopyFile, s, d, folder, nullptr})) return 1;

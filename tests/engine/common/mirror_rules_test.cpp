@@ -57,6 +57,76 @@ TEST(MirrorRules, FileStep) {
     }
 }
 
+// What the scan (and the counting pass) does with each kind of listed entry,
+// by what stands at its destination and what the destination keeps.
+TEST(MirrorRules, ScanDecision) {
+    using What = ScanDecision::What;
+    const FileStatus file = Status(EntryKind::File, 100, 5000);
+    const FileStatus folder = Status(EntryKind::Directory, 4096, 5000, 0755);
+    Likeness noModes;
+    noModes.m_bModes = false;
+    Likeness window;
+    window.m_nTimeWindow = 2;
+    struct Case {
+        const char* what;
+        const char* name;
+        FileStatus source;
+        DestLook dest;
+        bool respelled;
+        Likeness likeness;
+        What decided;
+        bool syncFolder;
+        bool enter;
+        bool upToDate;
+        bool attributesDiffer;
+    };
+    const Case cases[] = {
+        {"a FIFO, socket or device", "fifo", Status(EntryKind::Special, 0, 5000), kNothing, false, {},
+         What::NameAsSpecial, false, false, false, false},
+        {"a folder not there yet", "sub", folder, kNothing, false, {}, What::Folder, true, true, false, false},
+        {"a folder that stands as it should", "sub", folder, Found(folder), false, {}, What::Folder, false, true,
+         false, false},
+        {"a folder with other permission bits", "sub", folder, Found(Status(EntryKind::Directory, 4096, 5000, 0700)),
+         false, {}, What::Folder, true, true, false, false},
+        {"the same, where the destination keeps no modes", "sub", folder,
+         Found(Status(EntryKind::Directory, 4096, 5000, 0700)), false, noModes, What::Folder, false, true, false,
+         false},
+        {"a folder under another spelling", "Sub", folder, Found(folder), true, {}, What::Folder, true, true, false,
+         false},
+        {"a file where a folder goes", "sub", folder, Found(file), false, {}, What::Folder, true, true, false, false},
+        {"a disc image folder: made, never listed", "[DVD] film", folder, kNothing, false, {}, What::Folder, true,
+         false, false, false},
+        {"a disc image folder that stands", "[DVD] film", folder, Found(folder), false, {}, What::Folder, false,
+         false, false, false},
+        {"a file not there yet", "f", file, kNothing, false, {}, What::File, false, false, false, false},
+        {"a file up to date", "f", file, Found(file), false, {}, What::File, false, false, true, false},
+        {"a file older at the destination", "f", file, Found(Status(EntryKind::File, 100, 4999)), false, {},
+         What::File, false, false, false, false},
+        {"the same within the time window", "f", file, Found(Status(EntryKind::File, 100, 4998)), false, window,
+         What::File, false, false, true, false},
+        {"a file up to date, other permission bits", "f", file, Found(Status(EntryKind::File, 100, 5000, 0600)),
+         false, {}, What::File, false, false, true, true},
+        {"the same, where the destination keeps no modes", "f", file,
+         Found(Status(EntryKind::File, 100, 5000, 0600)), false, noModes, What::File, false, false, true, false},
+        {"a folder where a file goes", "f", file, Found(folder), false, {}, What::File, false, false, false, false},
+        {"a link up to date", "l", Status(EntryKind::Link, 12, 5000), Found(Status(EntryKind::Link, 12, 5000)),
+         false, {}, What::File, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListedEntry entry{c.name, c.source.m_kind, c.source.Attributes(), c.source.m_size, c.source.m_mtime};
+        const ScanDecision decision = DecideScan(entry, c.dest, c.respelled, c.likeness);
+        EXPECT_EQ(decision.m_what, c.decided);
+        EXPECT_EQ(decision.m_bSyncFolder, c.syncFolder);
+        EXPECT_EQ(decision.m_bEnter, c.enter);
+        EXPECT_EQ(decision.m_bUpToDate, c.upToDate);
+        EXPECT_EQ(decision.m_bAttributesDiffer, c.attributesDiffer);
+    }
+    EXPECT_TRUE(IsDiscImageFolder("[DVD]"));
+    EXPECT_FALSE(IsDiscImageFolder("[DVD"));
+    EXPECT_FALSE(IsDiscImageFolder("x[DVD]"));
+}
+
 TEST(MirrorRules, FolderStep) {
     struct Case {
         const char* what;
