@@ -4,6 +4,7 @@
 
 #include "answer_reader.h"
 #include "engine/deletion_guard.h"
+#include "engine/overwrite_guard.h"
 #include "exit_status.h"
 #include "program_name.h"
 
@@ -22,8 +23,8 @@ std::string Word(const std::string& typed) {
 }  // namespace
 
 bool AskToDelete(const ActionTotals& plan, const Options& options, int answerFd, CTerminal& terminal) {
-    const std::string counts = DeletionCountsText(plan, DisplayText(options.dest));
-    const char* choices = "Delete them? [y]es, [n]o: ";
+    const std::string counts = GuardText(plan, DisplayText(options.dest));
+    const char* choices = IsLargeDeletion(plan) ? "Delete them? [y]es, [n]o: " : "Overwrite them? [y]es, [n]o: ";
     terminal.OpenQuestion(Prefixed(counts) + "\n" + choices);
     for (;;) {
         std::string typed;
@@ -45,8 +46,13 @@ bool AskToDelete(const ActionTotals& plan, const Options& options, int answerFd,
 }
 
 int RefuseDeletions(RefusalKind kind, const ActionTotals& plan, const Options& options, CTerminal& terminal) {
-    const std::string counts = DeletionCountsText(plan, DisplayText(options.dest));
+    const std::string counts = GuardText(plan, DisplayText(options.dest));
     switch (kind) {
+        case RefusalKind::TooManyOverwrites:
+            terminal.PrintLines(Prefixed(OverwriteCountsText(plan, DisplayText(options.dest)) + " That is more than --max-overwrite=" +
+                                         std::to_string(options.maxOverwrite.value_or(-1)) + "; nothing was written." +
+                                         (ChangeCauseText(plan).empty() ? "" : " " + ChangeCauseText(plan))));
+            break;
         case RefusalKind::TooManyDeletions:
             terminal.PrintLines(Prefixed(counts + " That is more than --max-delete=" +
                                          std::to_string(options.maxDelete.value_or(-1)) + "; nothing was written."));
@@ -55,8 +61,8 @@ int RefuseDeletions(RefusalKind kind, const ActionTotals& plan, const Options& o
             terminal.PrintLines(Prefixed("nothing was written"));
             break;
         default:
-            terminal.PrintLines(Prefixed(counts + " Give --force to delete them, or --on-error=ask to be "
-                                                  "asked on a terminal; nothing was written."));
+            terminal.PrintLines(Prefixed(counts + (IsLargeDeletion(plan) ? " Give --force to delete them" : " Give --force to overwrite them") +
+                                         ", or --on-error=ask to be asked on a terminal; nothing was written."));
             break;
     }
     return kExitUsage;

@@ -146,6 +146,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 result.error = "--max-delete needs a number of entries, not \"" + *value + "\"";
                 return result;
             }
+        } else if (StartsWithOption(arg, "--max-overwrite")) {
+            std::optional<std::string> value = OptionValue("--max-overwrite", arg, args, i, result.error);
+            if (!value) return result;
+            options.maxOverwrite = ParseCount(*value);
+            if (!options.maxOverwrite) {
+                result.error = "--max-overwrite needs a number of files, not \"" + *value + "\"";
+                return result;
+            }
+        } else if (arg == "--time-shift-ok") {
+            options.timeShiftOk = true;
         } else if (StartsWithOption(arg, "--modify-window")) {
             std::optional<std::string> value = OptionValue("--modify-window", arg, args, i, result.error);
             if (!value) return result;
@@ -241,8 +251,12 @@ std::string UsageText() {
            "                    line each, the counter line, then the totals\n"
            "  --itemize         print an action line for everything the run does (with\n"
            "                    several workers, entries may come in another order)\n"
-           "  --force           with --delete, no question before a large deletion\n"
+           "  --force           no question before a large deletion or a mass overwrite\n"
            "  --max-delete=N    refuse a run that would delete more than N entries\n"
+           "  --max-overwrite=N refuse a run that would overwrite more than N files\n"
+           "  --time-shift-ok   take a destination file whose time differs from its source's\n"
+           "                    by a whole number of hours (up to 14: a change of time zone or\n"
+           "                    daylight-saving time) as up to date\n"
            "  --jobs=N          copy with N workers side by side (1 to 64); by default the run\n"
            "                    measures and keeps as many busy as get the most done, up to the\n"
            "                    processors (twice that on a network share); 1: one at a time\n"
@@ -299,7 +313,7 @@ std::string UsageText() {
            "The last line on standard output reads: checked N, to copy N, copied N\n"
            "(after a dry run the totals follow it). Before it, a run without --dry-run or\n"
            "--itemize prints: deleted N, moved to backup N, passed over N, copied N bytes\n"
-           "(SIZE) in TIME.\n"
+           "(SIZE) in TIME (after deleted N, a run that moved entries says moved N).\n"
            "\n"
            "Action lines (--dry-run, --itemize), the path relative to DESTINATION, a\n"
            "folder's path ending in /, control bytes written as \\xNN:\n"
@@ -308,6 +322,9 @@ std::string UsageText() {
            "  update PATH      a file or link replaces an older copy\n"
            "  attrs PATH       an up-to-date entry gets its source's attributes\n"
            "  delete PATH      an entry is deleted (a folder after its contents)\n"
+           "  move OLD -> NEW  with --delete, an entry the destination holds at OLD is renamed\n"
+           "                   to NEW, where the source now has it under the same name, size\n"
+           "                   and time (a folder whose whole content moved, as one rename)\n"
            "  backup PATH -> BACKUP  an entry is moved into the backup folder, to the\n"
            "                   path BACKUP relative to it\n"
            "  skip PATH        a source entry is passed over (FIFO, socket, device,\n"
@@ -316,7 +333,10 @@ std::string UsageText() {
            "With --delete, a run that would delete more than half of the destination's\n"
            "entries (and more than 10), or every entry because the source folder is\n"
            "empty, asks first when the answers come from the terminal and is refused\n"
-           "otherwise (exit status 2), unless --force is given.\n"
+           "otherwise (exit status 2), unless --force is given. So does a run that would\n"
+           "overwrite more than half of the destination's files (and more than 10); the\n"
+           "message says when every changed file is off by whole hours (--time-shift-ok)\n"
+           "or when the source looks encrypted.\n"
            "\n"
            "Undo lines (--undo), the paths relative to DESTINATION and to the backup folder:\n"
            "  remove PATH      a file or link the run made is removed\n"

@@ -33,6 +33,8 @@ struct Options {
     bool verify = false;    // read each copy back and compare it with the source
     int verifySlice = 0;    // percent of the up-to-date files compared each run; 0: none
     std::optional<std::int64_t> maxDelete;  // refuse a run that would delete more entries
+    std::optional<std::int64_t> maxOverwrite;  // refuse a run that would overwrite more files
+    bool timeShiftOk = false;  // a destination time off by whole hours (up to 14) counts as the same
     int jobs = 0;  // copy workers; 0: chosen by the machine
     std::int64_t modifyWindow = 0;  // seconds a destination time may lag its source's and still count
     std::string backupDir;  // move what the run deletes or replaces here; empty: none

@@ -214,6 +214,8 @@ int RunMirror(const Options& options) {
         asked.m_strBackupDir = options.backupDir;
         NoteJournalOf(asked, options);
         if (options.maxDelete) asked.m_nMaxDelete = *options.maxDelete;
+        if (options.maxOverwrite) asked.m_nMaxOverwrite = *options.maxOverwrite;
+        asked.m_bTimeShiftOk = options.timeShiftOk;
         // A dry run writes nothing, not even a missing destination, and takes no lock.
         if (options.dryRun) asked.m_mode = RunMode::Plan;
 
@@ -229,6 +231,7 @@ int RunMirror(const Options& options) {
             return true;
         };
         steps.m_bForce = options.force;
+        steps.m_bWeighOverwrites = true;
         steps.m_fnPlan = [&](const RunOptions& plan) -> std::optional<RunReport> {
             DriveRun(engine, plan, terminal, nullptr);
             return engine.Report();
@@ -260,6 +263,7 @@ int RunMirror(const Options& options) {
                     status = ReportRun(*refusal->m_plan, engine.Progress(), options, terminal);
                     break;
                 case RefusalKind::TooManyDeletions:
+                case RefusalKind::TooManyOverwrites:
                 case RefusalKind::DeletionNotAsked:
                 case RefusalKind::DeletionDeclined:
                     status = RefuseDeletions(refusal->m_kind, refusal->m_plan->m_totals, options, terminal);

@@ -22,6 +22,7 @@ void Run::LearnDestination(const CFolder* destRoot) {
         m_destCaps = {};
     }
     m_likeness = LikenessFor(m_destCaps, m_nModifyWindow);
+    m_likeness.m_bWholeHourShifts = m_bTimeShiftOk;
     if (destRoot != nullptr) (void)m_destRoot.OpenSame(*destRoot);
     if (!m_destCaps.m_bKeepsModes) {
         std::lock_guard lock(m_reportLock);

@@ -20,6 +20,11 @@ struct Likeness {
     // Whether permission bits (and the read-only state they carry) are
     // compared and written; not where the destination does not keep them.
     bool m_bModes = true;
+    // A destination last-write time older than its source's by a whole
+    // number of hours, up to 14, counts as the same (--time-shift-ok): what
+    // a change of time zone or daylight-saving time does to the times of a
+    // file system that keeps local time.
+    bool m_bWholeHourShifts = false;
     bool operator==(const Likeness&) const = default;
 };
 

@@ -78,6 +78,22 @@ struct ActionTotals {
     // deleted (a folder that moves whole counts once); neither deletions
     // nor copies.
     std::int64_t m_nMoved = 0;
+    // What the guard before mass overwrites weighs (overwrite_guard.h); a
+    // preview only. Files the run would overwrite (updates of files), and
+    // the destination's files the preview compared with their sources.
+    std::int64_t m_nFilesToUpdate = 0;
+    std::int64_t m_nDestFiles = 0;
+    // Updates whose copy differs from its source by a whole number of hours
+    // (up to 14), the size the same: a change of time zone.
+    std::int64_t m_nHourShifted = 0;
+    // Files to copy where nothing stands whose name is a destination file's
+    // with one more extension, that file gone from the source.
+    std::int64_t m_nFilesToCreate = 0;
+    std::int64_t m_nNewExtension = 0;
+    // Updates whose first bytes were sampled, and those among them that
+    // cannot be told from random data while their copy's can.
+    std::int64_t m_nSampled = 0;
+    std::int64_t m_nLookRandom = 0;
 
     // Whether the run would change nothing at the destination.
     bool NothingToDo() const {

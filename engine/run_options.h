@@ -67,6 +67,12 @@ struct RunOptions {
     // source's still counts as as new (--modify-window); the destination's
     // own time grain is taken where it is wider.
     std::int64_t m_nModifyWindow = 0;
+    // A destination last-write time older than its source's by a whole
+    // number of hours up to 14 counts as the same (--time-shift-ok).
+    bool m_bTimeShiftOk = false;
+    // A run whose plan would overwrite more files than this is refused
+    // before anything is written (--max-overwrite); negative: no limit.
+    std::int64_t m_nMaxOverwrite = -1;
     // Content checks (content_checks.cpp). A file of the same size and time
     // is compared by content too, and copied when it differs (--checksum).
     bool m_bChecksum = false;

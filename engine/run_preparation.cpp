@@ -2,6 +2,7 @@
 
 #include "backup_folder.h"
 #include "deletion_guard.h"
+#include "overwrite_guard.h"
 #include "folder_check.h"
 
 namespace tessik {
@@ -46,9 +47,16 @@ std::unique_ptr<CDestinationLock> LockDestination(const std::string& dest, const
 // may go on.
 std::optional<RefusalKind> WeighDeletions(const ActionTotals& plan, const RunOptions& options,
                                           const PreparationSteps& steps) {
-    if (options.m_nMaxDelete >= 0 && plan.EntriesToDelete() > options.m_nMaxDelete)
+    // The deletions of a purge; what a run without one clears out of the
+    // way of a file or folder is the user's own change.
+    const bool purge = options.m_bDeleteExtra;
+    if (purge && options.m_nMaxDelete >= 0 && plan.EntriesToDelete() > options.m_nMaxDelete)
         return RefusalKind::TooManyDeletions;
-    if (steps.m_bForce || !IsLargeDeletion(plan)) return std::nullopt;
+    // A mass overwrite is weighed as a large deletion is: a source that was
+    // encrypted or whose times all shifted loses the mirror as surely.
+    if (options.m_nMaxOverwrite >= 0 && plan.m_nFilesToUpdate > options.m_nMaxOverwrite)
+        return RefusalKind::TooManyOverwrites;
+    if (steps.m_bForce || (!(purge && IsLargeDeletion(plan)) && !IsLargeOverwrite(plan))) return std::nullopt;
     if (!steps.m_fnAskDeletion) return RefusalKind::DeletionNotAsked;
     if (steps.m_fnAskDeletion(plan)) return std::nullopt;
     return RefusalKind::DeletionDeclined;
@@ -87,11 +95,13 @@ Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
 
     // A purge that would take most of the destination away is what a source
     // on a drive that was not mounted looks like: it is planned and weighed
-    // before anything is written.
+    // before anything is written, and so is a run that would overwrite most
+    // of it. A forced purge is planned too: what it would delete and copy
+    // again under another name becomes a move.
     std::optional<RunReport> plan;
-    // A forced purge is planned too: what it would delete and copy again
-    // under another name becomes a move.
-    if (writes && options.m_bDeleteExtra && steps.m_bWeighDeletions && steps.m_fnPlan) {
+    if (writes && steps.m_bWeighDeletions && steps.m_fnPlan &&
+        (options.m_bDeleteExtra ||
+         (steps.m_bWeighOverwrites && (!steps.m_bForce || options.m_nMaxOverwrite >= 0)))) {
         RunOptions planOptions = options;
         planOptions.m_mode = RunMode::Plan;
         planOptions.m_pActionLog = nullptr;

@@ -34,6 +34,7 @@ enum class RefusalKind {
     DestinationUnreachable,  // the destination answered the lock with an I/O error
     PlanEnded,               // the plan before the run did not go to its end
     TooManyDeletions,        // the plan deletes more than RunOptions::m_nMaxDelete
+    TooManyOverwrites,       // the plan overwrites more than RunOptions::m_nMaxOverwrite
     DeletionNotAsked,        // a large deletion, not forced, and no way to ask
     DeletionDeclined,        // a large deletion, asked about and not allowed
 };
@@ -85,6 +86,10 @@ struct PreparationSteps {
     // A large deletion goes ahead without a question (--force); a limit set
     // by RunOptions::m_nMaxDelete still holds, so it is still planned then.
     bool m_bForce = false;
+    // Whether a run without a purge is planned too, so that a mass
+    // overwrite is weighed as a large deletion is (tessik-mirror); a purge's
+    // plan always weighs its overwrites.
+    bool m_bWeighOverwrites = false;
     // Carries out `plan` (RunMode::Plan) to its end and returns its report,
     // or nothing when the plan was given up (the window is closing). Needed
     // when deletions are weighed.

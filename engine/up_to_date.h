@@ -13,11 +13,14 @@ namespace tessik {
 
 // Same kind (a link never stands in for a file, nor a file for a link),
 // same whole size, and a last-write time as new as the source's or newer,
-// within the destination's time window.
+// within the destination's time window (or older by whole hours, where the
+// run takes such shifts as equal).
 inline bool IsUpToDate(EntryKind sourceKind, std::uint64_t sourceSize, TimeValue sourceTime,
                        const FileStatus& dest, const Likeness& likeness = {}) {
+    const TimeValue older = sourceTime - dest.m_mtime;
     return dest.m_kind == sourceKind && dest.m_size == sourceSize &&
-           dest.m_mtime >= sourceTime - likeness.m_nTimeWindow;
+           (older <= likeness.m_nTimeWindow ||
+            (likeness.m_bWholeHourShifts && older % 3600 == 0 && older <= 14 * 3600));
 }
 
 // Whether the destination entry `destName` of `destFolder` has the security

@@ -1,6 +1,7 @@
 #include "mirror_logic.h"
 
 #include "engine/deletion_guard.h"
+#include "engine/overwrite_guard.h"
 
 namespace tessik {
 
@@ -24,8 +25,12 @@ void CMirrorLogic::SaveRecentPaths(const std::string& source, const std::string&
 std::string LargeDeletionQuestion(const ActionTotals& plan, const CopyRequest& request) {
     std::string text;
     if (plan.m_nSourceRootEntries == 0) text = "The source folder " + request.m_strSource + " is empty.\n";
-    text += DeletionCountsText(plan, request.m_strDest);
-    text += "\nDelete them? Cancel ends the run with nothing written.";
+    // The counts of what makes the run large, and why so much changed where
+    // the plan tells it (a shift of whole hours, a source that looks
+    // encrypted): the same words as tessik-mirror's.
+    text += GuardText(plan, request.m_strDest);
+    text += IsLargeDeletion(plan) ? "\nDelete them? Cancel ends the run with nothing written."
+                                  : "\nOverwrite them? Cancel ends the run with nothing written.";
     return text;
 }
 
@@ -78,6 +83,7 @@ std::optional<CPreparedRun> CMirrorLogic::Prepare(const RunOptions& options, con
             break;
         case RefusalKind::PlanEnded:
         case RefusalKind::TooManyDeletions:
+        case RefusalKind::TooManyOverwrites:
         case RefusalKind::DeletionNotAsked:
         case RefusalKind::DeletionDeclined:
             outcome = CopyOutcome::Declined;

@@ -107,7 +107,9 @@ TEST_P(CrashTest, KilledRunLeavesOldOrNewCopiesAndTheNextRunMendsIt) {
     // How long a whole run takes here, so that the kills fall inside one.
     Reset();
     const auto begin = std::chrono::steady_clock::now();
-    const RunResult whole = RunMirrorProgram({"--quiet", m_tree.Path("src"), m_tree.Path("dst")});
+    // Forced: an update of every file is a mass overwrite the run would
+    // otherwise refuse.
+    const RunResult whole = RunMirrorProgram({"--quiet", "--force", m_tree.Path("src"), m_tree.Path("dst")});
     const auto length = std::chrono::steady_clock::now() - begin;
     ASSERT_EQ(whole.exitCode, 0) << whole.Describe();
     auto span = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
@@ -130,7 +132,7 @@ TEST_P(CrashTest, KilledRunLeavesOldOrNewCopiesAndTheNextRunMendsIt) {
                 killed = true;
             }
         };
-        const RunResult run = RunMirrorProgram({"--quiet", m_tree.Path("src"), m_tree.Path("dst")}, options);
+        const RunResult run = RunMirrorProgram({"--quiet", "--force", m_tree.Path("src"), m_tree.Path("dst")}, options);
         if (run.termSignal == SIGKILL) {
             ++killedMidRun;
         } else {
@@ -139,7 +141,7 @@ TEST_P(CrashTest, KilledRunLeavesOldOrNewCopiesAndTheNextRunMendsIt) {
         }
         EXPECT_EQ(JoinLines(Damage()), "");
 
-        const RunResult again = RunMirrorProgram({"--quiet", m_tree.Path("src"), m_tree.Path("dst")});
+        const RunResult again = RunMirrorProgram({"--quiet", "--force", m_tree.Path("src"), m_tree.Path("dst")});
         EXPECT_EQ(again.exitCode, 0) << again.Describe();
         EXPECT_EQ(JoinLines(MirrorDifferences(m_tree.Path("src"), m_tree.Path("dst"))), "");
         for (const auto& [path, entry] : SnapshotTree(m_tree.Path("dst")))

@@ -181,7 +181,8 @@ TEST_F(RunPreparationTest, PurgesDeletionsAreWeighedOnThePlanBeforeAnythingIsWri
         {"asked and allowed", true, false, -1, true, std::nullopt, 1, 1},
         {"asked and declined", false, false, -1, true, RefusalKind::DeletionDeclined, 1, 1},
         {"no way to ask", std::nullopt, false, -1, true, RefusalKind::DeletionNotAsked, 1, 0},
-        {"forced", std::nullopt, true, -1, true, std::nullopt, 0, 0},
+        // Planned all the same, for the moves the plan finds.
+        {"forced", std::nullopt, true, -1, true, std::nullopt, 1, 0},
         {"forced within the limit", std::nullopt, true, 20, true, std::nullopt, 1, 0},
         {"forced beyond the limit", std::nullopt, true, 19, true, RefusalKind::TooManyDeletions, 1, 0},
         {"beyond the limit before any question", true, false, 5, true, RefusalKind::TooManyDeletions, 1, 0},
