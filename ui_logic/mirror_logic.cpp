@@ -1,6 +1,7 @@
 #include "mirror_logic.h"
 
 #include "engine/deletion_guard.h"
+#include "engine/undo_index.h"
 #include "engine/overwrite_guard.h"
 
 namespace tessik {
@@ -112,6 +113,9 @@ CopyOutcome CMirrorLogic::Start(const CopyRequest& request, bool askAboutDeletio
     m_bRunOpen = true;
     RunOptions run = m_run->Options();
     run.m_pActionLog = m_record.Begin(run);  // the run's record, written as it goes
+    // A window's run has no backup folder and keeps no journal: it is now
+    // the destination's last run, and the undo of an earlier one is gone.
+    ForgetJournalFolder(run.m_strDest);
     m_engine.StartRun(run);  // resets the run state, then starts both threads
     SaveRecentPaths(request.m_strSource, request.m_strDest);
     m_view.StartProgressTimer();
