@@ -172,7 +172,7 @@ void Run::PlanPurge(Worker& worker, const std::string& source, const std::string
     std::int64_t listed = 0;
     CFolder sourceNames;
     const NamesByFold folded =
-        m_destCaps.m_bFoldsCase && sourceNames.OpenRoot(source) ? SourceNamesByFold(sourceNames) : NamesByFold();
+        m_destCaps.m_bFoldsCase && sourceNames.OpenSame(*sourceFolder) ? SourceNamesByFold(sourceNames) : NamesByFold();
     while (more && m_bStopped == 0) {
         more = find.FindNextFile();
         if (find.IsDots()) continue;
