@@ -6,7 +6,7 @@
 
 #include "mirror_dlg.h"
 #include "preview_dlg.h"
-#include "run_plan.h"
+#include "ui_logic/action_list.h"
 
 namespace tessik {
 

@@ -1,15 +1,19 @@
 // The window's context menu (right mouse button, Shift+F10 and the menu
 // key): the About box and the preview of a run. The preview plans the run
-// with the engine's own decisions, writes nothing, and tells the totals in
-// an OK/Cancel question; OK starts the run as planned.
+// with the engine's own decisions, writes nothing, and tells the totals and
+// every action, sorted by path, in a box that scrolls; "Start the run"
+// starts it as planned.
 #include <string>
 #include <vector>
 
 #include "about_box.h"
 #include "message_box.h"
 #include "mirror_dlg.h"
+#include "preview_box.h"
 #include "string_ids.h"
+#include "ui_logic/action_list.h"
 #include "ui_logic/control_ids.h"
+#include "ui_logic/plan_list.h"
 
 namespace tessik::win {
 
@@ -72,11 +76,22 @@ void CMirrorDlg::OnPreview() {
     lines.push_back(m_resources.Format(kIdsPreviewButtons));
     std::string text;
     for (const std::string& line : lines) text.append(text.empty() ? "" : "\n").append(line);
+    // Then every action, sorted by path, as the Qt window lists them.
+    PlanListWords words;
+    words.m_fnKind = [this](ActionKind kind) {
+        return m_resources.Format(kIdsActionMakeFolder + static_cast<unsigned>(kind));
+    };
+    words.m_fnNotListed = [this](std::int64_t count) {
+        return m_resources.Format(kIdsPreviewNotListed, {std::to_string(count)});
+    };
+    words.m_strFolderMark = "\\";
+    const std::string list = PlanListText(*plan, actions.Actions(), actions.NotKept(), request.m_strSource, words);
+    if (!list.empty()) text += "\n\n" + list;
     // The run as planned: the user has seen what it deletes, so the guard
     // does not ask again. Cancel is the default, as nothing has been asked
     // for yet.
-    if (ShowMessageBox(m_hWnd, m_strApplication, text, PromptButtons::OkCancel, m_resources.Language(),
-                       DefaultButton::Cancel) == PromptAnswer::Ok)
+    if (ShowPreviewBox(m_resources, m_hWnd, m_strApplication, text, m_resources.Format(kIdsPreviewStart),
+                       m_resources.Format(kIdsPreviewCancel)))
         m_logic.StartPlanned(request);
 }
 

@@ -37,6 +37,12 @@ inline constexpr unsigned kIdsReportMore = 1119;
 // destination.
 inline constexpr unsigned kIdsReportRefused = 1250;
 inline constexpr unsigned kIdsReportDestNotes = 1251;
+// The preview's list: each action's word (kIdsActionMakeFolder plus the
+// action's number), its buttons, and the line after a list cut short.
+inline constexpr unsigned kIdsActionMakeFolder = 1252;
+inline constexpr unsigned kIdsPreviewStart = 1260;
+inline constexpr unsigned kIdsPreviewCancel = 1261;
+inline constexpr unsigned kIdsPreviewNotListed = 1262;
 // A question's choice to answer the rest of the run's questions of its kind
 // alike, and the buttons of a question that offers it.
 inline constexpr unsigned kIdsSameForRest = 1120;

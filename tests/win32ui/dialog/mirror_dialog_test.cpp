@@ -373,9 +373,17 @@ TEST_F(MirrorDialogTest, ContextMenuHasAboutAndAPreviewThatStartsTheRunAsPlanned
         PostMessageW(menu, WM_CHAR, L'p', 0);
         HWND box = m_dialog->WaitForBox();
         ASSERT_NE(box, nullptr) << "no preview";
-        const std::wstring totals = CDialogDriver::BoxText(box);
+        // The totals, then every action sorted by path, in a box that scrolls.
+        wchar_t shown[4096] = {};
+        GetWindowTextW(GetDlgItem(box, 1020), shown, 4096);
+        const std::wstring totals = shown;
         EXPECT_NE(totals.find(L"コピーするファイル: 2（9 バイト）"), std::wstring::npos) << totals.size();
         EXPECT_NE(totals.find(L"作成するフォルダー: 2"), std::wstring::npos);
+        const std::size_t a = totals.find(L"コピー  a.txt  (5)");
+        const std::size_t sub = totals.find(L"フォルダー作成  sub\\");
+        const std::size_t b = totals.find(L"コピー  sub\\b.txt  (4)");
+        EXPECT_NE(a, std::wstring::npos) << totals.size();
+        EXPECT_TRUE(a < sub && sub < b) << a << " " << sub << " " << b;
         EXPECT_FALSE(m_tree.Exists(L"dst"));  // a preview writes nothing
         if (answer == IDCANCEL) {
             EXPECT_TRUE(WaitFor([&] { return m_dialog->Focus() == GetDlgItem(box, IDCANCEL); }, 5s));

@@ -1,11 +1,11 @@
 #pragma once
-// A preview's plan in the window: the actions the plan records, kept for
-// the preview dialog.
+// A preview's plan in a window: the actions the plan records, kept for the
+// preview's list (both windows).
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-#include "engine/mirror_engine.h"
+#include "engine/run_action.h"
 
 namespace tessik {
 
@@ -14,9 +14,8 @@ namespace tessik {
 class CActionList : public IActionLog {
 public:
     static constexpr std::size_t kKept = 20000;
-
     void Record(const RunAction& action) override;
-    // Sorted by path (ui_logic/action_order.h).
+    // Sorted by path (action_order.h).
     std::vector<RunAction> Actions() const;
     std::int64_t NotKept() const;
 

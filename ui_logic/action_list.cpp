@@ -1,6 +1,6 @@
-#include "run_plan.h"
+#include "action_list.h"
 
-#include "ui_logic/action_order.h"
+#include "action_order.h"
 
 namespace tessik {
 
