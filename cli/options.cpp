@@ -15,13 +15,14 @@ std::optional<ErrorMode> ParseErrorMode(const std::string& text) {
 }
 
 // The value of an option given as "--name=VALUE" or "--name VALUE"; sets
-// `error` when it is missing. `arg` begins with `name`.
+// `error` when it is missing, saying what the option `needs`. `arg` begins
+// with `name`.
 std::optional<std::string> OptionValue(const std::string& name, const std::string& arg,
                                        const std::vector<std::string>& args, std::size_t& i,
-                                       std::string& error) {
+                                       std::string& error, const std::string& needs = "a value") {
     if (arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
     if (arg.size() == name.size() && i + 1 < args.size()) return args[++i];
-    error = arg.size() == name.size() ? "option " + name + " needs a value"
+    error = arg.size() == name.size() ? "option " + name + " needs " + needs
                                       : "unknown option " + arg;
     return std::nullopt;
 }
@@ -47,7 +48,7 @@ std::optional<int> ParseJobs(const std::string& text) {
         if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + (c - '0');
     }
-    if (value < 1 || value > 64) return std::nullopt;
+    if (value < 1 || value > kMaxJobs) return std::nullopt;
     return value;
 }
 
@@ -165,42 +166,24 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return result;
             }
             options.modifyWindow = *seconds;
-        } else if (arg.rfind("--jobs", 0) == 0) {
-            std::string value;
-            if (arg.size() > 6 && arg[6] == '=') {
-                value = arg.substr(7);
-            } else if (arg.size() == 6 && i + 1 < args.size()) {
-                value = args[++i];
-            } else if (arg.size() == 6) {
-                result.error = "option --jobs needs a number of copy workers";
-                return result;
-            } else {
-                result.error = "unknown option " + arg;
-                return result;
-            }
-            const std::optional<int> jobs = ParseJobs(value);
+        } else if (StartsWithOption(arg, "--jobs")) {
+            std::optional<std::string> value =
+                OptionValue("--jobs", arg, args, i, result.error, "a number of copy workers");
+            if (!value) return result;
+            const std::optional<int> jobs = ParseJobs(*value);
             if (!jobs) {
-                result.error = "--jobs takes a whole number from 1 to 64, not \"" + value + "\"";
+                result.error = "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
+                               *value + "\"";
                 return result;
             }
             options.jobs = *jobs;
-        } else if (arg.rfind("--on-error", 0) == 0) {
-            std::string value;
-            if (arg.size() > 10 && arg[10] == '=') {
-                value = arg.substr(11);
-            } else if (arg.size() == 10 && i + 1 < args.size()) {
-                value = args[++i];
-            } else if (arg.size() == 10) {
-                result.error = "option --on-error needs a mode: ask, skip or stop";
-                return result;
-            } else {
-                result.error = "unknown option " + arg;
-                return result;
-            }
-            std::optional<ErrorMode> mode = ParseErrorMode(value);
+        } else if (StartsWithOption(arg, "--on-error")) {
+            std::optional<std::string> value =
+                OptionValue("--on-error", arg, args, i, result.error, "a mode: ask, skip or stop");
+            if (!value) return result;
+            std::optional<ErrorMode> mode = ParseErrorMode(*value);
             if (!mode) {
-                result.error = "unknown mode for --on-error: \"" + value +
-                               "\" (ask, skip or stop)";
+                result.error = "unknown mode for --on-error: \"" + *value + "\" (ask, skip or stop)";
                 return result;
             }
             options.errorMode = *mode;
@@ -257,7 +240,8 @@ std::string UsageText() {
            "  --time-shift-ok   take a destination file whose time differs from its source's\n"
            "                    by a whole number of hours (up to 14: a change of time zone or\n"
            "                    daylight-saving time) as up to date\n"
-           "  --jobs=N          copy with N workers side by side (1 to 64); by default the run\n"
+           "  --jobs=N          copy with N workers side by side (1 to " + std::to_string(kMaxJobs) +
+           "); by default the run\n"
            "                    measures and keeps as many busy as get the most done, up to the\n"
            "                    processors (twice that on a network share); 1: one at a time\n"
            "  --modify-window=SECONDS  take a destination file as up to date when its time is\n"

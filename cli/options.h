@@ -19,6 +19,9 @@ enum class ErrorMode {
 
 enum class Action { Run, Help, Version };
 
+// The most copy workers --jobs takes, the engine's own limit.
+inline constexpr int kMaxJobs = 64;
+
 struct Options {
     Action action = Action::Run;
     bool deleteExtra = false;
