@@ -266,4 +266,4 @@ private slots:
 };
 
 TESSIK_UI_TEST_MAIN(RunRecordTest)
-#include "run_record_test.moc"
+#include "record_viewer_test.moc"
