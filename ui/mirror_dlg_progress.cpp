@@ -13,6 +13,8 @@
 
 #include "display_fit.h"
 #include "mirror_dlg.h"
+#include "engine/deletion_guard.h"
+#include "engine/overwrite_guard.h"
 #include "engine/progress_text.h"
 #include "translations.h"
 #include "ui_logic/run_end.h"
@@ -134,6 +136,7 @@ void CMirrorDlg::SetPhrases() {
     end.m_fnWork = [this](const RunEndFacts& f) {
         QString text;
         if (f.m_nDeleted > 0) text += tr("%1 deleted").arg(f.m_nDeleted) + tr(", ");
+        if (f.m_nMoved > 0) text += tr("%1 moved").arg(f.m_nMoved) + tr(", ");
         if (f.m_nMovedToBackup > 0) text += tr("%1 moved to the backup folder").arg(f.m_nMovedToBackup) + tr(", ");
         if (f.m_nPassedOver > 0) text += tr("%1 passed over").arg(f.m_nPassedOver) + tr(", ");
         text += tr("%1 copied in %2")
@@ -150,13 +153,40 @@ void CMirrorDlg::SetPhrases() {
         const QString dest = FromEngine(request.m_strDest);
         QString text =
             t.m_nSourceRootEntries == 0 ? tr("The source folder %1 is empty.").arg(source) + QLatin1Char('\n') : QString();
-        text += tr("The run would delete %1 of the %2 entries of the destination folder %3 (%4 files, %5 folders).")
-                    .arg(t.EntriesToDelete())
-                    .arg(t.m_nDestEntries)
-                    .arg(dest)
-                    .arg(t.m_nFilesToDelete)
-                    .arg(t.m_nFoldersToDelete);
-        text += QLatin1Char('\n') + tr("Delete them? Cancel ends the run with nothing written.");
+        const bool deletes = IsLargeDeletion(t);
+        if (deletes || !IsLargeOverwrite(t))
+            text += tr("The run would delete %1 of the %2 entries of the destination folder %3 (%4 files, %5 folders).")
+                        .arg(t.EntriesToDelete())
+                        .arg(t.m_nDestEntries)
+                        .arg(dest)
+                        .arg(t.m_nFilesToDelete)
+                        .arg(t.m_nFoldersToDelete);
+        if (IsLargeOverwrite(t))
+            text += (deletes ? QStringLiteral(" ") : QString()) +
+                    tr("The run would overwrite %1 of the %2 files of the destination folder %3.")
+                        .arg(t.m_nFilesToUpdate)
+                        .arg(t.m_nDestFiles)
+                        .arg(dest);
+        // Why so much changed, in the words tessik-mirror uses too.
+        switch (CauseOfChanges(t)) {
+            case ChangeCause::HourShift:
+                text += QLatin1Char(' ') + tr("Every changed file differs from its copy by a whole number of hours: that is "
+                                              "what a change of time zone or daylight-saving time looks like, not new "
+                                              "content. --time-shift-ok takes such times as equal.");
+                break;
+            case ChangeCause::LooksEncrypted:
+                text += QLatin1Char(' ') +
+                        (t.m_nNewExtension * 2 > t.m_nFilesToUpdate + t.m_nFilesToCreate
+                             ? tr("Most changed files have a new extension that their copies do not have: the source "
+                                  "looks encrypted (as ransomware leaves it). Nothing has been written.")
+                             : tr("The changed files' content cannot be told from random data: the source looks "
+                                  "encrypted (as ransomware leaves it). Nothing has been written."));
+                break;
+            case ChangeCause::None: break;
+        }
+        text += QLatin1Char('\n') + (deletes || !IsLargeOverwrite(t)
+                                         ? tr("Delete them? Cancel ends the run with nothing written.")
+                                         : tr("Overwrite them? Cancel ends the run with nothing written."));
         return QFile::encodeName(text).toStdString();
     };
 }

@@ -26,6 +26,7 @@ RunEndFacts FactsOfRunEnd(const RunReport& report, bool stopAskedByUser, const P
     f.m_nCopied = largest(report.m_nCopied, final.m_nCopied, shown ? shown->m_nCopied : 0);
     f.m_nDeleted = report.m_totals.m_nFilesToDelete + report.m_totals.m_nFoldersToDelete;
     f.m_nMovedToBackup = report.m_totals.m_nMovedToBackup;
+    f.m_nMoved = report.m_totals.m_nMoved;
     f.m_nPassedOver = report.m_nPassedOver + static_cast<std::int64_t>(report.m_specialFiles.size());
     f.m_nBytesCopied = std::max<std::int64_t>(final.m_nBytesCopied, 0);
     f.m_nElapsedSeconds = std::max(final.m_nElapsedSeconds, shown ? shown->m_nElapsedSeconds : 0);
@@ -53,6 +54,7 @@ RunEndPhrases::RunEndPhrases() {
             text += std::to_string(count) + " " + what + ", ";
         };
         part(f.m_nDeleted, "deleted");
+        part(f.m_nMoved, "moved");
         part(f.m_nMovedToBackup, "moved to the backup folder");
         part(f.m_nPassedOver, "passed over");
         return text + FormatByteCount(f.m_nBytesCopied) + " copied in " + FormatTimeText(f.m_nElapsedSeconds);

@@ -43,6 +43,7 @@ struct RunEndFacts {
     std::int64_t m_nCopied = 0;
     std::int64_t m_nDeleted = 0;        // files, links and folders
     std::int64_t m_nMovedToBackup = 0;
+    std::int64_t m_nMoved = 0;          // renamed at the destination instead of copied again
     std::int64_t m_nPassedOver = 0;     // at a question, and FIFOs, sockets and devices
     std::int64_t m_nBytesCopied = 0;
     std::int32_t m_nElapsedSeconds = 0;

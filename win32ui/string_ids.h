@@ -28,6 +28,13 @@ inline constexpr unsigned kIdsRunEndMoved = 1112;
 inline constexpr unsigned kIdsRunEndPassedOver = 1113;
 inline constexpr unsigned kIdsRunEndSeparator = 1114;
 inline constexpr unsigned kIdsRunEndCopiedIn = 1115;
+inline constexpr unsigned kIdsRunEndMovedInPlace = 1300;
+// The guard's question before a mass overwrite, and why so much changed.
+inline constexpr unsigned kIdsOverwriteCounts = 1301;
+inline constexpr unsigned kIdsChangeHourShift = 1302;
+inline constexpr unsigned kIdsChangeNewExtension = 1303;
+inline constexpr unsigned kIdsChangeRandom = 1304;
+inline constexpr unsigned kIdsOverwriteAsk = 1305;
 // The end-of-run report's sentences.
 inline constexpr unsigned kIdsReportUnreadable = 1116;
 inline constexpr unsigned kIdsReportSpecial = 1117;

@@ -64,6 +64,10 @@
         <translation>バックアップフォルダーへ移動 %1</translation>
     </message>
     <message>
+        <source>%1 moved</source>
+        <translation>移動 %1</translation>
+    </message>
+    <message>
         <source>%1 passed over</source>
         <translation>飛ばした項目 %1</translation>
     </message>
@@ -148,6 +152,26 @@ Its %2 steps:</source>
     <message>
         <source>Delete them? Cancel ends the run with nothing written.</source>
         <translation>削除しますか？ キャンセルすると何も書き込まずに終わります。</translation>
+    </message>
+    <message>
+        <source>The run would overwrite %1 of the %2 files of the destination folder %3.</source>
+        <translation>コピー先フォルダー %3 の %2 ファイルのうち %1 ファイルを上書きします。</translation>
+    </message>
+    <message>
+        <source>Every changed file differs from its copy by a whole number of hours: that is what a change of time zone or daylight-saving time looks like, not new content. --time-shift-ok takes such times as equal.</source>
+        <translation>変更されたファイルはどれも、コピーとの時刻の差がちょうど整数時間です。内容の変更ではなく、タイムゾーンや夏時間の切り替えによるものと思われます。--time-shift-ok を指定すると、このような時刻を同じとみなします。</translation>
+    </message>
+    <message>
+        <source>Most changed files have a new extension that their copies do not have: the source looks encrypted (as ransomware leaves it). Nothing has been written.</source>
+        <translation>変更されたファイルの多くに、コピーにはない新しい拡張子が付いています。コピー元は暗号化されているようです（ランサムウェアの被害のように）。まだ何も書き込んでいません。</translation>
+    </message>
+    <message>
+        <source>The changed files' content cannot be told from random data: the source looks encrypted (as ransomware leaves it). Nothing has been written.</source>
+        <translation>変更されたファイルの内容はランダムなデータと区別できません。コピー元は暗号化されているようです（ランサムウェアの被害のように）。まだ何も書き込んでいません。</translation>
+    </message>
+    <message>
+        <source>Overwrite them? Cancel ends the run with nothing written.</source>
+        <translation>上書きしますか？ キャンセルすると何も書き込まずに終わります。</translation>
     </message>
 </context>
 <context>
