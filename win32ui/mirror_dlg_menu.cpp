@@ -46,17 +46,18 @@ void CMirrorDlg::OnContextMenu(POINT at) {
         ShowAboutBox(m_resources, m_hWnd);
     else if (chosen == kIdmPreview)
         OnPreview();
-    else if (chosen == kIdmUndoLastRun)
-        OnUndoLastRun();
     else if (chosen == kIdmFilters)
         OnFilters();
+    else if (chosen == kIdmUndoLastRun)
+        OnUndoLastRun();
 }
 
 void CMirrorDlg::OnPreview() {
     if (m_logic.IsBusy()) return;
     CopyRequest request;
     ReadRequest(request);
-    const std::optional<RunReport> plan = m_logic.PlanRun(request, nullptr);
+    CActionList actions;
+    const std::optional<RunReport> plan = m_logic.PlanRun(request, &actions);
     if (!plan || plan->m_end != RunEnd::Completed) return;
     const ActionTotals& t = plan->m_totals;
     const auto passedOver = plan->m_specialFiles.size() + plan->m_unreadableDirs.size();
