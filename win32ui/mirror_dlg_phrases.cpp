@@ -44,17 +44,21 @@ void CMirrorDlg::SetPhrases() {
             text += res.Format(kIdsDeletionCounts,
                                {std::to_string(t.EntriesToDelete()), std::to_string(t.m_nDestEntries), request.m_strDest,
                                 std::to_string(t.m_nFilesToDelete), std::to_string(t.m_nFoldersToDelete)});
-        if (overwrites)
-            text += std::string(deletes ? " " : "") +
-                    res.Format(kIdsOverwriteCounts,
+        if (overwrites) {
+            if (deletes) text += ' ';
+            text += res.Format(kIdsOverwriteCounts,
                                {std::to_string(t.m_nFilesToUpdate), std::to_string(t.m_nDestFiles), request.m_strDest});
+        }
         // Why so much changed, in the words tessik-mirror uses too.
         switch (CauseOfChanges(t)) {
-            case ChangeCause::HourShift: text += " " + res.Format(kIdsChangeHourShift); break;
+            case ChangeCause::HourShift:
+                text += ' ';
+                text += res.Format(kIdsChangeHourShift);
+                break;
             case ChangeCause::LooksEncrypted:
-                text += " " + res.Format(t.m_nNewExtension * 2 > t.m_nFilesToUpdate + t.m_nFilesToCreate
-                                             ? kIdsChangeNewExtension
-                                             : kIdsChangeRandom);
+                text += ' ';
+                text += res.Format(t.m_nNewExtension * 2 > t.m_nFilesToUpdate + t.m_nFilesToCreate ? kIdsChangeNewExtension
+                                                                                                    : kIdsChangeRandom);
                 break;
             case ChangeCause::None: break;
         }
