@@ -9,6 +9,7 @@
 #include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
+#include "platform/folder_lock.h"
 #include "platform/volume_caps.h"
 
 namespace tessik {
@@ -182,6 +183,9 @@ void Run::PlanPurge(Worker& worker, const std::string& source, const std::string
         const FailureKind failure = found ? FailureKind::None : LastFailure();
         // An interrupted run's leftover, never the user's: it goes unnamed.
         if (!found && IsAbsence(failure) && IsOwnTemporary(name)) continue;
+        // The mark of this run's own lock on the destination (Windows): no
+        // entry of the user's, so not one the destination is counted with.
+        if (!found && IsFolderLockEntry(name)) continue;
         ++listed;
         // A rule that leaves the entry out spares it; with --delete-excluded
         // it goes whatever the source holds.

@@ -44,4 +44,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Whether `name`, an entry of a folder, is the mark a lock of this program
+// leaves in the folder it locks (on Windows, a hidden file; elsewhere the
+// lock leaves none): never one of the user's entries.
+bool IsFolderLockEntry(const std::string& name) noexcept;
+
 }  // namespace tessik

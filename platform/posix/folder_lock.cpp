@@ -144,4 +144,6 @@ void CFolderLock::Unlock() {
 
 bool CFolderLock::IsLocked() const { return m_impl->fd >= 0; }
 
+bool IsFolderLockEntry(const std::string&) noexcept { return false; }
+
 }  // namespace tessik

@@ -153,4 +153,6 @@ void CFolderLock::Unlock() {
 
 bool CFolderLock::IsLocked() const { return m_impl->handle != INVALID_HANDLE_VALUE; }
 
+bool IsFolderLockEntry(const std::string& name) noexcept { return name == ".tessik~lock"; }
+
 }  // namespace tessik
