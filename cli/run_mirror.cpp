@@ -276,9 +276,10 @@ int RunMirror(const Options& options) {
             if (!ready.LockNote().empty()) terminal.PrintLines(Prefixed(DisplayText(ready.LockNote())));
             RunOptions run = ready.Options();
             const RunReport* planned = ready.Plan();
-            if (planned != nullptr && planned->m_totals.NothingToDo()) {
-                // A plan that finds nothing to change is the run: carrying
-                // it out would only scan both trees once more.
+            // A plan that finds nothing to change is the run: carrying it
+            // out would only scan both trees once more. A verify slice is
+            // work no plan does.
+            if (planned != nullptr && planned->m_totals.NothingToDo() && run.m_nVerifySlicePercent == 0) {
                 CRunRecording(options, run, terminal).Finish(*planned, engine.Progress(), StopSignal() != 0);
                 status = ReportRun(*planned, engine.Progress(), options, terminal);
             } else {

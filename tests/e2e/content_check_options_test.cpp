@@ -54,11 +54,18 @@ TEST(ContentChecksTest, SliceNamesDamageAndCopiesItAgainUnlessTold) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempTree tree;
-        WritePair(tree, "photo.jpg", "good bytes", "gooD bytes");  // one byte flipped, size and time kept
-        tree.SetTimes("src", kTime);
+        tree.WriteFile("src/photo.jpg", "good bytes");
         tree.MakeDir("state");
         ProcessOptions options;
         options.stateHome = tree.Path("state");
+        // A mirror with nothing left to do, then one byte flips on the
+        // destination, its size and time kept.
+        RunResult first = RunMirrorProgram({"--quiet", tree.Path("src"), tree.Path("dst")}, options);
+        ASSERT_EQ(first.exitCode, 0) << first.Describe();
+        const std::int64_t time = test::Lstat(tree.Path("dst/photo.jpg")).st_mtime;
+        tree.WriteFile("dst/photo.jpg", "gooD bytes");
+        tree.SetTimes("dst/photo.jpg", time);
+        tree.SetTimes("dst", test::Lstat(tree.Path("src")).st_mtime);
         RunResult run = RunMirrorProgram({"--quiet", "--verify-slice=100", row.errorMode, tree.Path("src"), tree.Path("dst")},
                                   options);
         EXPECT_EQ(run.exitCode, row.status) << run.Describe();
