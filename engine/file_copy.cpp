@@ -99,10 +99,11 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
         DeleteFile(*destFolder, temporary);
         temporary.clear();
     };
-    auto failed = [&](const std::string& text) -> int {
+    auto failed = [&](Question question) -> int {
         CloseQuietly(sourceFile);
         removeTemporary();
-        if (Ask(worker, text, PromptButtons::OkCancel) == PromptAnswer::Ok) {
+        question.m_buttons = PromptButtons::OkCancel;
+        if (Ask(worker, std::move(question)) == PromptAnswer::Ok) {
             RecordPassedOver(dest);
             return 1;
         }
@@ -110,8 +111,9 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
     };
     // A source-side failure: Ignore passes the file over, Retry starts again
     // from the source's status, anything else stops the run.
-    auto askSourceSide = [&](const std::string& text) -> PromptAnswer {
-        const PromptAnswer answer = Ask(worker, text, PromptButtons::AbortRetryIgnore);
+    auto askSourceSide = [&](Question question) -> PromptAnswer {
+        question.m_buttons = PromptButtons::AbortRetryIgnore;
+        const PromptAnswer answer = Ask(worker, std::move(question));
         if (answer == PromptAnswer::Ignore) RecordPassedOver(source);
         return answer;
     };
@@ -139,7 +141,8 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
             }
             if (!GetFileStatus(*sourceFolder, sourceName, sourceStatus)) {
                 const int code = LastSystemError();
-                const PromptAnswer answer = askSourceSide(WithReason("Can't Get Status " + source, code));
+                const PromptAnswer answer = askSourceSide({QuestionKind::CantGetStatus, source, SystemErrorText(code), {},
+                                                              WithReason("Can't Get Status " + source, code)});
                 if (answer == PromptAnswer::Retry) continue;
                 return answer == PromptAnswer::Ignore ? 1 : 0;
             }
@@ -147,7 +150,7 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
             // no file any more. A FIFO or device is never opened (a read could
             // block for ever), and the destination is left as it is.
             if (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link) {
-                const PromptAnswer answer = askSourceSide("Can't Read Open File " + source);
+                const PromptAnswer answer = askSourceSide({QuestionKind::CantReadFile, source, {}, {}, "Can't Read Open File " + source});
                 if (answer == PromptAnswer::Retry) continue;
                 return answer == PromptAnswer::Ignore ? 1 : 0;
             }
@@ -182,7 +185,8 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
                         break;
                     case ContentVerdict::Stopped: return 1;  // nothing known, nothing written
                     case ContentVerdict::FirstUnreadable: {
-                        const PromptAnswer answer = askSourceSide(WithReason("Can't Read Open File " + source, code));
+                        const PromptAnswer answer = askSourceSide({QuestionKind::CantReadFile, source, SystemErrorText(code), {},
+                                              WithReason("Can't Read Open File " + source, code)});
                         if (answer == PromptAnswer::Retry) continue;
                         return answer == PromptAnswer::Ignore ? 1 : 0;
                     }
@@ -226,7 +230,8 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
                 break;
             }
             const int code = LastSystemError();
-            const PromptAnswer answer = askSourceSide(WithReason("Can't Read Open File " + source, code));
+            const PromptAnswer answer = askSourceSide({QuestionKind::CantReadFile, source, SystemErrorText(code), {},
+                                              WithReason("Can't Read Open File " + source, code)});
             if (answer == PromptAnswer::Retry) continue;
             return answer == PromptAnswer::Ignore ? 1 : 0;
         }
@@ -372,14 +377,15 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
             CloseQuietly(sourceFile);
             removeTemporary();  // its room counts as free
             if (const std::optional<std::string> why = DestinationExhausted(e.Kind(), *destFolder)) {
-                Ask(worker, {QuestionKind::DestinationRefuses, dest, *why, PromptButtons::Ok, dest + " " + *why + " The run ends."});
+                Ask(worker, {QuestionKind::DestinationFull, dest, *why, PromptButtons::Ok, dest + " " + *why + " The run ends."});
                 return 0;
             }
         }
-        return failed(PathAndReason(dest, e.m_lOsError));
+        return failed({QuestionKind::CantWriteFile, dest, SystemErrorText(e.m_lOsError), {},
+                       PathAndReason(dest, e.m_lOsError)});
     } catch (const CopyRefused& refused) {
         if (m_bDestGone) return 0;  // the stop came from the destination's loss
-        return failed(refused.text);
+        return failed({QuestionKind::Other, dest, {}, {}, refused.text});
     }
 }
 

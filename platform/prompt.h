@@ -37,7 +37,7 @@ enum class QuestionKind {
     Other,              // none of those below: told apart by its words
     CantReadFile,       // a source file that cannot be opened or read
     CantWriteFile,      // a destination file that cannot be written, whatever the reason
-    DestinationRefuses, // a file the destination cannot hold at all (the run ends)
+    DestinationFull,    // the destination can take nothing more (full, read-only): the run ends
     CantDeleteFile,     // a destination entry that cannot or may not be deleted
     CantMoveToBackup,   // an entry that cannot be moved into the backup folder
     CantCopyDirectory,  // a folder that cannot be made, read or followed
