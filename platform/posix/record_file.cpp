@@ -42,9 +42,12 @@ bool CRecordFile::Open(const std::string& path, Create how) {
     // header could not be mended in place. Each Append writes at the file's
     // own position, which only this object moves.
     const int flags = how == Create::New ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC
-                                         : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+                                         : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK;
+    // Opened without waiting: a FIFO that no one reads fails at once (ENXIO)
+    // instead of holding the run up for ever; writes then wait as usual.
     const int fd = ::open(path.c_str(), flags, how == Create::New ? 0600 : 0666);
     if (fd < 0) return false;
+    if (how != Create::New) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_handle = fd;
     m_nSize = 0;
     return true;

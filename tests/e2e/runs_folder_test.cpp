@@ -285,8 +285,10 @@ TEST_F(RunRecordTest, ARecordThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
     const Case cases[] = {
         {"the state folder cannot be made", true, ""},
         {"a full disk", false, "/dev/full"},
+        {"a FIFO no one reads", false, m_tree.Path("log.fifo")},
     };
     m_tree.WriteFile("src/a.txt", "a\n");
+    ASSERT_EQ(mkfifo(m_tree.Path("log.fifo").c_str(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::RemoveTreeForce(m_tree.Path("state"));
@@ -296,7 +298,9 @@ TEST_F(RunRecordTest, ARecordThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
         if (!c.logFile.empty()) args.push_back("--log-file=" + c.logFile);
         args.push_back(m_tree.Path("src"));
         args.push_back(m_tree.Path("dst"));
-        RunResult run = Mirror(args);
+        ProcessOptions options;
+        options.timeoutSeconds = 20;
+        RunResult run = Mirror(args, false, options);
         EXPECT_EQ(run.exitCode, 0) << run.Describe();
         EXPECT_EQ(m_tree.ReadFile("dst/a.txt"), "a\n");
         EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
