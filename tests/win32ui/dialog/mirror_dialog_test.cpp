@@ -174,6 +174,7 @@ TEST_F(MirrorDialogTest, StartsWithTheTemplatesControlsAndTexts) {
         {L"Edit", L""}, {L"Static", L"コピー済みファイル数"}, {L"Edit", L""}, {L"Static", L"経過時間"},
         {L"Edit", L""}, {L"Static", L"残り時間"}, {L"Edit", L""}, {L"Static", L"転送速度"},
         {L"Static", L""},  // the end-of-run line the window adds
+        {L"Static", L""},  // the line that tells the pair's filters, empty while none are in force
     };
     HWND child = GetWindow(m_dialog->Dialog(), GW_CHILD);
     for (const Expected& e : controls) {
@@ -190,7 +191,8 @@ TEST_F(MirrorDialogTest, StartsWithTheTemplatesControlsAndTexts) {
         child = GetWindow(child, GW_HWNDNEXT);
     }
     // Dropping down a combo box adds no child of the dialog.
-    EXPECT_EQ(child, nullptr);
+    EXPECT_EQ(child, nullptr) << (child ? CDialogDriver::ClassName(child) + L": " + CDialogDriver::WindowText(child)
+                                        : std::wstring());
 
     EXPECT_TRUE(m_dialog->Text(kIdComboSource).empty());
     EXPECT_TRUE(m_dialog->Text(kIdComboDest).empty());
@@ -494,7 +496,8 @@ TEST_F(MirrorDialogTest, APurgeThatEmptiesTheDestinationIsAskedAboutFirst) {
     // In the window's language.
     const std::wstring question = CDialogDriver::BoxText(box);
     EXPECT_NE(question.find(L"コピー元フォルダー " + m_tree.Path(L"src") + L" は空です。"), std::wstring::npos);
-    EXPECT_NE(question.find(L"12 項目のうち 12 項目を削除します（ファイル 12、フォルダー 0）"), std::wstring::npos);
+    EXPECT_NE(question.find(L"12 項目のうち 12 項目を削除します（ファイル 12、フォルダー 0）"), std::wstring::npos)
+        << question;
     EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr);
     // Enter must not delete: it is Cancel.
     EXPECT_TRUE(WaitFor([&] { return m_dialog->Focus() == GetDlgItem(box, IDCANCEL); }, 5s));
