@@ -68,6 +68,22 @@ std::optional<std::string> Unescape(const std::string& text) {
     return out;
 }
 
+// Whether `path` is one below a root and stays there: not empty, no leading
+// separator, no empty, "." or ".." part. A journal edited by hand to name
+// anything else could lead the undo out of the destination or backup folder.
+bool StaysBelowRoot(const std::string& path) {
+    if (path.empty()) return false;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = start;
+        while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+        const std::string_view part(path.data() + start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == path.size()) return true;
+        start = end + 1;
+    }
+}
+
 char KindLetter(EntryKind kind) {
     switch (kind) {
         case EntryKind::File: return 'f';
@@ -255,6 +271,10 @@ JournalContent ParseJournal(const std::string& text) {
             good = false;
         }
         if (!good) return damaged("line " + std::to_string(i + 1) + " of the journal is not understood");
+        if (!StaysBelowRoot(entry.m_strPath) ||
+            ((entry.m_kind == JournalEntry::Kind::Aside || entry.m_kind == JournalEntry::Kind::Move) &&
+             !StaysBelowRoot(entry.m_strOther)))
+            return damaged("line " + std::to_string(i + 1) + " of the journal names a path that leads out of its folder");
         content.m_entries.push_back(std::move(entry));
     }
     if (lines.size() < 2) return damaged("it names no destination");

@@ -73,7 +73,20 @@ INSTANTIATE_TEST_SUITE_P(
         JournalCase{"UnknownEntry", Head() + JournalLine({"spin", "1", "a"}), 0, false, "not understood"},
         JournalCase{"EntryAfterTheEnd", Head() + kMade + JournalLine({"end", "2", "stopped"}) +
                                             JournalLine({"mkdir", "3", "c"}),
-                    1, false, "after its end"}),
+                    1, false, "after its end"},
+        // Paths edited by hand to lead out of the destination or backup folder.
+        JournalCase{"MadeUpAFolder", Head() + JournalLine({"made", "1", "../a", "f", "3", "100"}), 0, false,
+                    "leads out"},
+        JournalCase{"MadeUpThroughAMissingFolder", Head() + JournalLine({"made", "1", "x/../../a", "f", "3", "100"}),
+                    0, false, "leads out"},
+        JournalCase{"AbsoluteMade", Head() + JournalLine({"made", "1", "/etc/passwd", "f", "3", "100"}), 0, false,
+                    "leads out"},
+        JournalCase{"AsideIntoTheBackupsParent", Head() + JournalLine({"aside", "1", "b", "../b", "f", "0", "2"}), 0,
+                    false, "leads out"},
+        JournalCase{"MoveFromDot", Head() + JournalLine({"move", "1", "./a", "b", "f", "0", "2"}), 0, false,
+                    "leads out"},
+        JournalCase{"EmptyPart", Head() + JournalLine({"mkdir", "1", "a//b"}), 0, false, "leads out"},
+        JournalCase{"EmptyPath", Head() + JournalLine({"gone", "1", ""}), 0, false, "leads out"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseJournalTest, PathsKeepEveryByte) {
