@@ -116,7 +116,17 @@ std::unique_ptr<CRunRecord> CRunRecord::Open(const RecordSettings& settings, con
         }
     }
     if (!settings.m_strExtraTextPath.empty()) {
-        if (r.m_extraText.Open(settings.m_strExtraTextPath, CRecordFile::Create::Replace))
+        // A log inside the destination would be deleted by the purge as an
+        // extra entry, or stand in place of a copy the run takes as done.
+        const std::string logFolder(ParentFolder(settings.m_strExtraTextPath));
+        const FolderRelation where = dest.empty() ? FolderRelation::Distinct
+                                                  : RelateFolders(logFolder.empty() ? "." : logFolder, dest);
+        if (where == FolderRelation::Same || where == FolderRelation::FirstInsideSecond) {
+            if (r.m_strWarning.empty())
+                r.m_strWarning = "the record of this run cannot be written to " +
+                                 RecordText(settings.m_strExtraTextPath) +
+                                 ": it lies inside the destination folder; the run goes on without it";
+        } else if (r.m_extraText.Open(settings.m_strExtraTextPath, CRecordFile::Create::Replace))
             r.m_strExtraPath = settings.m_strExtraTextPath;
         else
             r.Fail(r.m_extraText, settings.m_strExtraTextPath, LastSystemError());

@@ -309,5 +309,38 @@ TEST_F(RunRecordTest, ARecordThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
     }
 }
 
+TEST_F(RunRecordTest, ALogFileInsideTheDestinationIsNotWrittenAndTheRunSaysSo) {
+    // The run would delete such a log as an extra entry, or the log would
+    // stand in place of a copy the run takes as done.
+    struct Case {
+        const char* name;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"a name the source lacks", "dst/run.log"},
+        {"a file of the source's", "dst/a.txt"},
+        {"below a folder of the destination", "dst/sub/run.log"},
+    };
+    m_tree.WriteFile("src/a.txt", "a\n");
+    m_tree.WriteFile("src/sub/b.txt", "b\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RemoveTreeForce(m_tree.Path("dst"));
+        RunResult first = Mirror({"--no-record", m_tree.Path("src"), m_tree.Path("dst")});
+        ASSERT_EQ(first.exitCode, 0) << first.Describe();
+        RunResult run = Mirror({"--delete", "--force", "--log-file=" + m_tree.Path(c.log), m_tree.Path("src"),
+                                m_tree.Path("dst")});
+        EXPECT_EQ(run.exitCode, 0) << run.Describe();
+        EXPECT_TRUE(Has(run.err, "the record of this run cannot be written to " + m_tree.Path(c.log))) << run.err;
+        EXPECT_TRUE(Has(run.err, "inside the destination")) << run.err;
+        EXPECT_EQ(m_tree.ReadFile("dst/a.txt"), "a\n");
+        EXPECT_EQ(m_tree.ReadFile("dst/sub/b.txt"), "b\n");
+        EXPECT_FALSE(m_tree.Exists("dst/run.log"));
+        EXPECT_FALSE(m_tree.Exists("dst/sub/run.log"));
+        EXPECT_EQ(Records().size(), 1u) << "the runs folder still has its record";
+        test::RemoveTreeForce(m_tree.Path("state"));
+    }
+}
+
 }  // namespace
 }  // namespace tessik::e2e
