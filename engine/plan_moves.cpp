@@ -72,6 +72,10 @@ std::vector<MovePair> Run::FinishMovePlan(bool complete) {
         m_totals.m_nBytesToCopy -= taken.m_nCopiedBytes;
         m_totals.m_nFoldersToMake -= taken.m_nMadeFolders;
     }
+    // The scan counted what moves as to copy; the counter line then says
+    // what the real run, which moves first, will find to copy.
+    m_nToCopy += -static_cast<std::int32_t>(taken.m_nCopiedFiles);
+    m_nBytesTotal += -taken.m_nCopiedBytes;
     for (const MovePair& pair : pairs) RecordMove(pair);
     if (m_pActionLog != nullptr) {
         std::lock_guard lock(m_actionLogLock);

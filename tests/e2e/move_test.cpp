@@ -72,6 +72,9 @@ TEST_F(MoveTest, SummaryAndDryRunCountTheMoves) {
     EXPECT_TRUE(HasLine(dry.out, "move photos/ -> pictures/")) << dry.out;
     EXPECT_TRUE(HasLine(dry.out, "entries to move at the destination: 3")) << dry.out;
     EXPECT_TRUE(HasLine(dry.out, "entries to delete: 0 (0 files, 0 folders)")) << dry.out;
+    // The counter line counts no copy for what moves, like the real run's.
+    EXPECT_TRUE(HasLine(dry.out, "files to copy: 0 (0 bytes)")) << dry.out;
+    EXPECT_TRUE(HasLine(dry.out, "checked 6, to copy 0, copied 0")) << dry.out;
     EXPECT_TRUE(m_tree.Exists("dst/photos/a.jpg"));
 
     const RunResult run = RunMirrorProgram({"--delete", Src(), Dst()});
