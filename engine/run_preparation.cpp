@@ -4,6 +4,9 @@
 #include "deletion_guard.h"
 #include "overwrite_guard.h"
 #include "folder_check.h"
+#include "platform/file_find.h"
+#include "platform/folder.h"
+#include "platform/folder_lock.h"
 
 namespace tessik {
 
@@ -62,6 +65,22 @@ std::optional<RefusalKind> WeighDeletions(const ActionTotals& plan, const RunOpt
     return RefusalKind::DeletionDeclined;
 }
 
+// Whether the destination holds nothing a run could delete, overwrite or
+// move: no entry but this run's own lock mark. A leftover temporary counts as
+// an entry, so such a destination is planned as any other.
+bool HoldsNoEntry(const std::string& dest) {
+    CFolder folder;
+    if (!folder.OpenRoot(dest)) return false;
+    CFileFind find;
+    bool more = find.FindFile(folder);
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots() || IsFolderLockEntry(find.GetFileName())) continue;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
@@ -98,10 +117,13 @@ Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
     // before anything is written, and so is a run that would overwrite most
     // of it. A forced purge is planned too: what it would delete and copy
     // again under another name becomes a move.
+    // A destination with nothing in it (a first mirror) has nothing to weigh
+    // or move: the plan, a whole scan of the source, is not made.
     std::optional<RunReport> plan;
     if (writes && steps.m_bWeighDeletions && steps.m_fnPlan &&
         (options.m_bDeleteExtra ||
-         (steps.m_bWeighOverwrites && (!steps.m_bForce || options.m_nMaxOverwrite >= 0)))) {
+         (steps.m_bWeighOverwrites && (!steps.m_bForce || options.m_nMaxOverwrite >= 0))) &&
+        !options.m_bDestMade && !HoldsNoEntry(options.m_strDest)) {
         RunOptions planOptions = options;
         planOptions.m_mode = RunMode::Plan;
         planOptions.m_pActionLog = nullptr;

@@ -220,20 +220,45 @@ TEST_F(RunPreparationTest, PurgesDeletionsAreWeighedOnThePlanBeforeAnythingIsWri
     }
 }
 
-TEST_F(RunPreparationTest, PlanGivenUpRefusesAndRemovesTheFolderMadeForTheLock) {
-    RunOptions asked = Asked("src", "new");
+// A purge into a destination with nothing in it has nothing to weigh: the
+// plan, a whole scan of the source, is not made.
+TEST_F(RunPreparationTest, AFirstMirrorIsNotPlanned) {
+    struct Row {
+        const char* name;
+        const char* dest;
+        bool holdsEntry;
+        int plans;
+    };
+    const Row rows[] = {
+        {"a destination the lock makes", "new", false, 0},
+        {"an empty destination", "dst", false, 0},
+        {"a destination with an entry", "dst", true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_nPlans = 0;
+        if (row.holdsEntry) m_tree.WriteFile(std::string(row.dest) + "/keep", "k");
+        RunOptions asked = Asked("src", row.dest);
+        asked.m_bDeleteExtra = true;
+        const Preparation prepared = PrepareRun(asked, Steps(true));
+        ASSERT_NE(Ready(prepared), nullptr);
+        EXPECT_EQ(m_nPlans, row.plans);
+        EXPECT_EQ(Ready(prepared)->Plan() != nullptr, row.plans > 0);
+    }
+}
+
+// A plan given up (the window closed while it planned) refuses the run and
+// leaves the destination as it was.
+TEST_F(RunPreparationTest, PlanGivenUpRefusesAndLeavesTheDestination) {
+    m_tree.WriteFile("dst/old", "o");
+    RunOptions asked = Asked();
     asked.m_bDeleteExtra = true;
     PreparationSteps steps = Steps(true);
-    bool madeWhilePlanning = false;
-    steps.m_fnPlan = [&](const RunOptions&) -> std::optional<RunReport> {
-        madeWhilePlanning = m_tree.Exists("new");
-        return std::nullopt;  // the window closed while it planned
-    };
+    steps.m_fnPlan = [&](const RunOptions&) -> std::optional<RunReport> { return std::nullopt; };
     const Preparation prepared = PrepareRun(asked, steps);
     ASSERT_NE(Refusal(prepared), nullptr);
     EXPECT_EQ(Refusal(prepared)->m_kind, RefusalKind::PlanEnded);
-    EXPECT_TRUE(madeWhilePlanning);
-    EXPECT_FALSE(m_tree.Exists("new"));
+    EXPECT_EQ(m_tree.ReadFile("dst/old"), "o");
     EXPECT_EQ(m_nQuestions, 0);
 }
 
