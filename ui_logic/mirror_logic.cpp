@@ -63,6 +63,9 @@ std::optional<CPreparedRun> CMirrorLogic::Prepare(const RunOptions& options, con
                                                   bool askAboutDeletions, CopyOutcome& outcome) {
     PreparationSteps steps;
     steps.m_bWeighDeletions = askAboutDeletions;
+    // A run that would overwrite most of the destination is asked about
+    // as tessik-mirror asks, with the delete box ticked or not.
+    steps.m_bWeighOverwrites = true;
     steps.m_fnPlan = [this](const RunOptions& plan) -> std::optional<RunReport> {
         RunReport report = Plan(plan, nullptr);
         if (m_bEndAfterPlan) return std::nullopt;  // the window is closing

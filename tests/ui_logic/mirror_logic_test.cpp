@@ -441,6 +441,22 @@ TEST_F(MirrorLogicTest, LargePurgeIsAskedAboutFirst) {
     }
 }
 
+// A run that would overwrite most of the destination (an encrypted source,
+// say) is asked about first too, with the delete box left alone.
+TEST_F(MirrorLogicTest, MassOverwriteIsAskedAboutFirst) {
+    Make(m_prompt);
+    for (int i = 0; i < 12; ++i) {
+        m_tree.WriteFile("dst/f" + std::to_string(i), "old");
+        m_tree.SetTimes("dst/f" + std::to_string(i), 1'600'000'000);
+        m_tree.WriteFile("src/f" + std::to_string(i), "changed");
+    }
+    m_view.m_bAnswerOk = false;
+    EXPECT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Declined);
+    ASSERT_EQ(m_view.m_questions.size(), 1u);
+    EXPECT_NE(m_view.m_questions[0].find("overwrite 12 of the 12 files"), std::string::npos) << m_view.m_questions[0];
+    EXPECT_EQ(m_tree.ReadFile("dst/f0"), "old");
+}
+
 TEST_F(MirrorLogicTest, SmallOrNoDeletionIsNotAskedAbout) {
     Make(m_prompt);
     m_tree.WriteFile("src/a", "a");
