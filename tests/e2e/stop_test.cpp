@@ -41,8 +41,10 @@ long long TemporaryBytes(const std::string& folder) {
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         struct stat st {};
+        // Any temporary counts as one being there; only files count bytes
+        // (the folder the run probes the destination with holds no copy).
         if (name.rfind(".tessik~", 0) == 0 && lstat((folder + "/" + name).c_str(), &st) == 0)
-            bytes = std::max<long long>(bytes, 0) + st.st_size;
+            bytes = std::max<long long>(bytes, 0) + (S_ISREG(st.st_mode) ? st.st_size : 0);
     }
     closedir(dir);
     return bytes;

@@ -30,12 +30,14 @@ dos() { printf 'Z:%s' "${1//\//\\}"; }
 tmux new-session -d -s "$session" -x 120 -y 30 \
   "$(printf '%q' "$runner") $(printf '%q' "$program") --jobs=1 $(printf '%q' "$(dos "$src")") $(printf '%q' "$(dos "$work/dst")"); echo \"EXIT=\$?\"; sleep 600"
 
-# Once a copy is under way (a temporary stands in the destination), Ctrl-C.
+# Once a copy is under way (a file's temporary stands in the destination;
+# the folder the run probes the destination with is no copy), Ctrl-C.
+copying() { [[ -n "$(find "$work/dst" -maxdepth 1 -type f -name '.tessik~*' 2>/dev/null)" ]]; }
 for _ in $(seq 1 600); do
-  if compgen -G "$work/dst/.tessik~*" >/dev/null; then break; fi
+  if copying; then break; fi
   sleep 0.05
 done
-compgen -G "$work/dst/.tessik~*" >/dev/null || { echo "FAIL: no copy began"; tmux capture-pane -p -t "$session"; exit 1; }
+copying || { echo "FAIL: no copy began"; tmux capture-pane -p -t "$session"; exit 1; }
 tmux send-keys -t "$session" C-c
 
 screen=""
