@@ -1,25 +1,12 @@
 #include "action_lines.h"
 
+#include "engine/record_text.h"
 #include "ui_logic/action_order.h"
 
 #include "terminal.h"
 
 namespace tessik::cli {
 namespace {
-
-const char* KindWord(ActionKind kind) {
-    switch (kind) {
-        case ActionKind::MakeFolder: return "mkdir";
-        case ActionKind::Copy: return "copy";
-        case ActionKind::Update: return "update";
-        case ActionKind::WriteStatus: return "attrs";
-        case ActionKind::Delete: return "delete";
-        case ActionKind::Backup: return "backup";
-        case ActionKind::PassOver: return "skip";
-        case ActionKind::Move: return "move";
-    }
-    return "?";
-}
 
 std::string PathText(const std::string& path, bool folder) {
     std::string text = DisplayText(path);
@@ -33,7 +20,7 @@ std::string FormatActionLine(const RunAction& action) {
     if (action.m_kind == ActionKind::Move)
         return "move " + PathText(action.m_strMovedFrom, action.m_bFolder) + " -> " +
                PathText(action.m_strPath, action.m_bFolder);
-    std::string line = std::string(KindWord(action.m_kind)) + " " +
+    std::string line = std::string(ActionWord(action.m_kind)) + " " +
                        PathText(action.m_strPath, action.m_bFolder);
     if (action.m_kind == ActionKind::Backup)
         line += " -> " + PathText(action.m_strBackupPath, action.m_bFolder);
