@@ -85,7 +85,7 @@ void CRecordFile::Close() {
 }
 
 std::string ProgramStateFolder() {
-    // The base directory specification: a relative value is to be ignored.
+    // As XDG asks of every program: a relative value is ignored.
     if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
         return JoinPath(state, "tessik");
     const char* home = std::getenv("HOME");
