@@ -18,6 +18,9 @@ bool ReadWhole(const std::string& path, std::string& text, std::string& why) {
     if (FileStatus status; GetFileStatus(path, status) && status.IsDirectory()) {
         why = "a folder, not a file";
         return false;
+    } else if (status.m_kind == EntryKind::Special) {
+        why = "a FIFO, socket or device, not a file";
+        return false;
     }
     try {
         CFile file;

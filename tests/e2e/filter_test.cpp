@@ -3,6 +3,7 @@
 // --delete-excluded takes; the deletion guard weighing the latter; and the
 // refusal of rules that cannot be read, before anything is written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,6 +212,7 @@ TEST(FilterRefusalTest, RulesThatCannotBeReadWriteNothing) {
         bool fileIsFolder;
         const char* inlineRule;   // given with --exclude, when not null
         std::vector<std::string> said;  // in standard error, "FILE" standing for the file's path
+        bool fileIsFifo = false;
     };
     const Row rows[] = {
         {"MissingFile", nullptr, false, nullptr, {"FILE", "No such file or directory"}},
@@ -218,6 +220,7 @@ TEST(FilterRefusalTest, RulesThatCannotBeReadWriteNothing) {
         {"UnclosedBracketOnLineThree", "# c\nok\nfile[12\nlater\n", false, nullptr, {"FILE:3:", "never closed", "file[12"}},
         {"LoneBackslash", "a\\\n", false, nullptr, {"FILE:1:", "lone \\"}},
         {"BadInlinePattern", "ok\n", false, "[[:nope:]]", {"--exclude=[[:nope:]]", "unknown class"}},
+        {"FifoAsFile", nullptr, false, nullptr, {"FILE: a FIFO, socket or device, not a file"}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -226,6 +229,7 @@ TEST(FilterRefusalTest, RulesThatCannotBeReadWriteNothing) {
         const std::string file = tree.Path("rules");
         if (row.fileText != nullptr) tree.WriteFile("rules", row.fileText);
         if (row.fileIsFolder) tree.MakeDir("rules");
+        if (row.fileIsFifo) ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
         std::vector<std::string> args = {"--delete", "--exclude-from=" + file};
         if (row.inlineRule != nullptr) args.push_back(std::string("--exclude=") + row.inlineRule);
         args.push_back(tree.Path("src"));
