@@ -118,12 +118,7 @@ public:
         return Narrow(text);
     }
     void SetEditorText(const std::string& text) override {
-        std::wstring lines;
-        for (const wchar_t c : Widen(text)) {
-            if (c == L'\n') lines += L'\r';
-            lines += c;
-        }
-        SetDlgItemTextW(m_hWnd, kIdFilterLines, lines.c_str());
+        SetDlgItemTextW(m_hWnd, kIdFilterLines, WidenForEditBox(text).c_str());
     }
     void ShowRefusal(const std::string& text) override {
         ShowMessageBox(m_hWnd, m_strCaption, text, PromptButtons::Ok, m_resources.Language());

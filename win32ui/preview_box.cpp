@@ -60,12 +60,7 @@ bool ShowPreviewBox(const CLanguageResources& resources, HWND owner, const std::
                     const std::string& text, const std::string& start, const std::string& cancel) {
     const std::vector<BYTE> tmpl = resources.DialogTemplate(kIddReportBox);
     if (tmpl.empty()) return false;
-    // A multi-line edit box breaks lines at CR LF only.
-    Preview preview{&caption, {}, Widen(start), Widen(cancel)};
-    for (wchar_t c : Widen(text)) {
-        if (c == L'\n') preview.m_strText += L'\r';
-        preview.m_strText += c;
-    }
+    Preview preview{&caption, WidenForEditBox(text), Widen(start), Widen(cancel)};
     return DialogBoxIndirectParamW(resources.Instance(), reinterpret_cast<LPCDLGTEMPLATEW>(tmpl.data()), owner,
                                    PreviewProc, reinterpret_cast<LPARAM>(&preview)) == IDOK;
 }

@@ -151,14 +151,9 @@ std::size_t FindInRecord(const std::wstring& text, const std::wstring& wanted, s
 void ShowRecordViewer(const CLanguageResources& resources, HWND owner, const std::string& textPath) {
     const std::vector<BYTE> tmpl = resources.DialogTemplate(kIddReportBox);
     if (tmpl.empty()) return;
-    Viewer viewer{&resources, resources.String(kIdsRecordViewerTitle), {}};
     const std::optional<std::string> text = ReadRecordText(textPath);
     const std::string shown = text ? *text : resources.Format(kIdsRecordUnreadable, {textPath});
-    // A multi-line edit box breaks lines at CR LF only.
-    for (wchar_t c : Widen(shown)) {
-        if (c == L'\n') viewer.m_strText += L'\r';
-        viewer.m_strText += c;
-    }
+    Viewer viewer{&resources, resources.String(kIdsRecordViewerTitle), WidenForEditBox(shown)};
     DialogBoxIndirectParamW(resources.Instance(), reinterpret_cast<LPCDLGTEMPLATEW>(tmpl.data()), owner, ViewerProc,
                             reinterpret_cast<LPARAM>(&viewer));
 }

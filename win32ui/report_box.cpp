@@ -38,12 +38,7 @@ void ShowReportBox(const CLanguageResources& resources, HWND owner, const std::w
                    const std::string& text) {
     const std::vector<BYTE> tmpl = resources.DialogTemplate(kIddReportBox);
     if (tmpl.empty()) return;
-    // A multi-line edit box breaks lines at CR LF only.
-    Report report{&caption, {}};
-    for (wchar_t c : Widen(text)) {
-        if (c == L'\n') report.m_strText += L'\r';
-        report.m_strText += c;
-    }
+    Report report{&caption, WidenForEditBox(text)};
     DialogBoxIndirectParamW(resources.Instance(), reinterpret_cast<LPCDLGTEMPLATEW>(tmpl.data()), owner, ReportProc,
                             reinterpret_cast<LPARAM>(&report));
 }

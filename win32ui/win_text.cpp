@@ -22,4 +22,13 @@ std::string Narrow(std::wstring_view utf16) {
     return text;
 }
 
+std::wstring WidenForEditBox(std::string_view utf8) {
+    std::wstring text;
+    for (const wchar_t c : Widen(utf8)) {
+        if (c == L'\n') text += L'\r';
+        text += c;
+    }
+    return text;
+}
+
 }  // namespace tessik::win

@@ -8,5 +8,7 @@ namespace tessik::win {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
+// `utf8` widened for a multi-line edit box, which breaks lines at CR LF only.
+std::wstring WidenForEditBox(std::string_view utf8);
 
 }  // namespace tessik::win
