@@ -166,5 +166,132 @@ TEST(OptionsTest, ContentChecks) {
     }
 }
 
+TEST(OptionsTest, EveryFlagSetsItsOption) {
+    struct Case {
+        const char* arg;
+        bool Options::*flag;
+    };
+    const Case kCases[] = {
+        {"--delete", &Options::deleteExtra},      {"--security", &Options::copySecurity},
+        {"--wait", &Options::wait},               {"--no-sync", &Options::noSync},
+        {"--quiet", &Options::quiet},             {"-q", &Options::quiet},
+        {"--dry-run", &Options::dryRun},          {"-n", &Options::dryRun},
+        {"--itemize", &Options::itemize},         {"--force", &Options::force},
+        {"--checksum", &Options::checksum},       {"-c", &Options::checksum},
+        {"--verify", &Options::verify},           {"--time-shift-ok", &Options::timeShiftOk},
+        {"--no-record", &Options::noRecord},      {"--delete-excluded", &Options::deleteExcluded},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.arg);
+        const ParseResult parsed = ParseOptions({"a", c.arg, "b"});
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_TRUE(parsed.options.*c.flag);
+        // No flag sets another one, but for --delete-excluded, which is a purge.
+        int set = 0;
+        for (const Case& other : kCases) set += other.flag != c.flag && parsed.options.*other.flag ? 1 : 0;
+        EXPECT_EQ(set, c.flag == &Options::deleteExcluded ? 1 : 0);
+        EXPECT_EQ(parsed.options.source, "a");
+        EXPECT_EQ(parsed.options.dest, "b");
+    }
+    const ParseResult undo = ParseOptions({"--undo", "d"});
+    EXPECT_EQ(undo.error, "");
+    EXPECT_TRUE(undo.options.undo);
+    EXPECT_EQ(undo.options.dest, "d");
+}
+
+// Each option that takes a value takes it as "--name=VALUE" and as
+// "--name VALUE" alike, and the last one given counts.
+TEST(OptionsTest, ValuesInBothForms) {
+    struct Case {
+        const char* option;
+        const char* value;
+        std::string (*field)(const Options&);
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"--jobs", "12", [](const Options& o) { return std::to_string(o.jobs); }, "12"},
+        {"--modify-window", "3600", [](const Options& o) { return std::to_string(o.modifyWindow); }, "3600"},
+        {"--modify-window", "0", [](const Options& o) { return std::to_string(o.modifyWindow); }, "0"},
+        {"--max-delete", "0", [](const Options& o) { return std::to_string(o.maxDelete.value_or(-1)); }, "0"},
+        {"--max-delete", "999999999999999999",
+         [](const Options& o) { return std::to_string(o.maxDelete.value_or(-1)); }, "999999999999999999"},
+        {"--max-overwrite", "7", [](const Options& o) { return std::to_string(o.maxOverwrite.value_or(-1)); }, "7"},
+        {"--verify-slice", "25", [](const Options& o) { return std::to_string(o.verifySlice); }, "25"},
+        {"--backup-dir", "old=versions", [](const Options& o) { return o.backupDir; }, "old=versions"},
+        {"--log-file", "-", [](const Options& o) { return o.logFile; }, "-"},
+        {"--on-error", "ask", [](const Options& o) { return std::to_string(static_cast<int>(o.errorMode)); },
+         "0"},
+        {"--exclude", "*.o", [](const Options& o) { return o.filters.at(0).m_strText; }, "*.o"},
+    };
+    for (const Case& c : kCases) {
+        for (const bool joined : {true, false}) {
+            SCOPED_TRACE(std::string(c.option) + (joined ? "=" : " ") + c.value);
+            const std::vector<std::string> args =
+                joined ? std::vector<std::string>{std::string(c.option) + "=" + c.value, "a", "b"}
+                       : std::vector<std::string>{"a", c.option, c.value, "b"};
+            const ParseResult parsed = ParseOptions(args);
+            ASSERT_EQ(parsed.error, "");
+            EXPECT_EQ(c.field(parsed.options), c.expected);
+            EXPECT_EQ(parsed.options.source, "a");
+            EXPECT_EQ(parsed.options.dest, "b");
+        }
+    }
+    // The value after the option is taken whatever it looks like.
+    EXPECT_EQ(ParseOptions({"--log-file", "--delete", "a", "b"}).options.logFile, "--delete");
+    EXPECT_FALSE(ParseOptions({"--log-file", "--delete", "a", "b"}).options.deleteExtra);
+    EXPECT_EQ(ParseOptions({"--backup-dir=one", "--backup-dir", "two", "a", "b"}).options.backupDir, "two");
+}
+
+// The values each option refuses, and what an option without its value
+// says.
+TEST(OptionsTest, BadValues) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case kCases[] = {
+        {{"a", "b", "--max-delete"}, "option --max-delete needs a value"},
+        {{"--max-delete=", "a", "b"}, "--max-delete needs a number of entries, not \"\""},
+        {{"--max-delete", "-1", "a", "b"}, "--max-delete needs a number of entries, not \"-1\""},
+        {{"--max-delete=1234567890123456789", "a", "b"},
+         "--max-delete needs a number of entries, not \"1234567890123456789\""},
+        {{"a", "b", "--max-overwrite"}, "option --max-overwrite needs a value"},
+        {{"--max-overwrite=many", "a", "b"}, "--max-overwrite needs a number of files, not \"many\""},
+        {{"a", "b", "--modify-window"}, "option --modify-window needs a value"},
+        {{"--modify-window=2.5", "a", "b"}, "--modify-window needs a number of seconds, not \"2.5\""},
+        {{"--modify-window", "", "a", "b"}, "--modify-window needs a number of seconds, not \"\""},
+        {{"--jobs=", "a", "b"}, "--jobs takes a whole number from 1 to 64, not \"\""},
+        {{"--jobs=064", "a", "b"}, "--jobs takes a whole number from 1 to 64, not \"064\""},
+        {{"a", "b", "--backup-dir"}, "option --backup-dir needs a value"},
+        {{"--backup-dir=", "a", "b"}, "--backup-dir needs a folder"},
+        {{"a", "b", "--log-file"}, "option --log-file needs a value"},
+        {{"--log-file", "", "a", "b"}, "--log-file needs a file"},
+        {{"a", "b", "--exclude"}, "option --exclude needs a value"},
+        {{"--include=", "a", "b"}, "--include needs a pattern"},
+        {{"a", "b", "--include"}, "option --include needs a value"},
+        {{"--exclude-from", "", "a", "b"}, "--exclude-from needs a file"},
+        {{"--on-error", "Ask", "a", "b"}, "unknown mode for --on-error: \"Ask\" (ask, skip or stop)"},
+        // The first bad argument is the one named.
+        {{"--jobs=0", "--frobnicate", "a", "b"}, "--jobs takes a whole number from 1 to 64, not \"0\""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(ParseOptions(c.args).error, c.error);
+    }
+}
+
+// Only the names themselves: no value for a flag, no combined or unknown
+// short names, no abbreviations.
+TEST(OptionsTest, UnknownOptions) {
+    for (const char* arg : {"--delete=yes", "--help=1", "-nc", "-cn", "-n=1", "-x", "-Q", "---delete", "--dry",
+                            "--verify-slices=5", "--exclude-fro=x", "--=x", "--Quiet"}) {
+        SCOPED_TRACE(arg);
+        EXPECT_EQ(ParseOptions({arg, "a", "b"}).error, std::string("unknown option ") + arg);
+    }
+    EXPECT_EQ(ParseOptions({"--undo"}).error, "--undo takes one DESTINATION folder");
+    EXPECT_EQ(ParseOptions({"--undo", "a", "b"}).error, "--undo takes one DESTINATION folder");
+    EXPECT_EQ(ParseOptions({"--undo", ""}).error, "--undo takes one DESTINATION folder");
+}
+
 }  // namespace
 }  // namespace tessik::cli
