@@ -1,0 +1,59 @@
+// Shows how the automatic worker count moved during one first mirror: runs
+// SOURCE into DEST through the engine as tessik-mirror does with its count
+// left to the run, then prints the count in use at every interval the run
+// measured (a quarter of a second each), its wall time and the count it
+// ended with. A question from the run ends it (as --on-error=stop does).
+//
+//     tessik-worker-trace SOURCE DEST
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <variant>
+
+#include "engine/mirror_engine.h"
+#include "engine/run_preparation.h"
+
+namespace {
+
+class CStopPrompt : public tessik::IPrompt {
+public:
+    tessik::PromptAnswer Ask(const tessik::Question& question) override {
+        std::fprintf(stderr, "tessik-worker-trace: %s\n", question.m_strText.c_str());
+        return tessik::StopAnswer(question.m_buttons);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tessik-worker-trace SOURCE DEST\n");
+        return 2;
+    }
+    tessik::RunOptions asked;
+    asked.m_strSource = argv[1];
+    asked.m_strDest = argv[2];
+    asked.m_nStartPauseMillis = 0;
+    asked.m_nJobs = 0;  // the run's own choice, which is what is traced
+    tessik::PreparationSteps steps;
+    steps.m_bWeighDeletions = false;
+    tessik::Preparation prepared = tessik::PrepareRun(asked, steps);
+    if (const auto* refusal = std::get_if<tessik::RunRefusal>(&prepared)) {
+        std::fprintf(stderr, "tessik-worker-trace: %s\n", refusal->m_strMessage.c_str());
+        return 1;
+    }
+    CStopPrompt prompt;
+    tessik::CMirrorEngine engine(prompt);
+    const auto start = std::chrono::steady_clock::now();
+    engine.StartRun(std::get<tessik::CPreparedRun>(prepared).Options());
+    while (!engine.WaitForRunEnd(std::chrono::milliseconds(100))) {
+    }
+    engine.JoinThreads();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const tessik::RunReport report = engine.Report();
+    std::string counts;
+    for (int count : report.m_workerCounts) counts += (counts.empty() ? "" : " ") + std::to_string(count);
+    std::printf("intervals: %zu\ncounts: %s\nended with: %d\nwall: %.3f s\n", report.m_workerCounts.size(),
+                counts.empty() ? "(none measured)" : counts.c_str(), report.m_nWorkers, took.count());
+    return report.m_end == tessik::RunEnd::Completed ? 0 : 1;
+}
