@@ -159,10 +159,11 @@ int Run::SyncDirectory(Worker& worker, const std::string& source, const std::str
                 // Ours and empty; a later run removes it if this cannot.
                 (void)RemoveDirectory(*parent, temporary);
                 temporary.clear();
-                const std::string why = NameRefusal(name, m_destCaps);
+                const std::string refusal = NameRefusal(name, m_destCaps);
+                const std::string why = refusal.empty() ? SystemErrorText(code) : refusal;
                 const std::string text = "Can't Copy Directory " + dest;
-                if (Ask(worker, why.empty() ? WithReason(text, code) : text + "\n" + why, PromptButtons::OkCancel) !=
-                    PromptAnswer::Ok)
+                if (Ask(worker, {QuestionKind::CantCopyDirectory, dest, why, PromptButtons::OkCancel,
+                                 refusal.empty() ? WithReason(text, code) : text + "\n" + why}) != PromptAnswer::Ok)
                     return 0;
                 PassOverFolder(dest);
                 return 1;

@@ -46,8 +46,9 @@ void CloseQuietly(CFile& file) noexcept {
 }
 
 // A failure of the file copy that carries its own words rather than the
-// system's text for a code.
+// system's text for a code, and what kind of question it makes.
 struct CopyRefused {
+    QuestionKind kind;
     std::string text;
 };
 
@@ -304,22 +305,24 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
                 copied += count;
             }
             if (copied != length) {
-                throw CopyRefused{dest + (m_bStopped != 0 ? "\n" + StoppedCopyText(LeftByCutShortCopy(step))
-                                                          : std::string(" The source file changed size while it was copied."))};
+                const bool stopped = m_bStopped != 0;
+                throw CopyRefused{stopped ? QuestionKind::CopyCutShort : QuestionKind::SourceChangedSize,
+                                  dest + (stopped ? "\n" + StoppedCopyText(LeftByCutShortCopy(step))
+                                                  : std::string(" The source file changed size while it was copied."))};
             }
             sourceFile.Close();
             if (m_fnAfterWriteForTest) m_fnAfterWriteForTest(destFolder->PathOf(temporary));
             if (digest) {
                 const ContentVerdict readBack = ReadBackMatches(destFile, length, digest->Digest());
                 if (readBack == ContentVerdict::Stopped)
-                    throw CopyRefused{dest + " The copy was stopped before it was read back."};
+                    throw CopyRefused{QuestionKind::CopyCutShort, dest + " The copy was stopped before it was read back."};
                 if (readBack == ContentVerdict::Differs)
-                    throw CopyRefused{dest + " The copy read back differs from what was read from the source;"
+                    throw CopyRefused{QuestionKind::CantVerifyFile, dest + " The copy read back differs from what was read from the source;"
                                              " the old copy is kept."};
             }
             destFile.Close();
         } else if (m_bVerify && ReadLink(*destFolder, temporary) != linkTarget) {
-            throw CopyRefused{dest + " The link read back differs from the source's; the old copy is kept."};
+            throw CopyRefused{QuestionKind::CantVerifyFile, dest + " The link read back differs from the source's; the old copy is kept."};
         }
 
         // Security and status go onto the temporary, so that the copy stands
@@ -385,7 +388,7 @@ int Run::CopyOneFile(Worker& worker, const std::string& source, const std::strin
                        PathAndReason(dest, e.m_lOsError)});
     } catch (const CopyRefused& refused) {
         if (m_bDestGone) return 0;  // the stop came from the destination's loss
-        return failed({QuestionKind::Other, dest, {}, {}, refused.text});
+        return failed({refused.kind, dest, {}, {}, refused.text});
     }
 }
 

@@ -82,8 +82,13 @@ bool Run::RunVerifySlice(Worker& worker) {
             continue;
         }
         if (verdict != ContentVerdict::Differs) {
-            const std::string& path = verdict == ContentVerdict::FirstUnreadable ? source : dest;
-            if (Ask(worker, PathAndReason(path, code), PromptButtons::OkCancel) != PromptAnswer::Ok) {
+            // An unreadable source is asked about as the copy asks about one;
+            // an unreadable copy as one that cannot be read back.
+            const bool sourceSide = verdict == ContentVerdict::FirstUnreadable;
+            const std::string& path = sourceSide ? source : dest;
+            if (Ask(worker, {sourceSide ? QuestionKind::CantReadFile : QuestionKind::CantVerifyFile, path,
+                             SystemErrorText(code), PromptButtons::OkCancel, PathAndReason(path, code)}) !=
+                PromptAnswer::Ok) {
                 goOn = false;
                 break;
             }
@@ -94,10 +99,9 @@ bool Run::RunVerifySlice(Worker& worker) {
             std::lock_guard lock(m_sliceLock);
             m_damagedFiles.push_back(dest);
         }
-        if (Ask(worker,
-                dest + " content differs, size and time the same: possible damage. OK copies it again from the "
-                       "source; Cancel ends the run.",
-                PromptButtons::OkCancel) != PromptAnswer::Ok) {
+        if (Ask(worker, {QuestionKind::PossibleDamage, dest, {}, PromptButtons::OkCancel,
+                         dest + " content differs, size and time the same: possible damage. OK copies it again "
+                                "from the source; Cancel ends the run."}) != PromptAnswer::Ok) {
             goOn = false;
             break;
         }

@@ -45,6 +45,9 @@ enum class QuestionKind {
     CantSetFolderTime,  // a folder's time that cannot be set
     CantWriteToDisk,    // the flush at the end of the run failed
     CantVerifyFile,     // a copy that cannot be read back or differs from its source
+    SourceChangedSize,  // a source file that changed size while it was copied
+    CopyCutShort,       // a file whose copy a stop cut short, before it was complete or read back
+    PossibleDamage,     // an up-to-date copy whose content differs from its source's (OK copies it again)
 };
 
 struct Question {

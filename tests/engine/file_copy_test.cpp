@@ -392,6 +392,7 @@ TEST_F(FileCopyTest, StopBeforeTheFirstChunkKeepsTheOlderDestination) {
         ASSERT_EQ(questions.size(), 1u);
         // The older copy stays, and the question says so.
         EXPECT_EQ(questions[0].text, m_dst + "\n" + StoppedCopyText(CutShortLeaves::OlderCopy));
+        EXPECT_EQ(questions[0].kind, QuestionKind::CopyCutShort);
         EXPECT_EQ(questions[0].buttons, PromptButtons::OkCancel);
         EXPECT_EQ(m_tree.ReadFile("dst/f"), "older");
         EXPECT_EQ(Lstat(m_dst).st_mtim.tv_sec, 1000);
@@ -484,6 +485,7 @@ TEST_F(FileCopyTest, SourceThatChangesSizeWhileCopied) {
         } else {
             ASSERT_EQ(questions.size(), 1u);
             EXPECT_EQ(questions[0].text, m_dst + " The source file changed size while it was copied.");
+            EXPECT_EQ(questions[0].kind, QuestionKind::SourceChangedSize);
             EXPECT_EQ(m_tree.ReadFile("dst/f"), "older");
             EXPECT_EQ(rig.engine->m_nCopied, 0);
         }
