@@ -41,7 +41,7 @@ std::shared_ptr<const CFolder> CBackupRoot::Root(bool make) {
         if (!CreateDirectory(m_strBackupDir) && LastFailure() != FailureKind::Exists) return nullptr;
         if (!root->OpenRoot(m_strBackupDir)) return nullptr;
     }
-    m_bHaveIdentity = GetEntryIdentity(*root, "", m_identity);
+    m_bHaveIdentity = GetEntryIdentity(*root, "", m_identity).ok();
     m_pRoot = std::move(root);
     return m_pRoot;
 }
@@ -52,7 +52,7 @@ bool CBackupRoot::OpenInsideDest(bool make) {
     std::vector<EntryIdentity> ancestors;
     for (std::size_t i = 0; i < m_belowDest.size(); ++i) {
         EntryIdentity identity;
-        if (GetEntryIdentity(*folder, "", identity)) ancestors.push_back(identity);
+        if (GetEntryIdentity(*folder, "", identity).ok()) ancestors.push_back(identity);
         const std::string& name = m_belowDest[i];
         if (folder->OpenChild(*folder, name)) continue;
         const bool last = i + 1 == m_belowDest.size();
@@ -64,7 +64,7 @@ bool CBackupRoot::OpenInsideDest(bool make) {
         if (!folder->OpenChild(*folder, name)) return false;
     }
     m_ancestors = std::move(ancestors);
-    m_bHaveIdentity = GetEntryIdentity(*folder, "", m_identity);
+    m_bHaveIdentity = GetEntryIdentity(*folder, "", m_identity).ok();
     m_pRoot = std::move(folder);
     return true;
 }
@@ -82,7 +82,7 @@ bool CBackupRoot::IsOneOf(const CFolder& folder, const std::string& name, bool w
     // Outside the destination, only a link of the destination can lead to
     // it (a user's dest/backup pointing at another drive): that link is
     // looked at as what it leads to.
-    if (!GetEntryIdentity(folder, name, entry, inside ? LinkRule::AsItself : LinkRule::Followed)) return false;
+    if (!GetEntryIdentity(folder, name, entry, inside ? LinkRule::AsItself : LinkRule::Followed).ok()) return false;
     std::lock_guard lock(m_lock);
     if (m_bHaveIdentity && entry == m_identity) return true;
     return withAncestors && std::find(m_ancestors.begin(), m_ancestors.end(), entry) != m_ancestors.end();

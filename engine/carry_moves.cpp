@@ -66,7 +66,7 @@ bool Run::CarryOutMove(const CFolder& root, const MovePair& pair) {
     const std::string& fromName = from.back();
     FileStatus status;
     EntryIdentity identity;
-    if (!GetFileStatus(fromFolder, fromName, status) || !GetEntryIdentity(fromFolder, fromName, identity) ||
+    if (!GetFileStatus(fromFolder, fromName, status) || !GetEntryIdentity(fromFolder, fromName, identity).ok() ||
         !(identity == pair.m_from.m_identity))
         return false;
     const bool same = pair.m_from.m_kind == CandidateKind::Folder

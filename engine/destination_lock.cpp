@@ -8,8 +8,8 @@ namespace tessik {
 CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
     m_strMessage.clear();
     m_strDest = dest;
-    FolderLockResult result = m_lock.TryLock(dest);
-    if (result == FolderLockResult::Failed && LastFailure() == FailureKind::NotFound) {
+    SysResult<FolderLockResult> result = m_lock.TryLock(dest);
+    if (result.kind() == FailureKind::NotFound) {
         if (!CreateDirectory(dest)) {
             // Made meanwhile by someone else, or not to be made at all (the
             // run then says why when it tries).
@@ -19,25 +19,26 @@ CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
         }
         result = m_lock.TryLock(dest);
     }
-    switch (result) {
-        case FolderLockResult::Locked:
-            return State::Held;
-        case FolderLockResult::Busy:
-            // Made a moment ago inside (or around) another run's destination:
-            // a refused run leaves nothing behind. Still empty, as nobody
-            // else knew of it; if someone has written into it, it stays.
-            if (m_bMadeFolder && RemoveDirectory(dest)) m_bMadeFolder = false;
-            m_strMessage = "Another run is mirroring into " + dest + " now; try again once it has ended.";
-            return State::Busy;
-        case FolderLockResult::Failed:
-            break;
+    if (result.ok()) {
+        switch (*result) {
+            case FolderLockResult::Locked:
+                return State::Held;
+            case FolderLockResult::Busy:
+                // Made a moment ago inside (or around) another run's
+                // destination: a refused run leaves nothing behind. Still
+                // empty, as nobody else knew of it; if someone has written
+                // into it, it stays.
+                if (m_bMadeFolder && RemoveDirectory(dest)) m_bMadeFolder = false;
+                m_strMessage = "Another run is mirroring into " + dest + " now; try again once it has ended.";
+                return State::Busy;
+        }
     }
-    if (LastFailure() == FailureKind::Unreachable) {
-        m_strMessage = "The destination folder " + dest + " is not reachable: " + SystemErrorText(LastSystemError());
+    if (result.kind() == FailureKind::Unreachable) {
+        m_strMessage = "The destination folder " + dest + " is not reachable: " + result.status().text();
         return State::Unreachable;
     }
     m_strMessage = "The destination folder " + dest + " cannot be locked against a second run at the same time: " +
-                   SystemErrorText(LastSystemError());
+                   result.status().text();
     return State::NotHeld;
 }
 

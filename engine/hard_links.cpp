@@ -47,7 +47,7 @@ bool Run::ScanHardLinkName(const CFileFind& find, const EntryIdentity& identity,
             if (m_nSlicePercent > 0) NoteSliceCandidate(find.GetFilePath(), dest);
             group->second.m_state = LinkGroup::State::Copied;
             EntryIdentity held;
-            if (GetEntryIdentity(*destFolder, name, held)) group->second.m_destIdentity = held;
+            if (GetEntryIdentity(*destFolder, name, held).ok()) group->second.m_destIdentity = held;
             AddScanned(1, 0, 0);
             return true;
         }
@@ -60,7 +60,7 @@ bool Run::ScanHardLinkName(const CFileFind& find, const EntryIdentity& identity,
     // Another name: nothing to do when it is the first's copy already.
     EntryIdentity held;
     if (group->second.m_state == LinkGroup::State::Copied && group->second.m_destIdentity && destFolder != nullptr &&
-        GetEntryIdentity(*destFolder, name, held) && held == *group->second.m_destIdentity) {
+        GetEntryIdentity(*destFolder, name, held).ok() && held == *group->second.m_destIdentity) {
         AddScanned(1, 0, 0);
         return true;
     }
@@ -74,7 +74,7 @@ std::string Run::LinkedCopyOf(const CFolder& sourceFolder, const std::string& so
                                         const std::string& dest) {
     if (!m_bHasLinkGroups || !m_destCaps.m_bHardLinks) return {};
     EntryIdentity identity;
-    if (!GetEntryIdentity(sourceFolder, sourceName, identity)) return {};
+    if (!GetEntryIdentity(sourceFolder, sourceName, identity).ok()) return {};
     std::unique_lock lock(m_linkLock);
     const auto group = m_linkGroups.find(KeyOf(identity));
     if (group == m_linkGroups.end()) return {};

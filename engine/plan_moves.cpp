@@ -16,7 +16,7 @@ char PathSeparator() { return JoinPath("a", "b")[1]; }
 void Run::GatherDeleted(const CFolder& folder, const std::string& name) {
     FileStatus status;
     MoveCandidate entry;
-    if (!GetFileStatus(folder, name, status) || !GetEntryIdentity(folder, name, entry.m_identity)) return;
+    if (!GetFileStatus(folder, name, status) || !GetEntryIdentity(folder, name, entry.m_identity).ok()) return;
     entry.m_strPath = RelativeToDest(folder.PathOf(name));
     entry.m_kind = status.IsDirectory()               ? CandidateKind::Folder
                    : status.m_kind == EntryKind::File ? CandidateKind::File

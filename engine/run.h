@@ -341,11 +341,9 @@ private:
     bool IsOwnTemporary(const std::string& name);
 
     // Puts a question to the user; the wait counts in `worker`'s tally.
+    // Each question says its kind, so that an answer for the rest of a run
+    // holds for questions of its kind alone.
     PromptAnswer Ask(Worker& worker, Question question);
-    // A question known by its words alone (QuestionKind::Other).
-    PromptAnswer Ask(Worker& worker, const std::string& text, PromptButtons buttons) {
-        return Ask(worker, Question{QuestionKind::Other, {}, {}, buttons, text});
-    }
     // Adds the time of one chunk that moved `bytes` to the run's and the
     // worker's tally.
     void CountChunkTime(Worker& worker, std::int64_t micros, std::uint64_t bytes);

@@ -348,21 +348,23 @@ std::string CRunJournal::Failure() const {
 bool CRunJournal::OpenFile() {
     if (m_file.IsOpen()) return true;
     if (!m_strFailure.empty() && m_strName.empty()) return false;  // could not be made: tried once
-    auto fail = [&](const std::string& what) {
-        m_strFailure = what + ": " + SystemErrorText(LastSystemError());
+    auto fail = [&](const std::string& what, int code) {
+        m_strFailure = what + ": " + SystemErrorText(code);
         return false;
     };
+    constexpr char kNoDest[] = "The journal of the run could not be made, since the destination could not be opened";
+    constexpr char kNotMade[] = "The journal of the run could not be made in the backup folder";
     CFolder dest;
     EntryIdentity identity;
-    if (!dest.OpenRoot(m_strDest) || !GetEntryIdentity(dest, "", identity))
-        return fail("The journal of the run could not be made, since the destination could not be opened");
+    if (!dest.OpenRoot(m_strDest)) return fail(kNoDest, LastSystemError());
+    if (const SysStatus identified = GetEntryIdentity(dest, "", identity); !identified.ok())
+        return fail(kNoDest, identified.code());
     const std::shared_ptr<const CFolder> root = m_fnRoot ? m_fnRoot() : nullptr;
-    if (!root) return fail("The journal of the run could not be made in the backup folder");
+    if (!root) return fail(kNotMade, LastSystemError());
     const std::string base = JournalNameNow();
     std::string name = base;
     for (int number = 1; !m_file.CreateNew(*root, name); ++number) {
-        if (LastFailure() != FailureKind::Exists || number == 100)
-            return fail("The journal of the run could not be made in the backup folder");
+        if (LastFailure() != FailureKind::Exists || number == 100) return fail(kNotMade, LastSystemError());
         name = base + "-" + std::to_string(number);
     }
     m_strName = name;
@@ -375,8 +377,7 @@ bool CRunJournal::OpenFile() {
                                               std::to_string(identity.m_nObject), std::to_string(start)});
         m_file.Write(head.data(), head.size());
     } catch (const CFileException& e) {
-        SetLastSystemError(e.m_lOsError);
-        fail("The journal of the run could not be written");
+        fail("The journal of the run could not be written", e.m_lOsError);
         CloseQuietly(m_file);
         return false;
     }

@@ -5,7 +5,6 @@
 // too.
 #include "failure_text.h"
 #include "run.h"
-#include "platform/file_exception.h"
 #include "platform/file_system_sync.h"
 
 namespace tessik {
@@ -13,8 +12,9 @@ namespace {
 
 // False when the flush failed; the system's code in `error`.
 bool Flush(const CFolder& folder, int& error) {
-    if (FlushFileSystem(folder) != FlushResult::Failed) return true;
-    error = LastSystemError();
+    const SysResult<FlushResult> flushed = FlushFileSystem(folder);
+    if (flushed.ok()) return true;
+    error = flushed.code();
     return false;
 }
 

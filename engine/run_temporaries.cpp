@@ -3,7 +3,6 @@
 // user's entry that only looks like one (temporary_name.h).
 #include "run.h"
 #include "temporary_name.h"
-#include "platform/file_exception.h"
 #include "platform/folder_note.h"
 
 namespace tessik {
@@ -24,7 +23,7 @@ TemporaryKey Run::DestinationKey(KeyUse use) {
         m_bTemporaryKeySettled = false;
         CFolder root;
         if (root.OpenRoot(m_strDest)) {
-            if (const std::optional<std::string> text = ReadFolderNote(root, kKeyNote)) {
+            if (const SysResult<std::string> text = ReadFolderNote(root, kKeyNote); text.ok()) {
                 m_temporaryKey = KeyFromText(*text).value_or(kCommonTemporaryKey);
                 m_bTemporaryKeySettled = true;
             }
@@ -38,11 +37,12 @@ TemporaryKey Run::DestinationKey(KeyUse use) {
         CFolder root;
         if (root.OpenRoot(m_strDest)) {
             const TemporaryKey fresh = NewTemporaryKey();
-            if (AddFolderNote(root, kKeyNote, KeyText(fresh))) {
+            const SysStatus added = AddFolderNote(root, kKeyNote, KeyText(fresh));
+            if (added.ok()) {
                 m_temporaryKey = fresh;
-            } else if (LastFailure() == FailureKind::Exists) {
-                const std::optional<std::string> text = ReadFolderNote(root, kKeyNote);
-                if (text) m_temporaryKey = KeyFromText(*text).value_or(kCommonTemporaryKey);
+            } else if (added.kind() == FailureKind::Exists) {
+                const SysResult<std::string> text = ReadFolderNote(root, kKeyNote);
+                if (text.ok()) m_temporaryKey = KeyFromText(*text).value_or(kCommonTemporaryKey);
             }
         }
     }

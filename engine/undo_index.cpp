@@ -14,7 +14,7 @@ namespace {
 std::string NoteName(const std::string& dest) {
     CFolder folder;
     EntryIdentity identity;
-    if (!folder.OpenRoot(dest) || !GetEntryIdentity(folder, "", identity)) return {};
+    if (!folder.OpenRoot(dest) || !GetEntryIdentity(folder, "", identity).ok()) return {};
     return "dest-" + std::to_string(identity.m_nVolume) + "-" + std::to_string(identity.m_nObject);
 }
 

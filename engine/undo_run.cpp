@@ -522,8 +522,12 @@ struct Opened {
 
 Opened OpenBoth(const std::string& dest, const std::string& backupDir) {
     Opened opened;
-    if (!opened.m_dest.OpenRoot(dest) || !GetEntryIdentity(opened.m_dest, "", opened.m_destIdentity)) {
+    if (!opened.m_dest.OpenRoot(dest)) {
         opened.m_strProblem = "The destination folder " + dest + " cannot be opened: " + Reason(LastSystemError());
+        return opened;
+    }
+    if (const SysStatus identified = GetEntryIdentity(opened.m_dest, "", opened.m_destIdentity); !identified.ok()) {
+        opened.m_strProblem = "The destination folder " + dest + " cannot be opened: " + Reason(identified.code());
         return opened;
     }
     if (backupDir.empty() || !opened.m_backup.OpenRoot(backupDir)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "folder.h"
+#include "sys_status.h"
 
 namespace tessik {
 
@@ -22,8 +23,8 @@ enum class LinkRule { AsItself, Followed };
 // The identity of the entry `name` of `folder` (folder.h), or of the folder
 // itself when `name` is empty; a link is the link itself unless `links` says
 // Followed (on Windows a reparse point is always itself: none is followed).
-// False on failure, the reason in LastSystemError(). Never raises.
-bool GetEntryIdentity(const CFolder& folder, const std::string& name, EntryIdentity& identity,
+// `identity` is left alone on failure. Never raises.
+SysStatus GetEntryIdentity(const CFolder& folder, const std::string& name, EntryIdentity& identity,
                       LinkRule links = LinkRule::AsItself);
 
 }  // namespace tessik

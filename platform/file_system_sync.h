@@ -4,6 +4,7 @@
 // that a power cut after the run has said "finished" finds what it reported,
 // not files renamed into place but empty.
 #include "platform/folder.h"
+#include "platform/sys_status.h"
 
 namespace tessik {
 
@@ -11,13 +12,13 @@ enum class FlushResult {
     Flushed,     // the file system's pending writes are on its disk
     NotAllowed,  // the system lets this process flush no such thing (Windows
                  // flushes a whole volume for administrators only); nothing done
-    Failed,      // the flush failed (a write the disk refused); LastSystemError() tells why
 };
 
 // Flushes the file system that holds the open folder: syncfs on Linux,
 // FlushFileBuffers on its volume on Windows. Waits until the disk has the
-// writes, which may take seconds after a large run. Never raises.
-FlushResult FlushFileSystem(const CFolder& folder);
+// writes, which may take seconds after a large run. A failure is a write the
+// disk refused. Never raises.
+SysResult<FlushResult> FlushFileSystem(const CFolder& folder);
 
 // True when the two open folders lie on one file system, so that one flush
 // serves both; false when they do not or it cannot be told.

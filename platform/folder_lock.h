@@ -17,12 +17,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/sys_status.h"
+
 namespace tessik {
 
 enum class FolderLockResult {
     Locked,  // this object holds the lock now
     Busy,    // another holder has it
-    Failed,  // the folder cannot be opened or locked; LastSystemError() tells why
 };
 
 class CFolderLock {
@@ -34,8 +35,9 @@ public:
 
     // Takes the lock on the folder at `path` without waiting; a link at the
     // path is followed, so two names of one folder share its lock. A lock
-    // held already is released first. Never raises.
-    FolderLockResult TryLock(const std::string& path);
+    // held already is released first. Fails when the folder cannot be opened
+    // or locked (NotFound, NotFolder, ...). Never raises.
+    SysResult<FolderLockResult> TryLock(const std::string& path);
     void Unlock();
     bool IsLocked() const;
 

@@ -142,6 +142,10 @@ public:
         return ok() ? *m_value : static_cast<T>(std::forward<U>(fallback));
     }
 
+    // True when the result holds a value equal to `value`; a failure equals
+    // no value.
+    friend bool operator==(const SysResult& result, const T& value) { return result.ok() && *result == value; }
+
 private:
     std::optional<T> m_value;
     SysStatus m_status;

@@ -7,16 +7,18 @@
 
 namespace tessik {
 
-bool GetEntryIdentity(const CFolder& folder, const std::string& name, EntryIdentity& identity, LinkRule links) {
+SysStatus GetEntryIdentity(const CFolder& folder, const std::string& name, EntryIdentity& identity,
+                           LinkRule links) {
     struct stat st {};
     if (links == LinkRule::Followed && !name.empty()) {
-        if (!posix::CheckName(name) || ::fstatat(posix::FolderFd(folder), name.c_str(), &st, 0) != 0) return false;
+        if (!posix::CheckName(name) || ::fstatat(posix::FolderFd(folder), name.c_str(), &st, 0) != 0)
+            return LastErrorStatus("identify", folder.PathOf(name));
     } else if (!posix::StatAt(posix::FolderFd(folder), name, st)) {
-        return false;
+        return LastErrorStatus("identify", folder.PathOf(name));
     }
     identity.m_nVolume = static_cast<std::uint64_t>(st.st_dev);
     identity.m_nObject = static_cast<std::uint64_t>(st.st_ino);
-    return true;
+    return {};
 }
 
 }  // namespace tessik

@@ -9,8 +9,9 @@
 
 namespace tessik {
 
-FlushResult FlushFileSystem(const CFolder& folder) {
-    return ::syncfs(posix::FolderFd(folder)) == 0 ? FlushResult::Flushed : FlushResult::Failed;
+SysResult<FlushResult> FlushFileSystem(const CFolder& folder) {
+    if (::syncfs(posix::FolderFd(folder)) != 0) return LastErrorStatus("flush", folder.Path());
+    return FlushResult::Flushed;
 }
 
 bool OnSameFileSystem(const CFolder& a, const CFolder& b) {

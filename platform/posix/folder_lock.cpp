@@ -93,15 +93,15 @@ CFolderLock::CFolderLock() : m_impl(std::make_unique<Impl>()) {}
 
 CFolderLock::~CFolderLock() { Unlock(); }
 
-FolderLockResult CFolderLock::TryLock(const std::string& path) {
+SysResult<FolderLockResult> CFolderLock::TryLock(const std::string& path) {
     Unlock();
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return FolderLockResult::Failed;
+    if (fd < 0) return LastErrorStatus("open", path);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        errno = error;
-        return error == EWOULDBLOCK ? FolderLockResult::Busy : FolderLockResult::Failed;
+        if (error == EWOULDBLOCK) return FolderLockResult::Busy;
+        return SysStatus::Failure(error, "lock", path);
     }
     m_impl->fd = fd;
 
@@ -126,7 +126,6 @@ FolderLockResult CFolderLock::TryLock(const std::string& path) {
         if (!anotherRun) continue;  // a file system without such locks, or another user's lock
         ::close(at);
         Unlock();
-        errno = EWOULDBLOCK;
         return FolderLockResult::Busy;
     }
     return FolderLockResult::Locked;

@@ -13,16 +13,18 @@ std::string AttributeName(const std::string& name) { return "user.tessik." + nam
 
 }  // namespace
 
-std::optional<std::string> ReadFolderNote(const CFolder& folder, const std::string& name) {
+SysResult<std::string> ReadFolderNote(const CFolder& folder, const std::string& name) {
     char value[256];
     const ssize_t size = ::fgetxattr(posix::FolderFd(folder), AttributeName(name).c_str(), value, sizeof value);
-    if (size < 0) return std::nullopt;
+    if (size < 0) return LastErrorStatus("read the note of", folder.Path());
     return std::string(value, static_cast<std::size_t>(size));
 }
 
-bool AddFolderNote(const CFolder& folder, const std::string& name, const std::string& value) {
-    return ::fsetxattr(posix::FolderFd(folder), AttributeName(name).c_str(), value.data(), value.size(),
-                       XATTR_CREATE) == 0;
+SysStatus AddFolderNote(const CFolder& folder, const std::string& name, const std::string& value) {
+    if (::fsetxattr(posix::FolderFd(folder), AttributeName(name).c_str(), value.data(), value.size(),
+                    XATTR_CREATE) != 0)
+        return LastErrorStatus("write the note of", folder.Path());
+    return {};
 }
 
 }  // namespace tessik

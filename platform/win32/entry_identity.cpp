@@ -7,16 +7,16 @@ namespace tessik {
 
 using namespace win32;
 
-bool GetEntryIdentity(const CFolder& folder, const std::string& name, EntryIdentity& identity, LinkRule) {
+SysStatus GetEntryIdentity(const CFolder& folder, const std::string& name, EntryIdentity& identity, LinkRule) {
     const HANDLE handle = OpenRelative(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus("identify", folder.PathOf(name));
     BY_HANDLE_FILE_INFORMATION info{};
     const bool ok = ::GetFileInformationByHandle(handle, &info) != 0;
     CloseKeepingError(handle);
-    if (!ok) return false;
+    if (!ok) return LastErrorStatus("identify", folder.PathOf(name));
     identity.m_nVolume = info.dwVolumeSerialNumber;
     identity.m_nObject = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
+    return {};
 }
 
 }  // namespace tessik

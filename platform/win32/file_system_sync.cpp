@@ -36,7 +36,7 @@ std::wstring VolumeName(const CFolder& folder) {
 
 }  // namespace
 
-FlushResult FlushFileSystem(const CFolder& folder) {
+SysResult<FlushResult> FlushFileSystem(const CFolder& folder) {
     const std::wstring volume = VolumeName(folder);
     if (volume.empty()) return FlushResult::NotAllowed;
     const HANDLE handle = ::CreateFileW(volume.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -46,15 +46,14 @@ FlushResult FlushFileSystem(const CFolder& folder) {
         if (error == ERROR_ACCESS_DENIED || error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_FILE_NOT_FOUND ||
             error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_NOT_SUPPORTED)
             return FlushResult::NotAllowed;
-        return FlushResult::Failed;
+        return SysStatus::Failure(static_cast<int>(error), "flush", folder.Path());
     }
     const bool flushed = ::FlushFileBuffers(handle) != 0;
     const DWORD error = ::GetLastError();
     ::CloseHandle(handle);
     if (flushed) return FlushResult::Flushed;
-    ::SetLastError(error);
-    return error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION ? FlushResult::NotAllowed
-                                                                           : FlushResult::Failed;
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION) return FlushResult::NotAllowed;
+    return SysStatus::Failure(static_cast<int>(error), "flush", folder.Path());
 }
 
 bool OnSameFileSystem(const CFolder& a, const CFolder& b) {

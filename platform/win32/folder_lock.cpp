@@ -101,22 +101,21 @@ CFolderLock::CFolderLock() : m_impl(std::make_unique<Impl>()) {}
 
 CFolderLock::~CFolderLock() { Unlock(); }
 
-FolderLockResult CFolderLock::TryLock(const std::string& path) {
+SysResult<FolderLockResult> CFolderLock::TryLock(const std::string& path) {
     Unlock();
     std::wstring folder = win32::SystemPath(path);
     while (folder.size() > 4 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return FolderLockResult::Failed;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        ::SetLastError(ERROR_DIRECTORY);
-        return FolderLockResult::Failed;
-    }
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrorStatus("open", path);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return SysStatus::OfKind(FailureKind::NotFolder, "open", path);
     const HANDLE handle = ::CreateFileW((folder + kLockName).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                         0, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_FLAG_DELETE_ON_CLOSE,
                                         nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return ::GetLastError() == ERROR_SHARING_VIOLATION ? FolderLockResult::Busy : FolderLockResult::Failed;
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (::GetLastError() == ERROR_SHARING_VIOLATION) return FolderLockResult::Busy;
+        return LastErrorStatus("lock", path);
+    }
     m_impl->handle = handle;
 
     const HANDLE self = OpenFolder(folder);
@@ -136,7 +135,6 @@ FolderLockResult CFolderLock::TryLock(const std::string& path) {
     for (const std::wstring& up : above) nested = nested || Exists(ObjectName(L"held", up));
     if (nested) {
         Unlock();
-        ::SetLastError(ERROR_SHARING_VIOLATION);
         return FolderLockResult::Busy;
     }
     return FolderLockResult::Locked;

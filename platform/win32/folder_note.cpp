@@ -2,18 +2,14 @@
 // are then signed with the common key (engine/temporary_name.h).
 #include "platform/folder_note.h"
 
-#include "platform/file_exception.h"
-
 namespace tessik {
 
-std::optional<std::string> ReadFolderNote(const CFolder&, const std::string&) {
-    SetLastSystemError(SystemCodeFor(FailureKind::Unsupported));
-    return std::nullopt;
+SysResult<std::string> ReadFolderNote(const CFolder& folder, const std::string&) {
+    return SysStatus::OfKind(FailureKind::Unsupported, "read the note of", folder.Path());
 }
 
-bool AddFolderNote(const CFolder&, const std::string&, const std::string&) {
-    SetLastSystemError(SystemCodeFor(FailureKind::Unsupported));
-    return false;
+SysStatus AddFolderNote(const CFolder& folder, const std::string&, const std::string&) {
+    return SysStatus::OfKind(FailureKind::Unsupported, "write the note of", folder.Path());
 }
 
 }  // namespace tessik

@@ -67,8 +67,8 @@ Outcome RunToEnd(const test::TempTree& tree, bool purge) {
 std::optional<TemporaryKey> DestinationKey(const test::TempTree& tree) {
     CFolder root;
     if (!root.OpenRoot(tree.Path("dst"))) return std::nullopt;
-    const std::optional<std::string> text = ReadFolderNote(root, "temporary-key");
-    return text ? KeyFromText(*text) : std::nullopt;
+    const SysResult<std::string> text = ReadFolderNote(root, "temporary-key");
+    return text.ok() ? KeyFromText(*text) : std::nullopt;
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {

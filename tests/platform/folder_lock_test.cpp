@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
-#include "platform/file_exception.h"
 
 namespace tessik {
 namespace {
@@ -143,8 +142,9 @@ TEST(FolderLockTest, WhatIsNoFolderCannotBeLocked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFolderLock lock;
-        EXPECT_EQ(lock.TryLock(tree.Path(c.name)), FolderLockResult::Failed);
-        EXPECT_EQ(LastFailure(), c.kind);
+        const SysResult<FolderLockResult> result = lock.TryLock(tree.Path(c.name));
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.kind(), c.kind) << result.status();
         EXPECT_FALSE(lock.IsLocked());
     }
 }

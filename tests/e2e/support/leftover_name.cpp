@@ -13,9 +13,9 @@ std::string LeftoverName(const std::string& dest, std::uint64_t n) {
     CFolder root;
     if (!root.OpenRoot(dest)) throw std::runtime_error("cannot open " + dest);
     constexpr char kNote[] = "temporary-key";  // as the engine keeps it
-    std::optional<std::string> text = ReadFolderNote(root, kNote);
-    if (!text && AddFolderNote(root, kNote, KeyText(NewTemporaryKey()))) text = ReadFolderNote(root, kNote);
-    const std::optional<TemporaryKey> key = text ? KeyFromText(*text) : std::nullopt;
+    SysResult<std::string> text = ReadFolderNote(root, kNote);
+    if (!text.ok() && AddFolderNote(root, kNote, KeyText(NewTemporaryKey())).ok()) text = ReadFolderNote(root, kNote);
+    const std::optional<TemporaryKey> key = text.ok() ? KeyFromText(*text) : std::nullopt;
     return MakeTemporaryName(key.value_or(kCommonTemporaryKey), n);
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
-#include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 #include "platform/folder_lock.h"
@@ -27,7 +26,8 @@ TEST(FolderLockBoth, OneHolderAtATimeAndNothingLeftBehind) {
     test::TempTree tree;
     tree.MakeDir("dst");
     CFolderLock first;
-    ASSERT_EQ(first.TryLock(tree.Path("dst")), FolderLockResult::Locked) << SystemErrorText(LastSystemError());
+    const SysResult<FolderLockResult> locked = first.TryLock(tree.Path("dst"));
+    ASSERT_EQ(locked, FolderLockResult::Locked) << locked.status();
     for (const std::string& name : {tree.Path("dst"), JoinPath(tree.Path("dst"), "."), tree.Path("dst") + "/"}) {
         SCOPED_TRACE(name);
         CFolderLock second;
@@ -52,8 +52,10 @@ TEST(FolderLockBoth, WhatIsNoFolderCannotBeLocked) {
     for (const char* name : {"missing", "file"}) {
         SCOPED_TRACE(name);
         CFolderLock lock;
-        EXPECT_EQ(lock.TryLock(tree.Path(name)), FolderLockResult::Failed);
-        EXPECT_TRUE(IsAbsence(LastFailure()) || LastFailure() == FailureKind::NotFolder);
+        const SysResult<FolderLockResult> result = lock.TryLock(tree.Path(name));
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(IsAbsence(result.kind())) << result.status();
+        EXPECT_EQ(result.status().path(), tree.Path(name));
         EXPECT_FALSE(lock.IsLocked());
     }
 }
@@ -81,7 +83,8 @@ TEST(FolderLockBoth, NestedFoldersExcludeEachOtherAndSiblingsDoNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFolderLock held;
-        ASSERT_EQ(held.TryLock(tree.Path(c.held)), FolderLockResult::Locked) << SystemErrorText(LastSystemError());
+        const SysResult<FolderLockResult> locked = held.TryLock(tree.Path(c.held));
+        ASSERT_EQ(locked, FolderLockResult::Locked) << locked.status();
         CFolderLock wanted;
         EXPECT_EQ(wanted.TryLock(tree.Path(c.wanted)), c.result);
         EXPECT_EQ(wanted.IsLocked(), c.result == FolderLockResult::Locked);
