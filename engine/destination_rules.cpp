@@ -20,11 +20,43 @@ FileAttributes AttributesToWrite(const FileAttributes& source, const FileAttribu
     return likeness.m_bModes ? source : dest;
 }
 
+namespace {
+
+// Whether `name` is UTF-8 with a lone surrogate allowed (WTF-8, the form
+// the Windows layer gives a name that is not valid UTF-16, which Windows
+// keeps): no stray byte, cut-off or overlong sequence, nothing past U+10FFFF.
+bool IsUnicodeName(const std::string& name) {
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const std::size_t length =
+            lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > name.size()) return false;
+        std::uint32_t code =
+            length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(name[i + k]);
+            if ((next >> 6) != 2) return false;
+            code = code << 6 | (next & 0x3Fu);
+        }
+        constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[length] || code > 0x10FFFF) return false;
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string NameRefusal(const std::string& name, const VolumeCaps& caps) {
     if (!caps.m_bWindowsNames || name.empty()) return {};
     const bool forbidden = name.find_first_of(":*?\"<>|") != std::string::npos;
     const bool badEnd = name.back() == '.' || name.back() == ' ';
-    return forbidden || badEnd ? std::string(kWindowsNameReason) : std::string();
+    if (forbidden || badEnd) return kWindowsNameReason;
+    // FAT, exFAT, NTFS and SMB keep names as UTF-16: bytes that are no UTF-8
+    // have no name there, and the kernel's drivers refuse them as an invalid
+    // argument.
+    return IsUnicodeName(name) ? std::string() : std::string(kNotUnicodeNameReason);
 }
 
 std::string SizeRefusal(std::uint64_t size, const VolumeCaps& caps) {

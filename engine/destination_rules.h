@@ -51,5 +51,8 @@ std::string CaseClashReason(const std::string& passedOver, const std::string& ke
 // The words for a name the Windows rules refuse.
 inline constexpr const char kWindowsNameReason[] =
     "the file system does not allow : * ? \" < > | or a name ending in a dot or a space";
+// The words for a name that is not UTF-8, where names are kept as UTF-16.
+inline constexpr const char kNotUnicodeNameReason[] =
+    "the file system keeps names in Unicode, and this one is not valid UTF-8";
 
 }  // namespace tessik

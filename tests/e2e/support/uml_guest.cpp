@@ -41,9 +41,11 @@ std::string Quoted(const std::string& text) {
 constexpr const char* kHelpers = R"sh(
 load() { for m in "$@"; do modprobe -d /tmp/modroot "$m" || return 1; done; }
 why() { printf '%s\n' "$2" >"$RESULTS/$1.why"; }
+# Standard input is /dev/null: the guest's console is a terminal, and a
+# question asked there would wait for its time limit.
 mirror() {
   _case=$1; shift
-  timeout -k 5 150 "$MIRROR" "$@" >"$RESULTS/$_case.out" 2>"$RESULTS/$_case.err"
+  timeout -k 5 150 "$MIRROR" "$@" </dev/null >"$RESULTS/$_case.out" 2>"$RESULTS/$_case.err"
   echo $? >"$RESULTS/$_case.rc"
 }
 names() { ls -1A "$2" | LC_ALL=C sort >"$RESULTS/$1.names"; }

@@ -106,6 +106,7 @@ void WriteSources(const test::TempTree& work) {
     work.WriteFile("src/names/kept.txt", "kept");
     work.WriteFile("src/names/what?.txt", "refused");
     work.WriteFile("src/names/trailing dot.", "stored without its dot");
+    work.WriteFile("src/names/latin-1 caf\xe9.txt", "no UTF-8 name");
 
     work.WriteFile("src/clash/Readme.txt", "one");
     work.WriteFile("src/clash/README.txt", "other");
@@ -240,8 +241,9 @@ TEST_F(UmlVfatTest, SecondRunChangesNothingOverTwoSecondTimes) {
     ExpectNothingDone("times2");
 }
 
-// vfat refuses "what?.txt" and stores "trailing dot." as "trailing dot":
-// both are refused before anything is written, so no run finds an altered
+// vfat refuses "what?.txt" and a name that is not UTF-8 (as an invalid
+// argument), and stores "trailing dot." as "trailing dot": each is refused
+// before anything is written, so no run asks about it or finds an altered
 // copy to delete and copy again.
 TEST_F(UmlVfatTest, NamesItRefusesOrAltersAreRefusedOnEveryRun) {
     for (const char* run : {"names1", "names2", "names3"}) {
@@ -250,6 +252,9 @@ TEST_F(UmlVfatTest, NamesItRefusesOrAltersAreRefusedOnEveryRun) {
         for (const char* name : {"what?.txt", "trailing dot."})
             EXPECT_NE(Err(run).find(std::string(name) + ": the file system does not allow"), std::string::npos)
                 << name << "\n" << Describe(run);
+        EXPECT_NE(Err(run).find("caf\xe9.txt: the file system keeps names in Unicode"), std::string::npos)
+            << Describe(run);
+        EXPECT_EQ(Err(run).find("Invalid argument"), std::string::npos) << Describe(run);
         EXPECT_EQ(Err(run).find(".tessik~"), std::string::npos) << Describe(run);
         if (std::string(run) != "names1") ExpectNothingDone(run);
     }

@@ -65,18 +65,29 @@ TEST(DestinationRules, FileStepWithinTheDestinationsLikeness) {
 
 TEST(DestinationRules, NamesAndSizesTheDestinationCannotHold) {
     const VolumeCaps fat = FatStandIn();
+    const char* const windows = kWindowsNameReason;
+    const char* const notUnicode = kNotUnicodeNameReason;
     struct Case {
         const char* name;
-        bool refusedByWindowsRules;
+        const char* reason;  // empty where the destination holds the name
     };
     const Case cases[] = {
-        {"plain.txt", false},      {"forbidden dir:x", true}, {"what?.txt", true},  {"star*", true},
-        {"quote\"", true},         {"<less", true},           {"more>", true},      {"pipe|", true},
-        {"trailing dot.", true},   {"trailing space ", true}, {".hidden", false},   {"dot.in.middle", false},
+        {"plain.txt", ""},         {"forbidden dir:x", windows}, {"what?.txt", windows}, {"star*", windows},
+        {"quote\"", windows},      {"<less", windows},           {"more>", windows},     {"pipe|", windows},
+        {"trailing dot.", windows}, {"trailing space ", windows}, {".hidden", ""},        {"dot.in.middle", ""},
+        {"caf\xc3\xa9", ""},                   // café
+        {"\xe6\x97\xa5\xe6\x9c\xac.txt", ""},    // 日本.txt
+        {"emoji \xf0\x9f\x98\x80", ""},        // U+1F600, four bytes
+        {"lone \xed\xa0\x80", ""},              // a lone surrogate, as the Windows layer lists one
+        {"latin-1 caf\xe9", notUnicode},        // a byte of another code page
+        {"stray \xff", notUnicode},
+        {"cut off \xe6\x97", notUnicode},
+        {"overlong \xc0\xaf", notUnicode},      // "/" in two bytes
+        {"beyond \xf4\x90\x80\x80", notUnicode},  // past U+10FFFF
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(NameRefusal(c.name, fat), c.refusedByWindowsRules ? kWindowsNameReason : "");
+        EXPECT_EQ(NameRefusal(c.name, fat), c.reason);
         EXPECT_EQ(NameRefusal(c.name, VolumeCaps{}), "");
     }
     EXPECT_EQ(SizeRefusal(0xFFFFFFFFull, fat), "");
