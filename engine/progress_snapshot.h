@@ -31,14 +31,17 @@ struct CopyTiming {
     // Time spent inside jobs, summed over the workers, less prompt waits.
     std::int64_t m_nJobMicros = 0;
     // The part of m_nJobMicros spent moving bytes in chunks large enough to
-    // tell the byte rate; the rest goes to opening, creating, status
-    // writing, folder work and the small chunks of small files, all of which
-    // is reckoned per file.
+    // tell the byte rate of large files.
     std::int64_t m_nChunkMicros = 0;
     // File jobs finished, whatever their outcome.
     std::int32_t m_nFilesDone = 0;
     // The bytes the chunks of m_nChunkMicros moved.
     std::int64_t m_nChunkBytes = 0;
+    // The part of m_nJobMicros spent moving bytes in the smaller chunks (the
+    // small files' bytes, a large file's last piece). What is left beside
+    // both goes to opening, creating, status writing and folder work, all of
+    // which is reckoned per file.
+    std::int64_t m_nSmallChunkMicros = 0;
 };
 
 // What one tick reads of the run state, before any display computation. The

@@ -14,30 +14,65 @@ double NonNegative(std::int64_t value) { return static_cast<double>(std::max<std
 
 WorkMark MarkOf(const ProgressReading& r) {
     const CopyTiming& t = r.m_timing;
-    return {t.m_nWallMicros, t.m_nJobMicros, t.m_nChunkMicros, t.m_nChunkBytes, r.m_nBytesCopied, t.m_nFilesDone};
+    return {t.m_nWallMicros, t.m_nJobMicros,   t.m_nChunkMicros,      t.m_nChunkBytes,
+            r.m_nBytesCopied, t.m_nFilesDone, t.m_nSmallChunkMicros};
 }
 
 std::int64_t RemainingMillisBetween(const ProgressReading& r, const WorkMark& since, const WorkMark& until) {
     const WorkMark now = MarkOf(r);
     if (now.m_nWallMicros <= 0 || now.m_nJobMicros <= 0) return -1;
     const double wall = NonNegative(until.m_nWallMicros - since.m_nWallMicros);
+    const double job = NonNegative(until.m_nJobMicros - since.m_nJobMicros);
+    const double largeMicros = NonNegative(until.m_nChunkMicros - since.m_nChunkMicros);
+    const double largeBytes = NonNegative(until.m_nChunkBytes - since.m_nChunkBytes);
+    const double smallMicros = NonNegative(until.m_nSmallChunkMicros - since.m_nSmallChunkMicros);
+    // Every byte is moved in one chunk or another: what the large chunks did
+    // not move, the small ones did.
     const double bytes = NonNegative(until.m_nBytesCopied - since.m_nBytesCopied);
+    const double smallBytes = std::max(bytes - largeBytes, 0.0);
     const double files = NonNegative(std::int64_t{until.m_nFilesDone} - since.m_nFilesDone);
+    const double fileMicros = std::max(job - largeMicros - smallMicros, 0.0);
     const double bytesLeft = NonNegative(r.m_nBytesTotal - until.m_nBytesCopied);
     const double filesLeft = NonNegative(std::int64_t{r.m_nToCopy} - until.m_nFilesDone);
-    double left = 0;  // microseconds, as of `until`
-    if (wall > 0 && bytes > 0) {
-        left = bytesLeft * wall / bytes;
-    } else if (wall > 0 && files > 0) {
-        left = filesLeft * wall / files;
-    } else if (bytesLeft > 0 || filesLeft > 0) {
-        return -1;  // work left and no pace to price it at
-    }
+    if (bytesLeft == 0 && filesLeft == 0) return 0;
+    if (wall <= 0 || job <= 0 || (bytes <= 0 && files <= 0)) return -1;  // work left and no pace to price it at
+
+    // Job micros per byte of each kind. Large files' bytes not yet seen in
+    // the window go at the run's large chunks' pace, and where no large
+    // chunk has ended at all at the small chunks': a large file never moves
+    // its bytes slower than small files do, so that is the most it takes.
+    const double runLargeBytes = NonNegative(now.m_nChunkBytes);
+    double perLargeByte = largeBytes > 0      ? largeMicros / largeBytes
+                          : runLargeBytes > 0 ? NonNegative(now.m_nChunkMicros) / runLargeBytes
+                                              : -1;
+    double perSmallByte = smallBytes > 0 ? smallMicros / smallBytes : -1;
+    if (perLargeByte < 0) perLargeByte = std::max(perSmallByte, 0.0);
+    if (perSmallByte < 0) perSmallByte = perLargeByte;
+    // A window in the middle of large files may have finished none: their
+    // opening and finishing go at the run's cost per file so far.
+    const double runFiles = NonNegative(now.m_nFilesDone);
+    const double runFileMicros = std::max(NonNegative(now.m_nJobMicros) - NonNegative(now.m_nChunkMicros) -
+                                              NonNegative(now.m_nSmallChunkMicros),
+                                          0.0);
+    const double perFile = files > 0 ? fileMicros / files : runFiles > 0 ? runFileMicros / runFiles : 0;
+    // The files left hold as many bytes in small chunks each as the run's
+    // files so far; the rest of the bytes left belong to large files.
+    const double smallPerFile =
+        runFiles > 0 ? std::max(NonNegative(now.m_nBytesCopied) - runLargeBytes, 0.0) / runFiles : 0;
+    const double smallLeft = std::min(bytesLeft, filesLeft * smallPerFile);
+    const double jobLeft = filesLeft * perFile + smallLeft * perSmallByte + (bytesLeft - smallLeft) * perLargeByte;
+    const double wallPerJob = wall / job;
+    // Where workers waited on each other (small files queued behind large
+    // reads on one disk), the waiting swells the job time of whatever
+    // waited and the split prices it too high; the bytes left at the
+    // window's bytes per second of wall time then say it better. Each of
+    // the two errs only upwards where the other holds (cheaper bytes ahead
+    // than the window's; waits in the window), so the lesser is taken.
+    const double atWindowPace = bytes > 0 ? bytesLeft * wall / bytes : filesLeft * wall / files;
+    double left = std::min(jobLeft * wallPerJob, atWindowPace);  // microseconds, as of `until`
     // The chunks in progress since the window ended have run that long, at
-    // most as long as one chunk takes.
-    const double chunks = NonNegative(until.m_nChunkMicros - since.m_nChunkMicros);
-    const double chunkBytes = NonNegative(until.m_nChunkBytes - since.m_nChunkBytes);
-    const double oneChunk = chunkBytes > 0 ? chunks * kChunkBytes / chunkBytes : 0;
+    // most as long as one chunk takes its worker.
+    const double oneChunk = kChunkBytes * perLargeByte;
     left = std::max(left - std::min(NonNegative(now.m_nWallMicros - until.m_nWallMicros), oneChunk), 0.0);
     left /= 1000.0;
     return left >= 9.2e18 ? INT64_MAX : static_cast<std::int64_t>(left);
@@ -70,8 +105,12 @@ std::int64_t CRemainingTime::Estimate(const ProgressReading& reading) {
         while (i > 0 && m_marks[i - 1].m_nChunkBytes == m_marks[i].m_nChunkBytes) --i;
         return i;
     };
+    // In its first seconds a run's pace still climbs (the worker count
+    // adapts, the first folders are made): the window is then no more than
+    // the later half of the run so far.
     const std::int64_t window =
-        std::clamp<std::int64_t>(now.m_nWallMicros / 5, kShortestWindowMicros, kLongestWindowMicros);
+        std::min(std::clamp<std::int64_t>(now.m_nWallMicros / 5, kShortestWindowMicros, kLongestWindowMicros),
+                 now.m_nWallMicros / 2);
     const std::size_t newest = m_marks.size() - 1;
     // The window ends at the last round of large chunks where one may be in
     // progress (no longer ago than a chunk takes on the run's average, with
@@ -96,9 +135,13 @@ std::int64_t CRemainingTime::Estimate(const ProgressReading& reading) {
     for (std::size_t i = until; i-- > 0;) {
         const WorkMark& mark = m_marks[i];
         if (end.m_nWallMicros - mark.m_nWallMicros < window) continue;
-        // Enough bytes; files where none were moved (empty files).
+        // Enough bytes, or enough files where small files moved most of the
+        // bytes (they count in fine steps, large chunks in 8 MiB ones) or
+        // none were moved (empty files).
         const std::int64_t bytes = end.m_nBytesCopied - mark.m_nBytesCopied;
-        if (bytes < kWindowBytes && (bytes > 0 || end.m_nFilesDone - mark.m_nFilesDone < kWindowFiles)) continue;
+        const std::int64_t largeBytes = end.m_nChunkBytes - mark.m_nChunkBytes;
+        const bool enoughFiles = end.m_nFilesDone - mark.m_nFilesDone >= kWindowFiles && 2 * largeBytes <= bytes;
+        if (bytes < kWindowBytes && !enoughFiles) continue;
         const std::size_t start =
             mark.m_nChunkBytes > 0 && mark.m_nChunkBytes < end.m_nChunkBytes ? firstWithSameChunks(i) : i;
         return RemainingMillisBetween(reading, m_marks[start], end);

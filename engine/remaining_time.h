@@ -1,11 +1,15 @@
 #pragma once
-// The time a run has left, priced at the pace of its recent past: the bytes
-// the whole run (all its workers together) moved per second of wall time
-// over the last few seconds. The workers' own times do not say how fast the
-// run goes: four workers sharing a disk each take four times as long per
-// chunk, workers whose small files wait behind large reads add up waiting
-// time, and how many of them are busy changes as the run goes (the worker
-// count adapts; the last large file is copied by one worker).
+// The time a run has left, priced at the pace of its recent past. The work
+// left is split three ways, each at its own cost as the window measured it:
+// the files (opening, creating, finishing each), the bytes of small files
+// (moved in small chunks, much of their time the call) and the bytes of
+// large files (moved in large chunks). That work, in the workers' job time,
+// is turned into wall time at the window's wall time per job time: the
+// workers' own times do not say how fast the run goes (four workers sharing
+// a disk each take four times as long per chunk), but their shares say what
+// the run's wall time went to. A run that copied small files first and has
+// large ones left thus prices their bytes at what the small files' bytes
+// cost, not at what the small files cost whole.
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -23,16 +27,20 @@ struct WorkMark {
     std::int64_t m_nChunkBytes = 0;
     std::int64_t m_nBytesCopied = 0;
     std::int32_t m_nFilesDone = 0;
+    std::int64_t m_nSmallChunkMicros = 0;
 };
 
 WorkMark MarkOf(const ProgressReading& reading);
 
-// The milliseconds of copying still ahead at `reading`: the bytes left at
-// the bytes per second of wall time between the marks `since` and `until`
-// (the whole run's start, all zero, and the reading itself for the whole run
-// so far); the files left at the files per second there when no byte was
-// moved (empty files). A large chunk's bytes are counted when it ends, so
-// the window ends at the mark where the count last grew, and the time since
+// The milliseconds of copying still ahead at `reading`, priced over the
+// window between the marks `since` and `until` (the whole run's start, all
+// zero, and the reading itself for the whole run so far): the files left at
+// the window's job time per file, the bytes left that small files hold (as
+// many per file as the run's small files held so far) at the small chunks'
+// job time per byte, the rest at the large chunks' (the run's so far where
+// the window holds none, else the small chunks'), all at the window's wall
+// time per job time. A large chunk's bytes are counted when it ends, so the
+// window ends at the mark where the count last grew, and the time since
 // then, up to one chunk's, is taken off (the chunks in progress have done
 // that much). -1 while nothing has been measured.
 std::int64_t RemainingMillisBetween(const ProgressReading& reading, const WorkMark& since, const WorkMark& until);

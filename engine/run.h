@@ -193,6 +193,7 @@ public:
     // was taken and when the workers ended (0 while not yet).
     EngineValue<std::int64_t> m_nCopyMicros{0};
     EngineValue<std::int64_t> m_nCopyTimedBytes{0};
+    EngineValue<std::int64_t> m_nSmallCopyMicros{0};  // time in the smaller chunks
     EngineValue<std::int64_t> m_nJobMicros{0};
     EngineValue<std::int64_t> m_nPromptMicros{0};
     EngineValue<std::int64_t> m_nCopyStartMicros{0};

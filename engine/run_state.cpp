@@ -221,17 +221,21 @@ CopyTiming Run::Timing() const {
     t.m_nJobMicros = m_nJobMicros;
     t.m_nChunkMicros = m_nCopyMicros;
     t.m_nChunkBytes = m_nCopyTimedBytes;
+    t.m_nSmallChunkMicros = m_nSmallCopyMicros;
     t.m_nFilesDone = m_nFilesDone;
     return t;
 }
 
 void Run::CountChunkTime(Worker& worker, std::int64_t micros, std::uint64_t bytes) {
-    // A small chunk's time is mostly the call, not its bytes: it counts as
-    // the work of its file, so the bytes of a large file yet to come are not
-    // reckoned at the small files' cost per byte.
+    // A small chunk's time is much of it the call, not its bytes: it is
+    // kept apart, so that the bytes of a large file yet to come are not
+    // reckoned at the small files' cost per byte, nor a file's opening and
+    // finishing at the cost of its bytes.
     if (bytes >= kRateChunk) {
         m_nCopyMicros += micros;
         m_nCopyTimedBytes += static_cast<std::int64_t>(bytes);
+    } else {
+        m_nSmallCopyMicros += micros;
     }
     m_nJobMicros += micros;
     worker.Tally().m_nChunkMicros += micros;

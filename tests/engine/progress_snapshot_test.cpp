@@ -99,13 +99,14 @@ TEST(ProgressSnapshotTest, RemainingTimeFromFilesAndBytesLeft) {
          {10 * kSecond, 40 * kSecond, 20 * kSecond, 1000, 100 * kMiB}, "0:40", "10.000M"},
         {"the first large file in progress: bytes alone", 2048 * kMiB, 512 * kMiB, 4,
          BytesOnly(2 * kSecond, 512 * kMiB), "0:06", "256.000M"},
-        // A tenth of 20,000 small files (7,500 bytes each) in 1 s, three
-        // files of 200 MB still to come and no large chunk timed yet: the
-        // 600 MB beyond what small files would hold are priced at the 15 MB/s
-        // seen so far (40 s, with 9 s for the files left), not left out
-        // (0:10, the files alone).
-        {"large files after small ones, no byte rate yet", 20000LL * 7500 + 600'000'000, 2000LL * 7500, 20003,
-         {kSecond, kSecond, 0, 2000, 0}, "0:49", "14.305M"},
+        // A tenth of 20,000 small files (7,500 bytes each) in 1 s, a quarter
+        // of it moving their bytes, three files of 200 MB still to come and
+        // no large chunk timed yet: the 600 MB beyond what small files would
+        // hold are priced at what the small files' bytes cost (10 s, with 9 s
+        // for the files left), neither left out (0:10, the files alone) nor
+        // at the 15 MB/s the small files went at whole (0:49).
+        {"large files after small ones, no large chunk yet", 20000LL * 7500 + 600'000'000, 2000LL * 7500, 20003,
+         {kSecond, kSecond, 0, 2000, 0, kSecond / 4}, "0:20", "14.305M"},
         {"empty files: no byte rate, files alone", 0, 0, 20, {kSecond, kSecond, kSecond / 5, 10, 0}, "0:01", "0"},
         {"all done", 5000, 5000, 10, {kSecond, kSecond, kSecond / 2, 10, 5000}, "0:00", "4.882K"},
         {"a part second left shows as a second", 1000, 999, 1, BytesOnly(kSecond, 999), "0:01", "999"},

@@ -1,8 +1,8 @@
 // The remaining time of whole runs against the time they really had left.
 // The runs are simulated: copy workers share a disk (or each has its own
 // pace), take files from one list and count their time as the engine counts
-// it (each large chunk's time and bytes as the chunk ends, the rest of a job
-// at its end); a reading every 300 ms of the simulated clock is fed to the
+// it (each chunk's time as the chunk ends, a large chunk's bytes with it, the
+// rest of a job at its end); a reading every 300 ms of the simulated clock is fed to the
 // estimate, and from a tenth of the run on it must lie within a third of the
 // time left, or 3 s.
 #include <algorithm>
@@ -29,6 +29,7 @@ struct SimRun {
     double sharedBytesPerSecond = 0;          // a disk the busy workers share; 0: each has its own pace
     double ownBytesPerSecond = 0;             // each worker's pace where nothing is shared
     double perFileMicros = 0;                 // opening, creating, closing, status
+    double perFileDiskBytes = 0;              // what opening a file reads besides its bytes (inode, folder)
 };
 
 struct Reading {
@@ -42,6 +43,7 @@ std::vector<Reading> Simulate(const SimRun& run, double& end) {
         int file = -1;
         std::int64_t done = 0;       // bytes of the file copied
         double setupLeft = 0;        // of the per-file work
+        double setupBytesLeft = 0;   // of what opening the file reads
         double restMicros = 0;       // the job's time outside its chunks
         std::int64_t chunk = 0;      // the chunk in progress; 0: none
         double chunkDone = 0;
@@ -54,7 +56,7 @@ std::vector<Reading> Simulate(const SimRun& run, double& end) {
     std::size_t next = 0;
     CopyTiming timing;
     std::int64_t copied = 0;
-    double jobMicros = 0, chunkMicros = 0;
+    double jobMicros = 0, chunkMicros = 0, smallChunkMicros = 0;
     std::vector<Reading> readings;
     double now = 0;
     double nextReading = 300'000;
@@ -83,11 +85,20 @@ std::vector<Reading> Simulate(const SimRun& run, double& end) {
                     w = Worker{};
                     w.file = static_cast<int>(next++);
                     w.setupLeft = run.perFileMicros;
+                    w.setupBytesLeft = run.perFileDiskBytes;
                 }
                 const std::int64_t size = run.files[static_cast<std::size_t>(w.file)];
                 if (w.setupLeft > 0) {
                     const double used = std::min(budget, w.setupLeft);
                     w.setupLeft -= used;
+                    w.restMicros += used;
+                    budget -= used;
+                    continue;
+                }
+                if (w.setupBytesLeft > 0) {
+                    const double need = w.setupBytesLeft / rate;
+                    const double used = std::min(budget, need);
+                    w.setupBytesLeft = used < need ? w.setupBytesLeft - used * rate : 0;
                     w.restMicros += used;
                     budget -= used;
                     continue;
@@ -107,6 +118,8 @@ std::vector<Reading> Simulate(const SimRun& run, double& end) {
                     if (w.chunk >= kRateChunk) {
                         chunkMicros += w.chunkMicros;
                         timing.m_nChunkBytes += w.chunk;
+                    } else {
+                        smallChunkMicros += w.chunkMicros;
                     }
                     copied += w.chunk;
                     w.done += w.chunk;
@@ -131,6 +144,7 @@ std::vector<Reading> Simulate(const SimRun& run, double& end) {
             timing.m_nWallMicros = static_cast<std::int64_t>(now);
             timing.m_nJobMicros = static_cast<std::int64_t>(jobMicros);
             timing.m_nChunkMicros = static_cast<std::int64_t>(chunkMicros);
+            timing.m_nSmallChunkMicros = static_cast<std::int64_t>(smallChunkMicros);
             r.reading.m_timing = timing;
             readings.push_back(r);
         }
@@ -186,6 +200,17 @@ TEST(RemainingTimeTest, WithinAThirdOfTheTimeLeftFromATenthOfTheRunOn) {
               return at < 0.5 * kSecond ? 4 : at < kSecond ? 8 : at >= 6 * kSecond && at < 7 * kSecond ? 8 : 6;
           },
           0, 40e6, 600}},
+        // Small files whose cost is their opening and finishing, then large
+        // files read from the cache a hundred times faster per byte: nothing
+        // but the small files' chunks says how fast those go until a large
+        // chunk has ended.
+        {"small files then large ones from the cache, four workers",
+         {SmallAndLarge(20000, {20000, 20000, 20000}, 1'000'000'000), Fixed(4), 0, 1.5e9, 2000}},
+        // The tree of 20,000 small files and three of 200 MB read at 12 MB/s,
+        // each file's opening reading a block of its own from the disk: the
+        // small files' bytes cost half as much again as the large files'.
+        {"small files then large ones at 12 MB/s, each opening reading 4 KiB",
+         {SmallAndLarge(20000, {20000, 20000, 20000}, 200'000'000), Fixed(4), 12e6, 0, 50, 4096}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -229,10 +254,13 @@ TEST(RemainingTimeTest, StartsAgainForTheNextRun) {
     EXPECT_NEAR(static_cast<double>(estimate.Estimate(reading(1, 10, 50))), 4000, 1);
 }
 
-// The pricing of one reading over a window: the bytes left at the window's
-// bytes per second of wall time, the time since the window ended taken off
-// (one chunk's at most); files alone where no byte was moved.
-TEST(RemainingTimeTest, PricesTheBytesLeftAtTheWindowsPace) {
+// The pricing of one reading over a window: the files, the small files'
+// bytes and the large files' bytes left, each at its job time in the window,
+// turned into wall time at the window's wall time per job time, or the bytes
+// left at the window's bytes per second of wall time where that is less; the
+// time since the window ended taken off (one chunk's at most); files alone
+// where no byte was moved.
+TEST(RemainingTimeTest, PricesTheWorkLeftAtTheWindowsPace) {
     struct Case {
         const char* name;
         std::int64_t total, copied;
@@ -243,12 +271,23 @@ TEST(RemainingTimeTest, PricesTheBytesLeftAtTheWindowsPace) {
     };
     const std::int64_t s = 1'000'000;
     const Case kCases[] = {
-        // 40 MiB in the last 2 s, of small and large files alike: 500 MiB
-        // left at 20 MiB a second, whatever the workers' own times say.
-        {"bytes left at the window's pace", 1000 * kMiB, 500 * kMiB, 1000, {12 * s, 40 * s, 20 * s, 500, 400 * kMiB},
-         {10 * s, 32 * s, 16 * s, 360 * kMiB, 460 * kMiB, 400}, {}, 25000},
+        // Four workers spent 8 s of job time in the last 2 s, half of it on
+        // 100 files' opening and finishing, half on 40 MiB of large chunks.
+        // The 500 files and 500 MiB left take 20 s and 50 s of job time, a
+        // quarter of it in wall time; at the window's 20 MiB a second the
+        // bytes alone would take 25 s.
+        {"files and bytes at their own costs", 1000 * kMiB, 500 * kMiB, 1000, {12 * s, 40 * s, 20 * s, 500, 400 * kMiB},
+         {10 * s, 32 * s, 16 * s, 360 * kMiB, 460 * kMiB, 400}, {}, 17500},
+        // 1,024 small files of 8 KiB in 10 s, four workers, a quarter of
+        // their job time moving bytes: the 600 MiB of the three large files
+        // left take what those bytes took, 750 s of job time, 187.5 s of wall
+        // time, and the three files' opening 22 ms more (not the 750 s the
+        // small files' 800 KiB a second would say).
+        {"large files ahead at the small files' cost per byte, not per file", 608 * kMiB, 8 * kMiB, 1027,
+         {10 * s, 40 * s, 0, 1024, 0, 10 * s}, {}, {}, 187'522},
         // Workers whose small files wait behind large reads add up job time
-        // that says nothing of the disk's pace: 2 MiB a second it is.
+        // that says nothing of the disk's pace (ten files took 147 s of it):
+        // the bytes at the window's 2 MiB a second it is.
         {"waiting workers do not slow it", 100 * kMiB, 40 * kMiB, 20000, {20 * s, 300 * s, 5 * s, 4010, 38 * kMiB},
          {10 * s, 150 * s, 2 * s, 18 * kMiB, 20 * kMiB, 4000}, {}, 30000},
         // Four workers in step, 32 MiB counted as their chunks ended 2 s
