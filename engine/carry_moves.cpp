@@ -45,7 +45,7 @@ bool OpenHolder(const CFolder& root, const std::vector<std::string>& names, CFol
 void Run::CarryOutMoves() {
     if (m_bPlanOnly || !m_pPlan || m_bDeleteExtra == 0 || m_pPlan->m_moves.empty()) return;
     CFolder root;
-    if (!root.OpenRoot(m_strDest)) return;
+    if (!OpenDestRoot(root)) return;
     for (const MovePair& pair : m_pPlan->m_moves) {
         if (m_bStopped != 0) return;
         if (CarryOutMove(root, pair)) {

@@ -89,9 +89,9 @@ std::string CheckFolderPair(const std::string& source, const std::string& dest) 
     return OverlapProblem(source, dest);
 }
 
-std::shared_ptr<const CFolder> OpenSourceRoot(const std::string& source) {
+std::shared_ptr<const CFolder> OpenRootOnce(const std::string& path) {
     auto root = std::make_shared<CFolder>();
-    if (!root->OpenRoot(source)) return nullptr;
+    if (!root->OpenRoot(path)) return nullptr;
     return root;
 }
 

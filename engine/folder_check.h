@@ -37,9 +37,10 @@ FolderState LookAtFolder(const std::string& path);
 // run then reports what it could not read. Writes nothing.
 std::string CheckFolderPair(const std::string& source, const std::string& dest);
 
-// The source folder of a pair that passed CheckFolderPair, opened once, for
-// the plan and the run that follow (RunOptions::m_pSourceRoot). Null when
-// it cannot be opened: the run then reports why.
-std::shared_ptr<const CFolder> OpenSourceRoot(const std::string& source);
+// A folder of a pair that passed CheckFolderPair, opened once, for the plan
+// and the run that follow (RunOptions::m_pSourceRoot, m_pDestRoot): every
+// later open of that root starts from this handle, never from its path
+// again. Null when it cannot be opened: the run then reports why.
+std::shared_ptr<const CFolder> OpenRootOnce(const std::string& path);
 
 }  // namespace tessik

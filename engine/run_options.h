@@ -96,11 +96,16 @@ struct RunOptions {
     // mounted where the engine's rules are tested).
     std::optional<VolumeCaps> m_destCaps;
     // The source folder, opened by the front end before its plan (see
-    // OpenSourceRoot, folder_check.h): the plan and the run that follows it
+    // OpenRootOnce, folder_check.h): the plan and the run that follows it
     // reach the source through this handle alone, so a source unmounted or
     // renamed away in between is still the one that was planned, never an
     // empty folder in its place. When null, the run opens it at its start.
     std::shared_ptr<const CFolder> m_pSourceRoot;
+    // The destination folder, opened once after the lock (OpenRootOnce):
+    // every write and deletion of the run starts from this handle. When
+    // null, the run opens it at its start if it stands, and by its path
+    // once it has made it.
+    std::shared_ptr<const CFolder> m_pDestRoot;
     // The plan this run carries out (RunReport::m_pPlan of that plan): the
     // run deletes at most what it promised, and never purges a folder whose
     // source folder the plan found full and the run finds empty.

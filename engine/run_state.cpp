@@ -20,6 +20,7 @@ Run::Run(IPrompt& prompt, const RunOptions& options)
       m_strBackupDir(options.m_strBackupDir),
       m_nMaxDelete(options.m_nMaxDelete),
       m_pSourceRoot(options.m_pSourceRoot),
+      m_pDestRoot(options.m_pDestRoot),
       m_bPlanOnly(options.m_mode == RunMode::Plan),
       m_pActionLog(options.m_pActionLog),
       m_prompt(prompt),
@@ -30,9 +31,10 @@ Run::Run(IPrompt& prompt, const RunOptions& options)
     m_bDeleteExtra = options.m_bDeleteExtra ? 1 : 0;
     m_bCopySecurity = options.m_bCopySecurity ? 1 : 0;
     if (!m_pSourceRoot) {
-        m_pSourceRoot = OpenSourceRoot(m_strSource);
+        m_pSourceRoot = OpenRootOnce(m_strSource);
         if (!m_pSourceRoot) m_nSourceRootError = LastSystemError();
     }
+    if (!m_pDestRoot) m_pDestRoot = OpenRootOnce(m_strDest);
     // A run that carries out a plan deletes no more than the plan said it
     // would, with a margin for what changed meanwhile.
     m_pPlan = m_bPlanOnly ? nullptr : options.m_pPlan;
@@ -101,6 +103,10 @@ bool Run::WaitForRunEnd(std::chrono::milliseconds timeout) const {
 void Run::JoinThreads() {
     if (m_scanThread.joinable()) m_scanThread.join();
     if (m_copyThread.joinable()) m_copyThread.join();
+}
+
+bool Run::OpenDestRoot(CFolder& folder) const {
+    return m_pDestRoot ? folder.OpenSame(*m_pDestRoot) : folder.OpenRoot(m_strDest);
 }
 
 bool Run::StartThread(std::thread& thread, void (Run::*body)(), const char* what) {

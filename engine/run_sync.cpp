@@ -31,7 +31,7 @@ bool Run::WroteAnything() const {
 void Run::SyncWrittenFileSystems(Worker& worker) {
     if (!m_bSyncAtEnd || m_bPlanOnly || !WroteAnything()) return;
     CFolder dest;
-    if (!dest.OpenRoot(m_strDest)) return;  // gone: its own jobs have told the user
+    if (!OpenDestRoot(dest)) return;  // gone: its own jobs have told the user
     int error = 0;
     std::string failed;
     if (!Flush(dest, error)) failed = m_strDest;

@@ -22,7 +22,7 @@ TemporaryKey Run::DestinationKey(KeyUse use) {
         m_temporaryKey = kCommonTemporaryKey;
         m_bTemporaryKeySettled = false;
         CFolder root;
-        if (root.OpenRoot(m_strDest)) {
+        if (OpenDestRoot(root)) {
             if (const SysResult<std::string> text = ReadFolderNote(root, kKeyNote); text.ok()) {
                 m_temporaryKey = KeyFromText(*text).value_or(kCommonTemporaryKey);
                 m_bTemporaryKeySettled = true;
@@ -35,7 +35,7 @@ TemporaryKey Run::DestinationKey(KeyUse use) {
         // destination that cannot keep it signs with the common key.
         m_bTemporaryKeySettled = true;
         CFolder root;
-        if (root.OpenRoot(m_strDest)) {
+        if (OpenDestRoot(root)) {
             const TemporaryKey fresh = NewTemporaryKey();
             const SysStatus added = AddFolderNote(root, kKeyNote, KeyText(fresh));
             if (added.ok()) {

@@ -6,7 +6,7 @@ namespace tessik {
 
 Worker::Worker(const Run& run, int number) : m_nNumber(number) {
     m_source.SetRoot(run.SourcePath(), run.SourceRoot());
-    m_dest.SetRoot(run.DestPath());
+    m_dest.SetRoot(run.DestPath(), run.DestRoot());
 }
 
 unsigned char* Worker::Buffer(std::size_t size) {
