@@ -51,6 +51,7 @@ void Run::RecordCopy(Worker& worker, ActionKind kind, const std::string& dest, s
 
 void Run::RecordAction(ActionKind kind, const std::string& dest, bool folder,
                                  std::uint64_t size, std::string backupPath) {
+    NoteBusyParentOf(dest);  // a plan's; the run lists that folder again
     {
         std::lock_guard lock(m_totalsLock);
         switch (kind) {

@@ -80,7 +80,7 @@ FileStep Run::PlannedContentStep(Worker& worker, FileStep step, const CFolder& s
         case ContentVerdict::FirstUnreadable:
         case ContentVerdict::SecondUnreadable: break;
     }
-    NoteUndecided();  // the run asks
+    NoteUndecided(dest);  // the run asks
     return step;
 }
 

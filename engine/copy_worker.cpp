@@ -97,8 +97,10 @@ void Run::CopyThreadProc() {
             m_totals.m_nDestFiles = std::max<std::int64_t>(
                 m_totals.m_nDestFiles, static_cast<std::int64_t>(m_nChecked) - m_totals.m_nFilesToCreate);
         }
-        PlanPromise promise = m_planBuilder.Take(deletions);
+        PlanPromise promise = m_planBuilder.Take(deletions, m_bDeleteExtra != 0);
         promise.m_moves = std::move(moves);
+        promise.m_tPlanStart = m_tStart;
+        promise.m_nChecked = m_nChecked;
         auto plan = std::make_shared<const PlanPromise>(std::move(promise));
         std::lock_guard lock(m_reportLock);
         m_pMadePlan = std::move(plan);

@@ -55,7 +55,7 @@ void Run::CountThreadProc() {
     CFolder sourceRoot;
     if (!m_pSourceRoot || !sourceRoot.OpenSame(*m_pSourceRoot)) return;  // the scan reports it
     CFolder destRoot;
-    const bool destOpen = OpenDestRoot(destRoot);
+    const bool destOpen = destRoot.OpenRoot(m_strDest);
     CountTally tally;
     CountFolder(sourceRoot, destOpen ? &destRoot : nullptr, m_strDest, tally);
 }
@@ -79,6 +79,12 @@ void Run::CountFolder(const CFolder& sourceFolder, const CFolder* destFolder, co
         if (kind == EntryKind::Directory) {
             // As the scan decides (DecideScan): a disc image folder is not listed.
             if (IsDiscImageFolder(name)) continue;
+            // Nor one the scan leaves unlisted, found idle by the plan.
+            if (FileStatus destStatus; m_bMaySkipIdle && destFolder != nullptr &&
+                                       GetFileStatus(*destFolder, name, destStatus) && destStatus.IsDirectory() &&
+                                       SkipsIdleFolder(PathBelow(m_strDest, d), find.GetLastWriteTime(),
+                                                       destStatus.m_mtime))
+                continue;
             CFolder sourceChild;
             if (!sourceChild.OpenChild(sourceFolder, name)) continue;
             CFolder destChild;

@@ -113,11 +113,6 @@ public:
     // The handle on the source root every read of the source goes through;
     // null when it could not be opened.
     const CFolder* SourceRoot() const { return m_pSourceRoot.get(); }
-    // The same for the destination root; null while it did not stand.
-    const CFolder* DestRoot() const { return m_pDestRoot.get(); }
-    // Opens the destination root in `folder`: from the run's handle where it
-    // holds one, otherwise by its path (a destination the run made itself).
-    bool OpenDestRoot(CFolder& folder) const;
 
     // --- The routines of a run ---------------------------------------------
     // Public so that their tests can drive them one at a time; a front end
@@ -198,7 +193,6 @@ public:
     // was taken and when the workers ended (0 while not yet).
     EngineValue<std::int64_t> m_nCopyMicros{0};
     EngineValue<std::int64_t> m_nCopyTimedBytes{0};
-    EngineValue<std::int64_t> m_nSmallCopyMicros{0};  // time in the smaller chunks
     EngineValue<std::int64_t> m_nJobMicros{0};
     EngineValue<std::int64_t> m_nPromptMicros{0};
     EngineValue<std::int64_t> m_nCopyStartMicros{0};
@@ -375,13 +369,31 @@ private:
     // The entries below `folder`, all levels.
     static std::int64_t CountTree(const CFolder& folder);
     void CountSourceRoot(Worker& worker, const std::string& source);
-    void NoteUndecided();
+    // A job the plan cannot decide, for the destination entry `dest`.
+    void NoteUndecided(const std::string& dest);
     // True when `count` more entries may be deleted under the run's limit,
     // and counts them; false (nothing counted) when they would pass it.
     bool TakeDeletion(std::int64_t count = 1);
     // The deletion beyond the limit: the user is told, the run ends.
     Deletion RefuseOverLimit(Worker& worker, const std::string& path);
     void PlanReleases(const CopyJob& job);
+    // A run after a plan lists again only what the plan found work in or
+    // what changed since (plan_promise.h; plan_idle_folders.cpp). The plan's
+    // side: the source folder at `below` gave it work; and the folder that
+    // holds the destination entry `dest` did.
+    void NoteBusyFolder(const std::string& below);
+    void NoteBusyParentOf(const std::string& dest);
+    // The run's side, decided once the scan knows the destination (scan
+    // thread, before the first listing): whether it may leave folders the
+    // plan found idle unlisted at all.
+    void DecideIdleSkipping();
+    // Whether the scan (and the counting pass) leaves the source folder at
+    // `below` unlisted: the plan found nothing to do in its tree, and
+    // neither it (last written at `sourceTime`) nor its destination folder
+    // (at `destTime`) has been written since the plan began.
+    bool SkipsIdleFolder(const std::string& below, TimeValue sourceTime, TimeValue destTime);
+    bool m_bMaySkipIdle = false;             // set by DecideIdleSkipping
+    std::atomic<bool> m_bSkippedIdle{false};  // a folder was left unlisted
     // Moves (plan_moves.cpp, carry_moves.cpp). A plan of a purge gathers the
     // entry `name` of the destination folder `folder` that it would delete,
     // with its tree, and what it would make where nothing stands (`source`
@@ -581,9 +593,6 @@ private:
     // reason then in m_nSourceRootError. Set at the start of a run only.
     std::shared_ptr<const CFolder> m_pSourceRoot;
     int m_nSourceRootError = 0;
-    // The destination folder every write and deletion starts from (see
-    // RunOptions::m_pDestRoot); null when it did not stand at the start.
-    std::shared_ptr<const CFolder> m_pDestRoot;
     std::shared_ptr<const PlanPromise> m_pPlan;  // the plan a real run carries out; may be null
     PlanPromiseBuilder m_planBuilder;            // a plan's, as its scan goes
     CMovePlan m_movePlan;                        // a plan's moves, as its scan goes

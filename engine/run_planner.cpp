@@ -41,6 +41,7 @@ int Run::PlanJob(Worker& worker, const CopyJob& job) {
             // A folder's time is no action of its own; it is counted so that
             // a plan that finds nothing else still tells a run to do it.
             if (job.m_pSubfolder && FolderTimeDiffers(*job.m_pSubfolder)) {
+                NoteBusyFolder(RelativeToDest(job.m_pSubfolder->m_strDest));
                 std::lock_guard lock(m_totalsLock);
                 ++m_totals.m_nFolderTimes;
             }
@@ -54,6 +55,7 @@ void Run::PlanReleases(const CopyJob& job) {
     // folder's time is looked at once its content is complete.
     auto release = [this](FolderNode& folder) {
         if (!folder.Release() || folder.TimesMayBeKept() || !FolderTimeDiffers(folder)) return;
+        NoteBusyFolder(RelativeToDest(folder.m_strDest));
         std::lock_guard lock(m_totalsLock);
         ++m_totals.m_nFolderTimes;
     };
@@ -61,7 +63,8 @@ void Run::PlanReleases(const CopyJob& job) {
     if (job.m_pSubfolder && job.m_type != JobFolderTimes) release(*job.m_pSubfolder);
 }
 
-void Run::NoteUndecided() {
+void Run::NoteUndecided(const std::string& dest) {
+    NoteBusyParentOf(dest);
     std::lock_guard lock(m_totalsLock);
     ++m_totals.m_nUndecided;
 }
@@ -86,7 +89,7 @@ void Run::PlanFile(Worker& worker, const std::string& source, const std::string&
     const CFolder* folder = worker.Source().OpenParent(source, name);
     if (folder == nullptr || !GetFileStatus(*folder, name, sourceStatus) ||
         (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link)) {
-        NoteUndecided();  // the run asks
+        NoteUndecided(dest);  // the run asks
         return;
     }
     const std::uint64_t bytes = sourceStatus.m_kind == EntryKind::File ? sourceStatus.m_size : 0;
@@ -129,7 +132,7 @@ void Run::PlanFolder(Worker& worker, const std::string& source, const std::strin
     const std::optional<FileAttributes> sourceAttributes =
         folder != nullptr ? GetFileAttributes(*folder, name) : std::nullopt;
     if (!sourceAttributes) {
-        NoteUndecided();  // the run asks
+        NoteUndecided(dest);  // the run asks
         return;
     }
     const CFolder* destParent = nullptr;
@@ -181,8 +184,12 @@ void Run::PlanPurge(Worker& worker, const std::string& source, const std::string
         FileStatus status;
         const bool found = folded.count(FoldCase(name)) != 0 || GetFileStatus(*sourceFolder, name, status);
         const FailureKind failure = found ? FailureKind::None : LastFailure();
-        // An interrupted run's leftover, never the user's: it goes unnamed.
-        if (!found && IsAbsence(failure) && IsOwnTemporary(name)) continue;
+        // An interrupted run's leftover, never the user's: it goes unnamed,
+        // but the run lists the folder again to remove it.
+        if (!found && IsAbsence(failure) && IsOwnTemporary(name)) {
+            NoteBusyFolder(RelativeToDest(dest));
+            continue;
+        }
         // The mark of this run's own lock on the destination (Windows): no
         // entry of the user's, so not one the destination is counted with.
         if (!found && IsFolderLockEntry(name)) continue;

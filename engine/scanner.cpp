@@ -1,4 +1,5 @@
 // The scan thread: walks the source tree depth first and queues the work.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -57,8 +58,7 @@ void Run::ScanThreadProc() {
     FileStatus status;
     FileStatus destStatus;
     const bool sourceIsFolder = m_pSourceRoot && GetFileStatus(*m_pSourceRoot, "", status) && status.IsDirectory();
-    const bool destStands = m_pDestRoot ? GetFileStatus(*m_pDestRoot, "", destStatus)
-                                        : GetFileStatus(m_strDest, destStatus);
+    const bool destStands = GetFileStatus(m_strDest, destStatus);
     const bool destMissing = !destStands && LastFailure() == FailureKind::NotFound;
     const bool destIsFolder = destStands && destStatus.IsDirectory();
     auto root = std::make_shared<FolderNode>(m_strSource, m_strDest, sourceIsFolder ? status.m_mtime : 0,
@@ -66,8 +66,9 @@ void Run::ScanThreadProc() {
     {
         // Learned before the first job is queued, so every job is decided by it.
         CFolder destProbe;
-        LearnDestination(OpenDestRoot(destProbe) ? &destProbe : nullptr);
+        LearnDestination(destProbe.OpenRoot(m_strDest) ? &destProbe : nullptr);
     }
+    DecideIdleSkipping();
     // Before the scan looks at anything: it then finds each moved entry up
     // to date at its new place and nothing to purge at its old one.
     CarryOutMoves();
@@ -86,7 +87,7 @@ void Run::ScanThreadProc() {
     if (!m_pSourceRoot || !sourceRoot.OpenSame(*m_pSourceRoot)) {
         RecordUnreadableDir(m_strSource, m_pSourceRoot ? LastSystemError() : m_nSourceRootError);
     } else {
-        const bool destOpen = OpenDestRoot(destRoot);  // not there yet: everything is to copy
+        const bool destOpen = destRoot.OpenRoot(m_strDest);  // not there yet: everything is to copy
         ScanTask top{std::move(sourceRoot), std::move(destRoot), m_strSource, m_strDest, root};
         if (!destOpen) top.m_dest.Close();
         ScanInParallel(top);
@@ -96,6 +97,8 @@ void Run::ScanThreadProc() {
     // The scan's own figures are the run's: the counting pass may have met a
     // tree that changed since, or files already copied. The scale never shrinks.
     m_nChecked = m_nScanChecked.load();
+    // What the scan left unlisted its plan checked, in the same run.
+    if (m_bSkippedIdle) m_nChecked = std::max(m_nChecked.load(), m_pPlan->m_nChecked);
     m_nToCopy = m_nScanToCopy.load();
     m_nBytesTotal = m_nScanBytes.load();
     // Cleared after the last append and before the end event, so a worker
@@ -152,6 +155,7 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
         // it unmirrored. The folder keeps the scanner's hold: its content is
         // not complete, and its times stay as they are.
         RecordUnreadableDir(source, find.Error() != 0 ? find.Error() : SystemCodeFor(FailureKind::NotFound));
+        NoteBusyFolder(PathBelow(m_strSource, source));  // a plan's: the run tries again
         return 0;
     }
     folder->Hold();
@@ -161,6 +165,9 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
     const std::unordered_set<std::string> destSpelling = DestSpelling(destFolder);
 
     bool noted = false;
+    // A plan's: what the folder's listing has to say, beside its jobs,
+    // the run says again, so it lists the folder again.
+    auto noteBusy = [&] { NoteBusyFolder(PathBelow(m_strSource, source)); };
     while (m_bStopped == 0 && more) {
         more = find.FindNextFile();
         const std::string name = find.GetFileName();
@@ -179,6 +186,7 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
         // block the copy thread for ever); the user is told at the end.
         if (kind == EntryKind::Special) {
             RecordSpecialFile(s);
+            noteBusy();
             continue;
         }
 
@@ -187,6 +195,7 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
         // everything in it; the end of the run names it and says why.
         if (const std::string why = DestinationRefusal(name, kind, find.GetLength(), keptNames); !why.empty()) {
             RecordRefused(s, why);
+            noteBusy();
             continue;
         }
         // What the run moved there is not mirrored over.
@@ -213,7 +222,10 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
                 subfolder->Hold();
                 if (!QueueJob({JobMakeDir, s, d, folder, subfolder})) return 1;
             }
-            if (!decision.m_bEnter) {
+            // Nor is one its plan found idle and that has not changed since.
+            if (!decision.m_bEnter ||
+                (stands && !respelled &&
+                 SkipsIdleFolder(PathBelow(m_strSource, s), find.GetLastWriteTime(), destStatus.m_mtime))) {
                 FinishListing(subfolder);
                 continue;
             }
@@ -223,6 +235,7 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
                 // it is not entered, the end of the run names it, and the
                 // folder keeps the scanner's hold (its content is incomplete).
                 RecordUnreadableDir(s, LastSystemError());
+                noteBusy();
                 continue;
             }
             CFolder destChild;
@@ -239,6 +252,8 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
         }
 
         if (EntryIdentity identity; kind == EntryKind::File && find.GetHardLinkIdentity(identity)) {
+            // Every name of a group is met again by the run that links them.
+            noteBusy();
             if (m_destCaps.m_bHardLinks) {
                 if (!ScanHardLinkName(find, identity, s, d, destFolder, destThere ? &destStatus : nullptr, folder))
                     return 1;
@@ -280,6 +295,7 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
     if (m_bStopped != 0) return 1;
     if (find.Error() != 0) {
         RecordUnreadableDir(source, find.Error());  // incomplete: the hold stays
+        noteBusy();
         return 1;
     }
     FinishListing(folder);
