@@ -55,7 +55,7 @@ void Run::CountThreadProc() {
     CFolder sourceRoot;
     if (!m_pSourceRoot || !sourceRoot.OpenSame(*m_pSourceRoot)) return;  // the scan reports it
     CFolder destRoot;
-    const bool destOpen = destRoot.OpenRoot(m_strDest);
+    const bool destOpen = OpenDestRoot(destRoot);
     CountTally tally;
     CountFolder(sourceRoot, destOpen ? &destRoot : nullptr, m_strDest, tally);
 }

@@ -113,6 +113,11 @@ public:
     // The handle on the source root every read of the source goes through;
     // null when it could not be opened.
     const CFolder* SourceRoot() const { return m_pSourceRoot.get(); }
+    // The same for the destination root; null while it did not stand.
+    const CFolder* DestRoot() const { return m_pDestRoot.get(); }
+    // Opens the destination root in `folder`: from the run's handle where it
+    // holds one, otherwise by its path (a destination the run made itself).
+    bool OpenDestRoot(CFolder& folder) const;
 
     // --- The routines of a run ---------------------------------------------
     // Public so that their tests can drive them one at a time; a front end
@@ -193,6 +198,7 @@ public:
     // was taken and when the workers ended (0 while not yet).
     EngineValue<std::int64_t> m_nCopyMicros{0};
     EngineValue<std::int64_t> m_nCopyTimedBytes{0};
+    EngineValue<std::int64_t> m_nSmallCopyMicros{0};  // time in the smaller chunks
     EngineValue<std::int64_t> m_nJobMicros{0};
     EngineValue<std::int64_t> m_nPromptMicros{0};
     EngineValue<std::int64_t> m_nCopyStartMicros{0};
@@ -593,6 +599,9 @@ private:
     // reason then in m_nSourceRootError. Set at the start of a run only.
     std::shared_ptr<const CFolder> m_pSourceRoot;
     int m_nSourceRootError = 0;
+    // The destination folder every write and deletion starts from (see
+    // RunOptions::m_pDestRoot); null when it did not stand at the start.
+    std::shared_ptr<const CFolder> m_pDestRoot;
     std::shared_ptr<const PlanPromise> m_pPlan;  // the plan a real run carries out; may be null
     PlanPromiseBuilder m_planBuilder;            // a plan's, as its scan goes
     CMovePlan m_movePlan;                        // a plan's moves, as its scan goes

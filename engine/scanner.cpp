@@ -58,7 +58,8 @@ void Run::ScanThreadProc() {
     FileStatus status;
     FileStatus destStatus;
     const bool sourceIsFolder = m_pSourceRoot && GetFileStatus(*m_pSourceRoot, "", status) && status.IsDirectory();
-    const bool destStands = GetFileStatus(m_strDest, destStatus);
+    const bool destStands = m_pDestRoot ? GetFileStatus(*m_pDestRoot, "", destStatus)
+                                        : GetFileStatus(m_strDest, destStatus);
     const bool destMissing = !destStands && LastFailure() == FailureKind::NotFound;
     const bool destIsFolder = destStands && destStatus.IsDirectory();
     auto root = std::make_shared<FolderNode>(m_strSource, m_strDest, sourceIsFolder ? status.m_mtime : 0,
@@ -66,7 +67,7 @@ void Run::ScanThreadProc() {
     {
         // Learned before the first job is queued, so every job is decided by it.
         CFolder destProbe;
-        LearnDestination(destProbe.OpenRoot(m_strDest) ? &destProbe : nullptr);
+        LearnDestination(OpenDestRoot(destProbe) ? &destProbe : nullptr);
     }
     DecideIdleSkipping();
     // Before the scan looks at anything: it then finds each moved entry up
@@ -87,7 +88,7 @@ void Run::ScanThreadProc() {
     if (!m_pSourceRoot || !sourceRoot.OpenSame(*m_pSourceRoot)) {
         RecordUnreadableDir(m_strSource, m_pSourceRoot ? LastSystemError() : m_nSourceRootError);
     } else {
-        const bool destOpen = destRoot.OpenRoot(m_strDest);  // not there yet: everything is to copy
+        const bool destOpen = OpenDestRoot(destRoot);  // not there yet: everything is to copy
         ScanTask top{std::move(sourceRoot), std::move(destRoot), m_strSource, m_strDest, root};
         if (!destOpen) top.m_dest.Close();
         ScanInParallel(top);
