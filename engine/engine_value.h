@@ -7,6 +7,7 @@
 namespace tessik {
 
 class Run;
+class FileCopy;
 struct RunTestAccess;
 
 template <class T>
@@ -21,6 +22,7 @@ public:
 
 private:
     friend class Run;
+    friend class FileCopy;  // one file job's steps, on behalf of its run
     friend struct RunTestAccess;  // the engine's tests set up counters already under way
 
     EngineValue& operator=(T value) noexcept {

@@ -8,6 +8,8 @@
 // or the new one under the real name, never a mix. Both sides are reached
 // through folder handles, never followed through a link. Every failure is
 // put to the user once, here.
+#include "file_copy.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -18,10 +20,7 @@
 #include "stopped_copy_text.h"
 #include "up_to_date.h"
 #include "worker_tally.h"
-#include "platform/file.h"
-#include "platform/file_exception.h"
 #include "platform/file_ops.h"
-#include "platform/file_status.h"
 
 namespace tessik {
 namespace {
@@ -55,341 +54,408 @@ struct CopyRefused {
 }  // namespace
 
 int Run::CopyOneFile(Worker& worker, const std::string& source, const std::string& dest) {
-    // With several workers the file bar and text follow one file at a time:
-    // a worker that finds them free takes them until its file is done, at
-    // its start or between two chunks (a large file copied beside small
-    // ones is shown once they are done).
-    struct ShownUntilDone {
-        std::atomic<int>& shownBy;
-        int worker;
-        bool shown = false;
-        bool Take() {
-            int nobody = -1;
-            if (!shown) shown = shownBy.compare_exchange_strong(nobody, worker) || nobody == worker;
-            return shown;
-        }
-        ~ShownUntilDone() {
-            if (shown) shownBy = -1;
-        }
-    } release{m_nFileShownBy, worker.Number()};
-    bool& shown = release.shown;
-    if (release.Take()) SetFileText(dest);
-    // Where this is the first name of a source file with several, the
-    // other names wait for its copy; they learn how it ended when it ends.
-    bool firstNameCopied = false;
-    struct FirstNameDone {
-        Run& run;
-        const std::string& dest;
-        bool& copied;
-        ~FirstNameDone() { run.FinishFirstName(dest, copied); }
-    } firstNameDone{*this, dest, firstNameCopied};
-    if (InPassedOverFolder(source, dest)) return 1;  // that folder's question was asked already
-    CFolderCursor& sourceCursor = worker.Source();
-    CFolderCursor& destCursor = worker.Dest();
+    return FileCopy(*this, worker, source, dest).Copy();
+}
 
-    CFile sourceFile;
-    CFile destFile;
-    const CFolder* destFolder = nullptr;
-    std::string destName;
-    // The temporary in the destination folder, while it stands there.
-    std::string temporary;
+bool FileCopy::ShownUntilDone::Take() {
+    int nobody = -1;
+    if (!shown) shown = shownBy.compare_exchange_strong(nobody, worker) || nobody == worker;
+    return shown;
+}
 
-    auto removeTemporary = [&] {
-        if (temporary.empty() || destFolder == nullptr) return;
-        CloseQuietly(destFile);
-        DeleteFile(*destFolder, temporary);
-        temporary.clear();
-    };
-    auto failed = [&](Question question) -> int {
-        CloseQuietly(sourceFile);
-        removeTemporary();
-        question.m_buttons = PromptButtons::OkCancel;
-        if (Ask(worker, std::move(question)) == PromptAnswer::Ok) {
-            RecordPassedOver(dest);
-            return 1;
-        }
-        return 0;
-    };
-    // A source-side failure: Ignore passes the file over, Retry starts again
-    // from the source's status, anything else stops the run.
-    auto askSourceSide = [&](Question question) -> PromptAnswer {
-        question.m_buttons = PromptButtons::AbortRetryIgnore;
-        const PromptAnswer answer = Ask(worker, std::move(question));
-        if (answer == PromptAnswer::Ignore) RecordPassedOver(source);
-        return answer;
-    };
+FileCopy::ShownUntilDone::~ShownUntilDone() {
+    if (shown) shownBy = -1;
+}
 
+FileCopy::FileCopy(Run& run, Worker& worker, const std::string& source, const std::string& dest)
+    : m_run(run),
+      m_worker(worker),
+      m_source(source),
+      m_dest(dest),
+      m_shown{run.m_nFileShownBy, worker.Number()},
+      m_sourceCursor(worker.Source()),
+      m_destCursor(worker.Dest()) {}
+
+FileCopy::~FileCopy() {
+    // The files close first, as they did before the other names learn the end.
+    CloseQuietly(m_sourceFile);
+    CloseQuietly(m_destFile);
+    m_run.FinishFirstName(m_dest, m_bFirstNameCopied);
+}
+
+int FileCopy::Copy() {
+    if (m_shown.Take()) m_run.SetFileText(m_dest);
+    if (m_run.InPassedOverFolder(m_source, m_dest)) return 1;  // that folder's question was asked already
     try {
-        FileStatus sourceStatus;
-        std::optional<std::string> linkTarget;
-        const CFolder* sourceFolder = nullptr;
-        std::string sourceName;
-        FileStep step = FileStep::Create;
-        for (;;) {
-            std::string failedFolder;
-            sourceFolder = sourceCursor.OpenParent(source, sourceName, &failedFolder);
-            if (sourceFolder == nullptr) {
-                // The source folder went, or a link took its place, since the
-                // scan: its files are passed over with it, at one question.
-                const int code = LastSystemError();
-                const PromptAnswer answer =
-                    Ask(worker, {QuestionKind::CantGetStatus, failedFolder, SystemErrorText(code),
-                                 PromptButtons::AbortRetryIgnore, WithReason("Can't Get Status " + failedFolder, code)});
-                if (answer == PromptAnswer::Retry) continue;
-                if (answer != PromptAnswer::Ignore) return 0;
-                PassOverFolder(failedFolder);
-                return 1;
-            }
-            if (!GetFileStatus(*sourceFolder, sourceName, sourceStatus)) {
-                const int code = LastSystemError();
-                const PromptAnswer answer = askSourceSide({QuestionKind::CantGetStatus, source, SystemErrorText(code), {},
-                                                              WithReason("Can't Get Status " + source, code)});
-                if (answer == PromptAnswer::Retry) continue;
-                return answer == PromptAnswer::Ignore ? 1 : 0;
-            }
-            // The tree changed since the scan: what stands at the source is
-            // no file any more. A FIFO or device is never opened (a read could
-            // block for ever), and the destination is left as it is.
-            if (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link) {
-                const PromptAnswer answer = askSourceSide({QuestionKind::CantReadFile, source, {}, {}, "Can't Read Open File " + source});
-                if (answer == PromptAnswer::Retry) continue;
-                return answer == PromptAnswer::Ignore ? 1 : 0;
-            }
-
-            destFolder = destCursor.OpenParent(dest, destName, &failedFolder);
-            if (destFolder == nullptr) {
-                const int code = LastSystemError();
-                if (ClassifyError(code) != FailureKind::FoundLink) ThrowOsError(code);
-                // A link took the place of a destination folder: nothing is
-                // written through it, and what lies below it waits for the
-                // next run.
-                const bool goOn =
-                    Ask(worker, {QuestionKind::CantCopyDirectory, failedFolder, SystemErrorText(code),
-                                 PromptButtons::OkCancel, WithReason("Can't Copy Directory " + failedFolder, code)}) ==
-                    PromptAnswer::Ok;
-                if (!goOn) return 0;
-                PassOverFolder(failedFolder);
-                return 1;
-            }
-            DestLook destLook;
-            destLook.m_bFound = GetFileStatus(*destFolder, destName, destLook.m_status);
-            if (!destLook.m_bFound && !IsAbsence(LastFailure())) ThrowLastError();
-            const FileStatus& destStatus = destLook.m_status;
-            step = DecideFileStep(sourceStatus, destLook, m_likeness);
-            if (ContentDecides(step, sourceStatus, destStatus)) {
-                int code = 0;
-                switch (CompareEntryContent(*sourceFolder, sourceName, *destFolder, destName, code)) {
-                    case ContentVerdict::Same: break;
-                    case ContentVerdict::Differs:
-                        step = FileStep::Replace;
-                        CountContentChange(sourceStatus.m_size);
-                        break;
-                    case ContentVerdict::Stopped: return 1;  // nothing known, nothing written
-                    case ContentVerdict::FirstUnreadable: {
-                        const PromptAnswer answer = askSourceSide({QuestionKind::CantReadFile, source, SystemErrorText(code), {},
-                                              WithReason("Can't Read Open File " + source, code)});
-                        if (answer == PromptAnswer::Retry) continue;
-                        return answer == PromptAnswer::Ignore ? 1 : 0;
-                    }
-                    case ContentVerdict::SecondUnreadable: ThrowOsError(code);
-                }
-            }
-            // With the data there already, the scan queued the file for its
-            // security information or its attributes, and only what differs
-            // is written.
-            if (step == FileStep::UpToDate || step == FileStep::WriteStatus) {
-                const bool securityDiffers =
-                    m_bCopySecurity != 0 && !SameSecurity(*sourceFolder, sourceName, *destFolder, destName);
-                if (securityDiffers) {
-                    if (const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, destName); code != 0)
-                        ThrowOsError(code);
-                    if (step == FileStep::UpToDate) RecordAction(ActionKind::WriteStatus, dest, false, 0);
-                }
-                if (step == FileStep::UpToDate) {
-                    firstNameCopied = true;
-                    return 1;
-                }
-            }
-            if (step == FileStep::WriteStatus) {
-                if (destStatus.IsReadOnly()) {
-                    FileStatus writable = destStatus;
-                    const FileAttributes cleared = ClearReadOnly(destStatus.Attributes());
-                    writable.m_attribute = static_cast<std::uint8_t>(cleared.word);
-                    writable.m_mode = cleared.mode;
-                    SetFileStatus(*destFolder, destName, writable);
-                }
-                SetFileStatus(*destFolder, destName, StatusToWrite(sourceStatus, *destFolder, destName));
-                firstNameCopied = true;  // the data was there already
-                RecordAction(ActionKind::WriteStatus, dest, false, 0);
-                return 1;
-            }
-
-            if (sourceStatus.m_kind == EntryKind::Link) {
-                linkTarget = ReadLink(*sourceFolder, sourceName);
-                if (linkTarget) break;
-            } else if (sourceFile.OpenRead(*sourceFolder, sourceName)) {
-                break;
-            }
-            const int code = LastSystemError();
-            const PromptAnswer answer = askSourceSide({QuestionKind::CantReadFile, source, SystemErrorText(code), {},
-                                              WithReason("Can't Read Open File " + source, code)});
-            if (answer == PromptAnswer::Retry) continue;
-            return answer == PromptAnswer::Ignore ? 1 : 0;
-        }
-
-        // A further name of a source file whose first name this run copied
-        // becomes a name of that copy (not where the old copy goes into a
-        // backup folder first, nor where something other than a file is in
-        // the way).
-        if (sourceStatus.m_kind == EntryKind::File && m_strBackupDir.empty() &&
-            (step == FileStep::Create || step == FileStep::Replace)) {
-            if (const std::string firstDest = LinkedCopyOf(*sourceFolder, sourceName, dest); !firstDest.empty()) {
-                if (LinkToFirstName(worker, firstDest, dest) == 1) {
-                    CloseQuietly(sourceFile);
-                    ++m_nCopied;
-                    RecordCopy(worker, step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, 0);
-                    return 1;
-                }
-                // Copied on its own after all; the cursor has moved.
-                destFolder = destCursor.OpenParent(dest, destName);
-                if (destFolder == nullptr) ThrowLastError();
-            }
-        }
-        // The temporary: a fresh name of our own, never what stands there.
-        for (int attempt = 0;; ++attempt) {
-            const std::string name = NextTemporaryName();
-            const bool made = linkTarget ? CreateLink(*linkTarget, *destFolder, name)
-                                         : destFile.CreateNew(*destFolder, name);
-            if (made) {
-                temporary = name;
-                break;
-            }
-            if (LastFailure() != FailureKind::Exists || attempt == 8) ThrowLastError();
-        }
-
-        std::uint64_t copied = 0;
-        if (!linkTarget) {
-            // A file that grows while it is copied is copied up to the length
-            // it had when it was opened; the next run brings the rest.
-            const std::uint64_t length = sourceFile.GetLength().value_or(sourceStatus.m_size);
-            if (!m_destCaps.m_bKeepsHoles) sourceFile.CopyHolesAsData();
-            // With a read-back to come, every byte read passes the digest.
-            std::optional<CDigestStream> digest;
-            if (m_bVerify) {
-                digest.emplace();
-                sourceFile.CopyThroughCallerBuffer();
-            }
-            const std::uint64_t divisor = ProgressDivisor(length);
-            if (shown) m_nFileRange = static_cast<std::int32_t>(length / divisor);
-
-            while (m_bStopped == 0 && copied < length) {
-                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, length - copied));
-                const std::int64_t chunkStart = SteadyMicros();
-                if (!shown && release.Take()) {
-                    SetFileText(dest);
-                    m_nFileRange = static_cast<std::int32_t>(length / divisor);
-                }
-                const std::size_t count = sourceFile.CopyChunkTo(destFile, worker.Buffer(kBufferSize), want);
-                // Counted chunk by chunk, so a large file in progress already
-                // gives the speed and the remaining time.
-                CountChunkTime(worker, SteadyMicros() - chunkStart, count);
-                if (count == 0) break;
-                if (digest && sourceFile.LastChunkWasHole()) {
-                    digest->AddZeros(count);
-                } else if (digest) {
-                    digest->Add(worker.Buffer(kBufferSize), count);
-                }
-                // The bar shows the bytes done before this chunk.
-                if (shown) m_nFilePos = static_cast<std::int32_t>(copied / divisor);
-                m_nBytesCopied += static_cast<std::int64_t>(count);
-                copied += count;
-            }
-            if (copied != length) {
-                const bool stopped = m_bStopped != 0;
-                throw CopyRefused{stopped ? QuestionKind::CopyCutShort : QuestionKind::SourceChangedSize,
-                                  dest + (stopped ? "\n" + StoppedCopyText(LeftByCutShortCopy(step))
-                                                  : std::string(" The source file changed size while it was copied."))};
-            }
-            sourceFile.Close();
-            if (m_fnAfterWriteForTest) m_fnAfterWriteForTest(destFolder->PathOf(temporary));
-            if (digest) {
-                const ContentVerdict readBack = ReadBackMatches(destFile, length, digest->Digest());
-                if (readBack == ContentVerdict::Stopped)
-                    throw CopyRefused{QuestionKind::CopyCutShort, dest + " The copy was stopped before it was read back."};
-                if (readBack == ContentVerdict::Differs)
-                    throw CopyRefused{QuestionKind::CantVerifyFile, dest + " The copy read back differs from what was read from the source;"
-                                             " the old copy is kept."};
-            }
-            destFile.Close();
-        } else if (m_bVerify && ReadLink(*destFolder, temporary) != linkTarget) {
-            throw CopyRefused{QuestionKind::CantVerifyFile, dest + " The link read back differs from the source's; the old copy is kept."};
-        }
-
-        // Security and status go onto the temporary, so that the copy stands
-        // under its real name only once it is complete in every respect.
-        if (const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, temporary); code != 0)
-            ThrowOsError(code);
-        SetFileStatus(*destFolder, temporary, StatusToWrite(sourceStatus, *destFolder, temporary));
-
-        if (step == FileStep::ClearAndCreate) {
-            // A folder (or a special entry) in the way goes just before the
-            // rename; an older file or link is replaced by the rename itself.
-            const Deletion deletion = DiscardEntryAt(worker, *destFolder, destName);
-            destCursor.CloseBelow(destFolder->Path());
-            if (deletion != Deletion::Deleted) {
-                removeTemporary();
-                return deletion == Deletion::Stop ? 0 : 1;
-            }
-        }
-        if (step == FileStep::Replace && !m_strBackupDir.empty()) {
-            // The older copy goes into the backup folder first; one that
-            // cannot has been put to the user, and stays, the new copy
-            // with it not placed.
-            const Deletion kept = DiscardOldCopy(worker, *destFolder, destName);
-            if (kept != Deletion::Deleted) {
-                removeTemporary();
-                return kept == Deletion::Stop ? 0 : 1;
-            }
-        }
-        if (!RenameEntry(*destFolder, temporary, destName)) {
-            const int code = LastSystemError();
-            if (DestinationGone(code)) return 0;
-            // A destination entry that may not be replaced (immutable, or a
-            // folder that will not give up its entry) is passed over and
-            // named at the end, the rest of the run goes on.
-            removeTemporary();
-            if (Ask(worker, {QuestionKind::CantWriteFile, dest, SystemErrorText(code), PromptButtons::OkCancel,
-                             PathAndReason(dest, code)}) != PromptAnswer::Ok)
-                return 0;
-            RecordPassedOver(dest);
-            return 1;
-        }
-        temporary.clear();
-
-        ++m_nCopied;
-        firstNameCopied = true;
-        RecordCopy(worker, step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, dest, copied);
-        return 1;
+        if (Observe() == Flow::Done) return m_nResult;
+        if (const std::optional<int> linked = LinkAsFurtherName()) return *linked;
+        CreateTemporary();
+        const std::uint64_t copied = FillTemporary();
+        GiveTemporaryStatus();
+        if (ClearTheWay() == Flow::Done) return m_nResult;
+        return PutInPlace(copied);
     } catch (const CFileException& e) {
-        if (DestinationGone(e.m_lOsError)) return 0;  // nothing more is tried there
-        // Every failure of the source side has had its own question above:
-        // what is caught here names the destination, as the source's read
-        // does too. One that every later file would meet as well ends the
-        // run with one message.
-        if (destFolder != nullptr && (e.Kind() == FailureKind::NoSpace || e.Kind() == FailureKind::ReadOnlyVolume)) {
-            CloseQuietly(sourceFile);
-            removeTemporary();  // its room counts as free
-            if (const std::optional<std::string> why = DestinationExhausted(e.Kind(), *destFolder)) {
-                Ask(worker, {QuestionKind::DestinationFull, dest, *why, PromptButtons::Ok, dest + " " + *why + " The run ends."});
-                return 0;
-            }
-        }
-        return failed({QuestionKind::CantWriteFile, dest, SystemErrorText(e.m_lOsError), {},
-                       PathAndReason(dest, e.m_lOsError)});
+        return FailedOnDestination(e);
     } catch (const CopyRefused& refused) {
-        if (m_bDestGone) return 0;  // the stop came from the destination's loss
-        return failed({refused.kind, dest, {}, {}, refused.text});
+        if (m_run.m_bDestGone) return 0;  // the stop came from the destination's loss
+        return Failed({refused.kind, m_dest, {}, {}, refused.text});
     }
+}
+
+FileCopy::Flow FileCopy::Observe() {
+    for (;;) {
+        Flow flow = ObserveSource();
+        if (flow == Flow::GoOn) flow = ObserveDest();
+        if (flow == Flow::GoOn) flow = CompareContent();
+        if (flow == Flow::GoOn) flow = WriteStatusOnly();
+        if (flow == Flow::GoOn) flow = OpenSource();
+        if (flow != Flow::Again) return flow;
+    }
+}
+
+FileCopy::Flow FileCopy::AskSourceSide(Question question) {
+    question.m_buttons = PromptButtons::AbortRetryIgnore;
+    const PromptAnswer answer = m_run.Ask(m_worker, std::move(question));
+    if (answer == PromptAnswer::Retry) return Flow::Again;
+    if (answer != PromptAnswer::Ignore) return Done(0);
+    m_run.RecordPassedOver(m_source);
+    return Done(1);
+}
+
+FileCopy::Flow FileCopy::ObserveSource() {
+    std::string failedFolder;
+    // The source folder's handle is taken as it is: one removed since it was
+    // opened shows when its file cannot be found there (below).
+    m_pSourceFolder =
+        m_sourceCursor.OpenParent(m_source, m_strSourceName, &failedFolder, CFolderCursor::Held::Trusted);
+    if (m_pSourceFolder == nullptr) {
+        // The source folder went, or a link took its place, since the scan:
+        // its files are passed over with it, at one question.
+        const int code = LastSystemError();
+        const PromptAnswer answer =
+            m_run.Ask(m_worker, {QuestionKind::CantGetStatus, failedFolder, SystemErrorText(code),
+                                 PromptButtons::AbortRetryIgnore, WithReason("Can't Get Status " + failedFolder, code)});
+        if (answer == PromptAnswer::Retry) return Flow::Again;
+        if (answer != PromptAnswer::Ignore) return Done(0);
+        m_run.PassOverFolder(failedFolder);
+        return Done(1);
+    }
+    // A file is opened at once and its status is the one its open read: the
+    // status the copy is given is that of the data it copies, at no further
+    // call. What cannot be opened so (a link, a FIFO, a file gone or barred)
+    // is looked at by its name.
+    CloseQuietly(m_sourceFile);
+    if (m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName) &&
+        m_sourceFile.GetStatus(m_strSourceName, m_sourceStatus))
+        return Flow::GoOn;
+    CloseQuietly(m_sourceFile);
+    if (!GetFileStatus(*m_pSourceFolder, m_strSourceName, m_sourceStatus)) {
+        const int code = LastSystemError();
+        // A folder removed since its handle was opened (and perhaps made
+        // again under its name) is looked for afresh, once a job.
+        if (!m_bSourceFolderRefreshed && m_sourceCursor.DropIfRemoved(std::string(ParentFolder(m_source)))) {
+            m_bSourceFolderRefreshed = true;
+            return Flow::Again;
+        }
+        return AskSourceSide({QuestionKind::CantGetStatus, m_source, SystemErrorText(code), {},
+                              WithReason("Can't Get Status " + m_source, code)});
+    }
+    // The tree changed since the scan: what stands at the source is no file
+    // any more. A FIFO or device is never opened (a read could block for
+    // ever), and the destination is left as it is.
+    if (m_sourceStatus.m_kind != EntryKind::File && m_sourceStatus.m_kind != EntryKind::Link)
+        return AskSourceSide({QuestionKind::CantReadFile, m_source, {}, {}, "Can't Read Open File " + m_source});
+    return Flow::GoOn;
+}
+
+FileCopy::Flow FileCopy::ObserveDest() {
+    std::string failedFolder;
+    m_pDestFolder = m_destCursor.OpenParent(m_dest, m_strDestName, &failedFolder);
+    if (m_pDestFolder == nullptr) {
+        const int code = LastSystemError();
+        if (ClassifyError(code) != FailureKind::FoundLink) ThrowOsError(code);
+        // A link took the place of a destination folder: nothing is written
+        // through it, and what lies below it waits for the next run.
+        const bool goOn =
+            m_run.Ask(m_worker, {QuestionKind::CantCopyDirectory, failedFolder, SystemErrorText(code),
+                                 PromptButtons::OkCancel, WithReason("Can't Copy Directory " + failedFolder, code)}) ==
+            PromptAnswer::Ok;
+        if (!goOn) return Done(0);
+        m_run.PassOverFolder(failedFolder);
+        return Done(1);
+    }
+    m_destLook = {};
+    m_destLook.m_bFound = GetFileStatus(*m_pDestFolder, m_strDestName, m_destLook.m_status);
+    if (!m_destLook.m_bFound && !IsAbsence(LastFailure())) ThrowLastError();
+    m_step = DecideFileStep(m_sourceStatus, m_destLook, m_run.m_likeness);
+    return Flow::GoOn;
+}
+
+FileCopy::Flow FileCopy::CompareContent() {
+    if (!m_run.ContentDecides(m_step, m_sourceStatus, m_destLook.m_status)) return Flow::GoOn;
+    int code = 0;
+    switch (m_run.CompareEntryContent(*m_pSourceFolder, m_strSourceName, *m_pDestFolder, m_strDestName, code)) {
+        case ContentVerdict::Same: break;
+        case ContentVerdict::Differs:
+            m_step = FileStep::Replace;
+            m_run.CountContentChange(m_sourceStatus.m_size);
+            break;
+        case ContentVerdict::Stopped: return Done(1);  // nothing known, nothing written
+        case ContentVerdict::FirstUnreadable:
+            return AskSourceSide({QuestionKind::CantReadFile, m_source, SystemErrorText(code), {},
+                                  WithReason("Can't Read Open File " + m_source, code)});
+        case ContentVerdict::SecondUnreadable: ThrowOsError(code);
+    }
+    return Flow::GoOn;
+}
+
+FileCopy::Flow FileCopy::WriteStatusOnly() {
+    if (m_step != FileStep::UpToDate && m_step != FileStep::WriteStatus) return Flow::GoOn;
+    const CFolder& sourceFolder = *m_pSourceFolder;
+    const CFolder& destFolder = *m_pDestFolder;
+    // With the data there already, the scan queued the file for its
+    // security information or its attributes, and only what differs is
+    // written.
+    const bool securityDiffers = m_run.m_bCopySecurity != 0 &&
+                                 !SameSecurity(sourceFolder, m_strSourceName, destFolder, m_strDestName);
+    if (securityDiffers) {
+        if (const int code = m_run.CopySecurityAt(sourceFolder, m_strSourceName, destFolder, m_strDestName); code != 0)
+            ThrowOsError(code);
+        if (m_step == FileStep::UpToDate) m_run.RecordAction(ActionKind::WriteStatus, m_dest, false, 0);
+    }
+    if (m_step == FileStep::UpToDate) {
+        m_bFirstNameCopied = true;
+        return Done(1);
+    }
+    const FileStatus& destStatus = m_destLook.m_status;
+    if (destStatus.IsReadOnly()) {
+        FileStatus writable = destStatus;
+        const FileAttributes cleared = ClearReadOnly(destStatus.Attributes());
+        writable.m_attribute = static_cast<std::uint8_t>(cleared.word);
+        writable.m_mode = cleared.mode;
+        SetFileStatus(destFolder, m_strDestName, writable);
+    }
+    SetFileStatus(destFolder, m_strDestName, m_run.StatusToWrite(m_sourceStatus, destFolder, m_strDestName));
+    m_bFirstNameCopied = true;  // the data was there already
+    m_run.RecordAction(ActionKind::WriteStatus, m_dest, false, 0);
+    return Done(1);
+}
+
+FileCopy::Flow FileCopy::OpenSource() {
+    if (m_sourceFile.IsOpen()) return Flow::GoOn;  // opened as it was looked at
+    if (m_sourceStatus.m_kind == EntryKind::Link) {
+        m_linkTarget = ReadLink(*m_pSourceFolder, m_strSourceName);
+        if (m_linkTarget) return Flow::GoOn;
+    } else if (m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName)) {
+        return Flow::GoOn;
+    }
+    const int code = LastSystemError();
+    return AskSourceSide({QuestionKind::CantReadFile, m_source, SystemErrorText(code), {},
+                          WithReason("Can't Read Open File " + m_source, code)});
+}
+
+std::optional<int> FileCopy::LinkAsFurtherName() {
+    // A further name of a source file whose first name this run copied
+    // becomes a name of that copy (not where the old copy goes into a
+    // backup folder first, nor where something other than a file is in the
+    // way).
+    if (m_sourceStatus.m_kind != EntryKind::File || !m_run.m_strBackupDir.empty() ||
+        (m_step != FileStep::Create && m_step != FileStep::Replace))
+        return std::nullopt;
+    const std::string firstDest = m_run.LinkedCopyOf(*m_pSourceFolder, m_strSourceName, m_dest);
+    if (firstDest.empty()) return std::nullopt;
+    if (m_run.LinkToFirstName(m_worker, firstDest, m_dest) == 1) {
+        CloseQuietly(m_sourceFile);
+        RecordMade(0);
+        return 1;
+    }
+    // Copied on its own after all; the cursor has moved.
+    m_pDestFolder = m_destCursor.OpenParent(m_dest, m_strDestName);
+    if (m_pDestFolder == nullptr) ThrowLastError();
+    return std::nullopt;
+}
+
+void FileCopy::CreateTemporary() {
+    // A fresh name of our own, never what stands there.
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = m_run.NextTemporaryName();
+        const bool made = m_linkTarget ? CreateLink(*m_linkTarget, *m_pDestFolder, name)
+                                       : m_destFile.CreateNew(*m_pDestFolder, name);
+        if (made) {
+            m_strTemporary = name;
+            return;
+        }
+        if (LastFailure() != FailureKind::Exists || attempt == 8) ThrowLastError();
+    }
+}
+
+std::uint64_t FileCopy::FillTemporary() {
+    if (m_linkTarget) {
+        if (m_run.m_bVerify && ReadLink(*m_pDestFolder, m_strTemporary) != m_linkTarget)
+            throw CopyRefused{QuestionKind::CantVerifyFile, m_dest + " The link read back differs from the source's; the old copy is kept."};
+        return 0;
+    }
+    return CopyData();
+}
+
+std::uint64_t FileCopy::CopyData() {
+    // A file that grows while it is copied is copied up to the length it had
+    // when it was opened; the next run brings the rest.
+    const std::uint64_t length = m_sourceFile.GetLength().value_or(m_sourceStatus.m_size);
+    if (!m_run.m_destCaps.m_bKeepsHoles) m_sourceFile.CopyHolesAsData();
+    // With a read-back to come, every byte read passes the digest.
+    std::optional<CDigestStream> digest;
+    if (m_run.m_bVerify) {
+        digest.emplace();
+        m_sourceFile.CopyThroughCallerBuffer();
+    }
+    const std::uint64_t divisor = ProgressDivisor(length);
+    if (m_shown.shown) m_run.m_nFileRange = static_cast<std::int32_t>(length / divisor);
+
+    unsigned char* const buffer = m_worker.Buffer(Run::kBufferSize);
+    std::uint64_t copied = 0;
+    while (m_run.m_bStopped == 0 && copied < length) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(Run::kBufferSize, length - copied));
+        const std::int64_t chunkStart = SteadyMicros();
+        if (!m_shown.shown && m_shown.Take()) {
+            m_run.SetFileText(m_dest);
+            m_run.m_nFileRange = static_cast<std::int32_t>(length / divisor);
+        }
+        const std::size_t count = m_sourceFile.CopyChunkTo(m_destFile, buffer, want);
+        // Counted chunk by chunk, so a large file in progress already gives
+        // the speed and the remaining time.
+        m_run.CountChunkTime(m_worker, SteadyMicros() - chunkStart, count);
+        if (count == 0) break;
+        if (digest && m_sourceFile.LastChunkWasHole()) {
+            digest->AddZeros(count);
+        } else if (digest) {
+            digest->Add(buffer, count);
+        }
+        // The bar shows the bytes done before this chunk.
+        if (m_shown.shown) m_run.m_nFilePos = static_cast<std::int32_t>(copied / divisor);
+        m_run.m_nBytesCopied += static_cast<std::int64_t>(count);
+        copied += count;
+    }
+    if (copied != length) {
+        const bool stopped = m_run.m_bStopped != 0;
+        throw CopyRefused{stopped ? QuestionKind::CopyCutShort : QuestionKind::SourceChangedSize,
+                          m_dest + (stopped ? "\n" + StoppedCopyText(LeftByCutShortCopy(m_step))
+                                          : std::string(" The source file changed size while it was copied."))};
+    }
+    m_sourceFile.Close();
+    if (m_run.m_fnAfterWriteForTest) m_run.m_fnAfterWriteForTest(m_pDestFolder->PathOf(m_strTemporary));
+    if (digest) {
+        const ContentVerdict readBack = m_run.ReadBackMatches(m_destFile, length, digest->Digest());
+        if (readBack == ContentVerdict::Stopped)
+            throw CopyRefused{QuestionKind::CopyCutShort, m_dest + " The copy was stopped before it was read back."};
+        if (readBack == ContentVerdict::Differs)
+            throw CopyRefused{QuestionKind::CantVerifyFile, m_dest + " The copy read back differs from what was read from the source;"
+                                       " the old copy is kept."};
+    }
+    // Without the security option, the status goes on through the open
+    // file: no name is looked up again, and no status read is needed.
+    if (StatusThroughHandle())
+        m_destFile.SetStatus(m_sourceStatus, m_run.m_likeness.m_bModes ? CFile::StatusParts::TimesAndAttributes
+                                                                     : CFile::StatusParts::Times);
+    m_destFile.Close();
+    return copied;
+}
+
+bool FileCopy::StatusThroughHandle() const { return m_run.m_bCopySecurity == 0 && !m_linkTarget; }
+
+void FileCopy::GiveTemporaryStatus() {
+    if (StatusThroughHandle()) return;  // given before the file was closed
+    // Security and status go onto the temporary, so that the copy stands
+    // under its real name only once it is complete in every respect.
+    if (const int code = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, *m_pDestFolder, m_strTemporary);
+        code != 0)
+        ThrowOsError(code);
+    SetFileStatus(*m_pDestFolder, m_strTemporary, m_run.StatusToWrite(m_sourceStatus, *m_pDestFolder, m_strTemporary));
+}
+
+FileCopy::Flow FileCopy::ClearTheWay() {
+    if (m_step == FileStep::ClearAndCreate) {
+        // A folder (or a special entry) in the way goes just before the
+        // rename; an older file or link is replaced by the rename itself.
+        const Run::Deletion deletion = m_run.DiscardEntryAt(m_worker, *m_pDestFolder, m_strDestName);
+        m_destCursor.CloseBelow(m_pDestFolder->Path());
+        if (deletion != Run::Deletion::Deleted) {
+            RemoveTemporary();
+            return Done(deletion == Run::Deletion::Stop ? 0 : 1);
+        }
+    }
+    if (m_step == FileStep::Replace && !m_run.m_strBackupDir.empty()) {
+        // The older copy goes into the backup folder first; one that cannot
+        // has been put to the user, and stays, the new copy with it not
+        // placed.
+        const Run::Deletion kept = m_run.DiscardOldCopy(m_worker, *m_pDestFolder, m_strDestName);
+        if (kept != Run::Deletion::Deleted) {
+            RemoveTemporary();
+            return Done(kept == Run::Deletion::Stop ? 0 : 1);
+        }
+    }
+    return Flow::GoOn;
+}
+
+int FileCopy::PutInPlace(std::uint64_t copied) {
+    if (!RenameEntry(*m_pDestFolder, m_strTemporary, m_strDestName)) {
+        const int code = LastSystemError();
+        if (m_run.DestinationGone(code)) return 0;
+        // A destination entry that may not be replaced (immutable, or a
+        // folder that will not give up its entry) is passed over and named
+        // at the end, the rest of the run goes on.
+        RemoveTemporary();
+        if (m_run.Ask(m_worker, {QuestionKind::CantWriteFile, m_dest, SystemErrorText(code), PromptButtons::OkCancel,
+                                 PathAndReason(m_dest, code)}) != PromptAnswer::Ok)
+            return 0;
+        m_run.RecordPassedOver(m_dest);
+        return 1;
+    }
+    m_strTemporary.clear();
+    m_bFirstNameCopied = true;
+    RecordMade(copied);
+    return 1;
+}
+
+void FileCopy::RecordMade(std::uint64_t copied) {
+    ++m_run.m_nCopied;
+    m_run.RecordCopy(m_worker, m_step == FileStep::Replace ? ActionKind::Update : ActionKind::Copy, m_dest, copied);
+}
+
+void FileCopy::RemoveTemporary() {
+    if (m_strTemporary.empty() || m_pDestFolder == nullptr) return;
+    CloseQuietly(m_destFile);
+    DeleteFile(*m_pDestFolder, m_strTemporary);
+    m_strTemporary.clear();
+}
+
+int FileCopy::Failed(Question question) {
+    CloseQuietly(m_sourceFile);
+    RemoveTemporary();
+    question.m_buttons = PromptButtons::OkCancel;
+    if (m_run.Ask(m_worker, std::move(question)) == PromptAnswer::Ok) {
+        m_run.RecordPassedOver(m_dest);
+        return 1;
+    }
+    return 0;
+}
+
+int FileCopy::FailedOnDestination(const CFileException& e) {
+    if (m_run.DestinationGone(e.m_lOsError)) return 0;  // nothing more is tried there
+    // Every failure of the source side has had its own question above: what
+    // is caught here names the destination, as the source's read does too.
+    // One that every later file would meet as well ends the run with one
+    // message.
+    if (m_pDestFolder != nullptr && (e.Kind() == FailureKind::NoSpace || e.Kind() == FailureKind::ReadOnlyVolume)) {
+        CloseQuietly(m_sourceFile);
+        RemoveTemporary();  // its room counts as free
+        if (const std::optional<std::string> why = DestinationExhausted(e.Kind(), *m_pDestFolder)) {
+            m_run.Ask(m_worker,
+                      {QuestionKind::DestinationFull, m_dest, *why, PromptButtons::Ok, m_dest + " " + *why + " The run ends."});
+            return 0;
+        }
+    }
+    return Failed({QuestionKind::CantWriteFile, m_dest, SystemErrorText(e.m_lOsError), {}, PathAndReason(m_dest, e.m_lOsError)});
 }
 
 }  // namespace tessik

@@ -43,10 +43,10 @@ bool CFolderCursor::Components(const std::string& path, std::vector<std::string>
     return true;
 }
 
-const CFolder* CFolderCursor::Root(std::string* failedPath) {
+const CFolder* CFolderCursor::Root(std::string* failedPath, Held held) {
     // A root removed since it was opened is looked for afresh; the chain
     // below it goes with it.
-    if (m_root.IsOpen() && !m_root.IsRemoved()) return &m_root;
+    if (m_root.IsOpen() && (held == Held::Trusted || !m_root.IsRemoved())) return &m_root;
     m_chain.Clear();
     m_held.clear();
     if (m_pHeld != nullptr ? !m_root.OpenSame(*m_pHeld) : !m_root.OpenRoot(m_strRoot)) {
@@ -56,7 +56,7 @@ const CFolder* CFolderCursor::Root(std::string* failedPath) {
     return &m_root;
 }
 
-const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedPath) {
+const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedPath, Held trust) {
     std::vector<std::string> names;
     if (!Components(path, names)) {
         // Outside the roots: opened afresh every time, nothing ties it to
@@ -67,14 +67,14 @@ const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedP
         }
         return &m_other;
     }
-    if (names.empty()) return Root(failedPath);
+    if (names.empty()) return Root(failedPath, trust);
 
     for (HeldFolder& held : m_held) {
         if (held.names != names) continue;
         // A folder removed since it was opened (and perhaps made again under
         // its name) must not take the next files: they would vanish with it.
         // It is looked for afresh.
-        if (!held.folder.IsRemoved()) {
+        if (trust == Held::Trusted || !held.folder.IsRemoved()) {
             held.lastUse = ++m_nUses;
             return &held.folder;
         }
@@ -126,9 +126,28 @@ const CFolder* CFolderCursor::Walk(const std::vector<std::string>& names, std::s
     return m_chain.Deepest(failedPath);
 }
 
-const CFolder* CFolderCursor::OpenParent(const std::string& path, std::string& name, std::string* failedPath) {
+const CFolder* CFolderCursor::OpenParent(const std::string& path, std::string& name, std::string* failedPath,
+                                         Held held) {
     name = std::string(BaseName(path));
-    return Open(std::string(ParentFolder(path)), failedPath);
+    return Open(std::string(ParentFolder(path)), failedPath, held);
+}
+
+bool CFolderCursor::DropIfRemoved(const std::string& path) {
+    std::vector<std::string> names;
+    if (!Components(path, names)) return false;  // a folder outside the root is opened afresh each time
+    if (names.empty()) {
+        if (!m_root.IsOpen() || !m_root.IsRemoved()) return false;
+        Root(nullptr);  // looks for it afresh, the folders below with it
+        return true;
+    }
+    for (HeldFolder& held : m_held) {
+        if (held.names != names) continue;
+        if (!held.folder.IsRemoved()) return false;
+        held.folder.Close();
+        held.names.clear();
+        return true;
+    }
+    return false;  // a folder reached by the walk, which checks its levels itself each time
 }
 
 void CFolderCursor::CloseBelow(const std::string& path) {

@@ -36,12 +36,25 @@ public:
     // the cursor's use of it. A change closes every handle.
     void SetRoot(const std::string& root, const CFolder* held = nullptr);
 
+    // Whether a folder held open is checked, before it is handed out again,
+    // for having been removed since it was opened (and perhaps made again
+    // under its name): Checked costs a status read of its handle. Trusted
+    // hands it out as it is, for a caller that only reads in it: the removal
+    // then shows as a name that cannot be found, and the caller asks
+    // DropIfRemoved before it tells the user.
+    enum class Held { Checked, Trusted };
+
     // The open folder at `path`. nullptr on failure, the reason in
     // LastSystemError() and the path of the folder that could not be opened
     // in `failedPath`.
-    const CFolder* Open(const std::string& path, std::string* failedPath = nullptr);
+    const CFolder* Open(const std::string& path, std::string* failedPath = nullptr, Held held = Held::Checked);
     // The open folder that holds the entry at `path`, and the entry's name.
-    const CFolder* OpenParent(const std::string& path, std::string& name, std::string* failedPath = nullptr);
+    const CFolder* OpenParent(const std::string& path, std::string& name, std::string* failedPath = nullptr,
+                              Held held = Held::Checked);
+    // Closes the handle held for the folder at `path` when that folder has
+    // been removed since it was opened, so that the next Open looks for it
+    // afresh; false when it still stands (or none is held).
+    bool DropIfRemoved(const std::string& path);
 
     // Closes the handles of the folders below `path` (which may be about to
     // go or be replaced); `path` itself and its ancestors stay open.
@@ -55,8 +68,9 @@ private:
     // The names of `path` below the root; false when `path` is not below it.
     bool Components(const std::string& path, std::vector<std::string>& names) const;
 
-    // The root's own handle, opened afresh when the last one was removed.
-    const CFolder* Root(std::string* failedPath);
+    // The root's own handle, opened afresh when the last one was removed
+    // (looked at only with Held::Checked).
+    const CFolder* Root(std::string* failedPath, Held held = Held::Checked);
     // The walk of the chain to the folder of `names`, one level at a time.
     const CFolder* Walk(const std::vector<std::string>& names, std::string* failedPath);
 

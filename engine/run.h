@@ -214,6 +214,9 @@ public:
     EngineValue<std::int32_t> m_nPassedOver{0};
 
 private:
+    // One file job's steps (file_copy.h) work on the run's state as
+    // CopyOneFile did.
+    friend class FileCopy;
     // The readings' history that prices the time left (kept by Progress()).
     mutable CRemainingTime m_remaining;  // the owner thread's alone, as Progress() is
     enum class Deletion { Deleted, PassedOver, Stop };

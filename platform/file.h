@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "file_status.h"
 #include "folder.h"
 
 namespace tessik {
@@ -36,6 +38,22 @@ public:
     bool CreateNew(const CFolder& folder, const std::string& name);
 
     bool IsOpen() const { return m_fd >= 0; }
+
+    // The status (file_status.h) of the file this object opened for reading
+    // (OpenRead), as its open found it (POSIX) or read through its handle:
+    // no name is looked up, so it is the file that is open whatever has
+    // taken its name since. `name` is the name it was opened by, which can
+    // make an attribute (hidden, on POSIX). False on failure, the reason in
+    // LastSystemError(); never raises.
+    bool GetStatus(std::string_view name, FileStatus& status) const;
+    // The status write of a file this object created (CreateNew) and still
+    // has open, through its handle: the record's last-access and last-write
+    // times (a last-write time of 0 writes none), the creation time where
+    // the system sets one, and with TimesAndAttributes its attributes too.
+    // Nothing is looked up by name, and the data written before stays
+    // writable through this object. Raises CFileException.
+    enum class StatusParts { Times, TimesAndAttributes };
+    void SetStatus(const FileStatus& status, StatusParts parts);
     // The file's length as it was when it was opened; nullopt when not open.
     std::optional<std::uint64_t> GetLength() const;
 
@@ -90,6 +108,10 @@ private:
     bool m_bKernelCopy = true;  // cleared once the kernel refuses to copy between the two files
     bool m_bKernelCopied = false;  // set once the kernel has copied a byte of this file
     std::uint64_t m_nOpenLength = 0;
+    // POSIX: the status the open for reading found, and its whole mode.
+    bool m_bOpenStatus = false;
+    FileStatus m_openStatus;
+    std::uint32_t m_nOpenMode = 0;
     bool m_bAtEnd = false;  // a chunk copy met the end of this file: the next one brings nothing
     bool m_bLastChunkHole = false;  // the last chunk copy skipped a hole
     // The file may have holes: copied region by region. Set at open where

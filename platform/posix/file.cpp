@@ -27,6 +27,26 @@ bool KeepRegularOnly(int fd, struct stat& st) {
     return true;
 }
 
+// The status of the open `fd`, from statx where the kernel has it (it alone
+// knows the birth time: `birth` is 0 where it is not known) and from fstat
+// where it has not or a sandbox bars it. False on failure, the reason in errno.
+bool ReadOpenStatus(int fd, struct stat& st, std::int64_t& birth) {
+    struct statx sx {};
+    birth = 0;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        st = {};
+        st.st_mode = static_cast<mode_t>(sx.stx_mode);
+        st.st_size = static_cast<off_t>(sx.stx_size);
+        st.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+        st.st_mtim.tv_sec = static_cast<time_t>(sx.stx_mtime.tv_sec);
+        st.st_atim.tv_sec = static_cast<time_t>(sx.stx_atime.tv_sec);
+        if ((sx.stx_mask & STATX_BTIME) != 0) birth = sx.stx_btime.tv_sec;
+        return true;
+    }
+    if (errno != ENOSYS && errno != EPERM) return false;
+    return ::fstat(fd, &st) == 0;
+}
+
 void CloseKeepingErrno(int fd) {
     const int saved = errno;
     ::close(fd);
@@ -66,13 +86,22 @@ void CFile::Reset() {
     m_bHoles = false;
     m_bMarkedSparse = false;
     m_nOpenLength = 0;
+    m_bOpenStatus = false;
 }
 
 bool CFile::AdoptForReading(int fd) {
     if (fd < 0) return false;
+    // The one status read serves the kind check, the length, the holes and
+    // the status the copy gives its destination (GetStatus).
     struct stat st {};
-    if (!KeepRegularOnly(fd, st)) {
+    std::int64_t birth = 0;
+    if (!ReadOpenStatus(fd, st, birth)) {
         CloseKeepingErrno(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {  // as KeepRegularOnly
+        ::close(fd);
+        errno = EINVAL;
         return false;
     }
     m_fd = fd;
@@ -80,6 +109,26 @@ bool CFile::AdoptForReading(int fd) {
     // A file that takes fewer blocks than its length has holes (or is
     // compressed, which the data regions then tell).
     m_bHoles = static_cast<std::uint64_t>(st.st_blocks) * 512 < m_nOpenLength;
+    m_openStatus = {};
+    m_openStatus.m_mtime = st.st_mtim.tv_sec;
+    m_openStatus.m_atime = st.st_atim.tv_sec != 0 ? st.st_atim.tv_sec : st.st_mtim.tv_sec;
+    m_openStatus.m_ctime = birth != 0 ? birth : st.st_mtim.tv_sec;
+    m_openStatus.m_size = m_nOpenLength;
+    m_openStatus.m_mode = posix::TravellingMode(st.st_mode);
+    m_nOpenMode = static_cast<std::uint32_t>(st.st_mode);
+    m_bOpenStatus = true;
+    return true;
+}
+
+bool CFile::GetStatus(std::string_view name, FileStatus& status) const {
+    if (m_fd < 0 || !m_bOpenStatus) {
+        errno = EBADF;
+        return false;
+    }
+    status = m_openStatus;
+    status.m_attribute =
+        static_cast<std::uint8_t>(posix::AttributeWord(static_cast<mode_t>(m_nOpenMode), name) & kAttrStatusMask);
+    status.m_kind = EntryKind::File;
     return true;
 }
 

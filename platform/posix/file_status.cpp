@@ -1,6 +1,8 @@
 // Status query and status write on POSIX: statx (for the birth time) or
 // fstatat, and utimensat, never following a link. The path forms work from
-// the current folder; the folder forms relative to a folder's descriptor.
+// the current folder; the folder forms relative to a folder's descriptor;
+// an open file's status write (CFile) through its descriptor, with futimens
+// and fchmod.
 #include "platform/file_status.h"
 
 #include <fcntl.h>
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 
+#include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/file_ops.h"
 #include "platform/posix/posix_entry.h"
@@ -133,6 +136,27 @@ void SetFileStatus(const CFolder& folder, const std::string& name, const FileSta
             if (name.empty()) return ::futimens(dirfd, times) == 0;
             return ::utimensat(dirfd, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
         });
+}
+
+void CFile::SetStatus(const FileStatus& status, StatusParts parts) {
+    if (m_fd < 0) ThrowOsError(EBADF);
+    // The times first: the owner may write them whatever the mode says.
+    if (status.m_mtime != 0) {
+        struct timespec times[2] {};
+        if (status.m_atime != 0) {
+            times[0].tv_sec = static_cast<time_t>(status.m_atime);
+        } else {
+            times[0].tv_nsec = UTIME_OMIT;
+        }
+        times[1].tv_sec = static_cast<time_t>(status.m_mtime);
+        if (::futimens(m_fd, times) != 0) ThrowLastError();
+    }
+    if (parts != StatusParts::TimesAndAttributes) return;
+    // A file this object created is a plain file with no setuid, setgid or
+    // sticky bit: the attributes alone make its mode.
+    struct stat plain {};
+    plain.st_mode = S_IFREG;
+    if (::fchmod(m_fd, posix::WantedMode(plain, status.Attributes())) != 0) ThrowLastError();
 }
 
 }  // namespace tessik

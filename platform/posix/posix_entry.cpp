@@ -33,9 +33,6 @@ std::uint32_t TravellingMode(mode_t mode) {
     return S_ISLNK(mode) ? 0u : static_cast<std::uint32_t>(mode & 0777);
 }
 
-namespace {
-
-// The mode that the attributes give an entry whose status is `st`.
 mode_t WantedMode(const struct stat& st, const FileAttributes& attributes) {
     auto mode = static_cast<mode_t>(attributes.mode & 0777);
     if ((attributes.word & kAttrReadOnly) != 0) {
@@ -49,8 +46,6 @@ mode_t WantedMode(const struct stat& st, const FileAttributes& attributes) {
     mode |= st.st_mode & 07000;
     return mode;
 }
-
-}  // namespace
 
 bool ApplyAttributes(const std::string& path, const struct stat& st, const FileAttributes& attributes) {
     if (S_ISLNK(st.st_mode)) return true;  // a link has no mode of its own

@@ -32,6 +32,11 @@ std::string_view HiddenName(const CFolder& folder, const std::string& name);
 // `name` is empty) that never follows a link: a link fails with EOPNOTSUPP.
 bool ChmodAtNoFollow(int dirfd, const std::string& name, mode_t mode);
 
+// The mode that `attributes` give an entry whose status is `st`: its
+// permission bits, with the owner's write bit for one not read-only (and
+// always for a folder), and its setuid, setgid and sticky bits kept.
+mode_t WantedMode(const struct stat& st, const FileAttributes& attributes);
+
 // Gives the entry `name` of `dirfd`, whose status is `st`, the attributes
 // (see SetFileAttributes). False on failure, the reason in errno.
 bool ApplyAttributesAt(int dirfd, const std::string& name, const struct stat& st,

@@ -1,8 +1,11 @@
 // Status query and status write on Windows: the attribute data of the entry
 // itself, and one FILE_BASIC_INFO write through a handle that opens a
-// reparse point as itself.
+// reparse point as itself, or through an open CFile's own handle.
 #include "platform/file_status.h"
 
+#include <io.h>
+
+#include "platform/file.h"
 #include "platform/file_exception.h"
 #include "platform/win32/file_time.h"
 #include "platform/win32/long_path.h"
@@ -46,15 +49,13 @@ bool StatusOfHandle(HANDLE handle, FileStatus& status) {
 
 // Attribute writes need no write access to the data, so a read-only target
 // takes its times through the same handle: one write sets the times and the
-// attributes together. Closes the handle; raises on failure.
-void WriteStatusAndClose(HANDLE handle, const FileStatus& status) {
+// attributes (with `withAttributes`) together. False on failure, the reason
+// in GetLastError(); the handle stays open.
+bool WriteStatus(HANDLE handle, const FileStatus& status, bool withAttributes) {
     FILE_BASIC_INFO info{};
     EntryFacts facts;
-    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) ||
-        !FactsOfHandle(handle, facts)) {
-        CloseKeepingError(handle);
-        ThrowLastError();
-    }
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) || !FactsOfHandle(handle, facts))
+        return false;
     FILE_BASIC_INFO wanted{};  // a field of 0 leaves that value as it is
     if (status.m_mtime != 0) {
         wanted.LastWriteTime.QuadPart = static_cast<LONGLONG>(TicksFromTime(status.m_mtime));
@@ -63,17 +64,25 @@ void WriteStatusAndClose(HANDLE handle, const FileStatus& status) {
     }
     // The record's byte against the whole word: a target with any bit above
     // the record's seven has its attributes written. A link keeps its own.
-    if (status.m_attribute != info.FileAttributes && !IsNameSurrogate(facts)) {
+    if (withAttributes && status.m_attribute != info.FileAttributes && !IsNameSurrogate(facts)) {
         const DWORD word = status.m_attribute & kSettableAttributes;
         wanted.FileAttributes = word != 0 ? word : FILE_ATTRIBUTE_NORMAL;
     }
-    if ((wanted.FileAttributes != 0 || status.m_mtime != 0) &&
-        !::SetFileInformationByHandle(handle, FileBasicInfo, &wanted, sizeof wanted)) {
+    return (wanted.FileAttributes == 0 && status.m_mtime == 0) ||
+           ::SetFileInformationByHandle(handle, FileBasicInfo, &wanted, sizeof wanted);
+}
+
+// WriteStatus, then closes the handle; raises on failure.
+void WriteStatusAndClose(HANDLE handle, const FileStatus& status) {
+    if (!WriteStatus(handle, status, true)) {
         CloseKeepingError(handle);
         ThrowLastError();
     }
     if (!::CloseHandle(handle)) ThrowLastError();
 }
+
+// The handle of an open CFile's descriptor.
+HANDLE HandleOfDescriptor(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 }  // namespace
 
@@ -105,6 +114,22 @@ void SetFileStatus(const CFolder& folder, const std::string& name, const FileSta
     const HANDLE handle = OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0);
     if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
     WriteStatusAndClose(handle, status);
+}
+
+bool CFile::GetStatus(std::string_view /*name*/, FileStatus& status) const {
+    if (m_fd < 0) {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    return StatusOfHandle(HandleOfDescriptor(m_fd), status);
+}
+
+void CFile::SetStatus(const FileStatus& status, StatusParts parts) {
+    if (m_fd < 0) {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        ThrowLastError();
+    }
+    if (!WriteStatus(HandleOfDescriptor(m_fd), status, parts == StatusParts::TimesAndAttributes)) ThrowLastError();
 }
 
 }  // namespace tessik

@@ -280,6 +280,27 @@ TEST_F(FileCopyTest, RetryQueriesTheSourceAgain) {
     EXPECT_EQ(engine->m_nCopied, 1);
 }
 
+// The worker keeps the source folders of its last jobs open and takes them
+// as they are; one removed since and made again under its name is looked for
+// afresh once its file cannot be found: the new file is copied, nothing asked.
+TEST_F(FileCopyTest, ASourceFolderMadeAgainUnderItsNameIsLookedForAfresh) {
+    m_tree.WriteFile("src/sub/a", "first");
+    m_tree.MakeDir("dst/sub");
+    RunOptions options;
+    options.m_strSource = m_tree.Path("src");
+    options.m_strDest = m_tree.Path("dst");
+    ScriptedPrompt prompt({}, PromptAnswer::Cancel);
+    test::RoutineRun engine(prompt, options);
+    ASSERT_EQ(engine.CopyOneFile(m_tree.Path("src/sub/a"), m_tree.Path("dst/sub/a")), 1);
+
+    test::RemoveTreeForce(m_tree.Path("src/sub"));
+    m_tree.WriteFile("src/sub/b", "second");
+    EXPECT_EQ(engine.CopyOneFile(m_tree.Path("src/sub/b"), m_tree.Path("dst/sub/b")), 1);
+    EXPECT_TRUE(prompt.Questions().empty());
+    EXPECT_EQ(m_tree.ReadFile("dst/sub/b"), "second");
+    EXPECT_EQ(engine->m_nCopied, 2);
+}
+
 TEST_F(FileCopyTest, FifoSourceIsNeverOpenedAndTheDestinationStays) {
     m_tree.MakeFifo("src/f");
     m_tree.WriteFile("dst/f", "keep me");

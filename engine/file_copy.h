@@ -1,0 +1,136 @@
+#pragma once
+// One file job (Run::CopyOneFile), step by step: the source and the
+// destination are looked at, the step is decided, the copy is written under
+// a temporary name in the destination folder, checked, given the source's
+// security information and status, and renamed into place; then it is
+// recorded. Each step is one member; what the steps share (the open files,
+// the folders, the temporary while it stands) is the object's state, so a
+// failure at any step finds what there is to clean up. Made on the stack of
+// the worker that runs the job, used by that thread alone, for one job.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "mirror_rules.h"
+#include "platform/file.h"
+#include "platform/file_exception.h"
+#include "platform/file_status.h"
+#include "platform/prompt.h"
+
+namespace tessik {
+
+class Run;
+class Worker;
+class CFolder;
+class CFolderCursor;
+
+class FileCopy {
+public:
+    FileCopy(Run& run, Worker& worker, const std::string& source, const std::string& dest);
+    ~FileCopy();
+    FileCopy(const FileCopy&) = delete;
+    FileCopy& operator=(const FileCopy&) = delete;
+
+    // Carries out the job: nonzero goes on, zero ends the run. Every failure
+    // is put to the user once, here.
+    int Copy();
+
+private:
+    // What a step tells the steps after it: go on, start again from the
+    // source's status (the user's Retry), or the job is done with m_nResult.
+    enum class Flow { GoOn, Again, Done };
+    Flow Done(int result) {
+        m_nResult = result;
+        return Flow::Done;
+    }
+
+    // The source and destination looked at and the step decided, until the
+    // source is open for the copy (or the job is done without one).
+    Flow Observe();
+    // The source's folder and status; what stands there must be a file or a link.
+    Flow ObserveSource();
+    // The destination's folder and status, and the step they make.
+    Flow ObserveDest();
+    // Where size and time say up to date and the run compares content: the
+    // content decides.
+    Flow CompareContent();
+    // A file whose data is there already gets its security information or
+    // its attributes alone.
+    Flow WriteStatusOnly();
+    // The source opened for reading (a link's target text read).
+    Flow OpenSource();
+    // A source-side failure: Ignore passes the file over, Retry starts again
+    // from the source's status, anything else stops the run.
+    Flow AskSourceSide(Question question);
+
+    // A further name of a source file whose first name this run copied:
+    // made a name of that copy. The job's result when it was; nullopt when
+    // the file is to be copied on its own.
+    std::optional<int> LinkAsFurtherName();
+    // Makes the temporary, a fresh name of our own.
+    void CreateTemporary();
+    // Fills the temporary and checks it; the bytes copied. Raises
+    // CopyRefused where the copy is not what was read, CFileException on a
+    // failed read or write.
+    std::uint64_t FillTemporary();
+    std::uint64_t CopyData();
+    // Gives the temporary the source's security information and status,
+    // where the copy's data loop has not given the status already.
+    void GiveTemporaryStatus();
+    // Whether the status is written through the open temporary: without
+    // the security option (which writes by name first), for a file.
+    bool StatusThroughHandle() const;
+    // What must go before the rename (an entry in the way, an older copy
+    // into the backup folder).
+    Flow ClearTheWay();
+    // Renames the temporary to the real name and records the copy.
+    int PutInPlace(std::uint64_t copied);
+    // Records a copy the run made (Copy or Update).
+    void RecordMade(std::uint64_t copied);
+
+    // The answers to failures caught by Copy().
+    int FailedOnDestination(const CFileException& e);
+    int Failed(Question question);
+    void RemoveTemporary();
+
+    // With several workers the file bar and text follow one file at a time:
+    // a worker that finds them free takes them until its file is done, at
+    // its start or between two chunks (a large file copied beside small
+    // ones is shown once they are done).
+    struct ShownUntilDone {
+        std::atomic<int>& shownBy;
+        int worker;
+        bool shown = false;
+        bool Take();
+        ~ShownUntilDone();
+    };
+
+    Run& m_run;
+    Worker& m_worker;
+    const std::string& m_source;
+    const std::string& m_dest;
+    ShownUntilDone m_shown;
+    // Where this is the first name of a source file with several, the other
+    // names wait for its copy; they learn how it ended when the job ends.
+    bool m_bFirstNameCopied = false;
+    CFolderCursor& m_sourceCursor;
+    CFolderCursor& m_destCursor;
+
+    CFile m_sourceFile;
+    CFile m_destFile;
+    const CFolder* m_pSourceFolder = nullptr;
+    std::string m_strSourceName;
+    const CFolder* m_pDestFolder = nullptr;
+    std::string m_strDestName;
+    FileStatus m_sourceStatus;
+    DestLook m_destLook;
+    std::optional<std::string> m_linkTarget;
+    FileStep m_step = FileStep::Create;
+    bool m_bSourceFolderRefreshed = false;  // its handle was found removed and opened afresh
+    // The temporary in the destination folder, while it stands there.
+    std::string m_strTemporary;
+    int m_nResult = 1;
+};
+
+}  // namespace tessik

@@ -1,0 +1,107 @@
+// The status of an open file through its own handle, on both systems: the
+// status its open for reading found, and the status write of a file just
+// created, which no later lookup of its name may stand in for.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/common/platform_facts.h"
+#include "support/temp_tree.h"
+#include "platform/file.h"
+#include "platform/file_exception.h"
+#include "platform/file_ops.h"
+#include "platform/file_status.h"
+#include "platform/folder.h"
+
+namespace tessik {
+namespace {
+
+TEST(FileHandleStatus, AnOpenFileTellsTheStatusItsNameTells) {
+    test::TempTree tree;
+    tree.WriteFile("f", "twelve bytes");
+    tree.SetTimes("f", 1'500'000'000);
+    FileStatus byName;
+    ASSERT_TRUE(GetFileStatus(tree.Path("f"), byName));
+
+    CFolder folder;
+    ASSERT_TRUE(folder.OpenRoot(tree.Root()));
+    CFile file;
+    ASSERT_TRUE(file.OpenRead(folder, "f"));
+    FileStatus open;
+    ASSERT_TRUE(file.GetStatus("f", open));
+    EXPECT_EQ(open.m_size, 12u);
+    EXPECT_EQ(open.m_mtime, byName.m_mtime);
+    EXPECT_EQ(open.m_atime, byName.m_atime);
+    EXPECT_EQ(open.m_ctime, byName.m_ctime);
+    EXPECT_EQ(open.m_attribute, byName.m_attribute);
+    EXPECT_EQ(open.m_mode, byName.m_mode);
+    EXPECT_EQ(open.m_kind, EntryKind::File);
+
+    file.Close();
+    EXPECT_FALSE(file.GetStatus("f", open));
+    CFile never;
+    EXPECT_FALSE(never.GetStatus("f", open));
+}
+
+TEST(FileHandleStatus, TheStatusWriteOfANewFileGivesWhatItsPartsSay) {
+    constexpr TimeValue kWrite = 1'600'000'000;
+    constexpr TimeValue kAccess = 1'650'000'000;
+    constexpr TimeValue kCreation = 1'550'000'000;
+    const struct Case {
+        const char* what;
+        std::uint8_t attribute;
+        std::uint32_t mode;
+        CFile::StatusParts parts;
+        bool readOnlyAfter;
+        std::uint32_t modeAfter;  // POSIX only; 0600 is what a new file has
+    } cases[] = {
+        {"times and a plain file's attributes", kAttrArchive, 0754, CFile::StatusParts::TimesAndAttributes, false,
+         0754},
+        {"times and read-only", kAttrArchive | kAttrReadOnly, 0644, CFile::StatusParts::TimesAndAttributes, true,
+         0444},
+        {"times alone", kAttrArchive | kAttrReadOnly, 0755, CFile::StatusParts::Times, false, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempTree tree;
+        CFolder folder;
+        ASSERT_TRUE(folder.OpenRoot(tree.Root()));
+        CFile file;
+        ASSERT_TRUE(file.CreateNew(folder, "new"));
+        file.Write("data", 4);
+        FileStatus wanted;
+        wanted.m_mtime = kWrite;
+        wanted.m_atime = kAccess;
+        wanted.m_ctime = kCreation;
+        wanted.m_attribute = c.attribute;
+        wanted.m_mode = test::OnThisSystem<std::uint32_t>(c.mode, 0);
+        file.SetStatus(wanted, c.parts);
+        file.Close();
+
+        FileStatus after;
+        ASSERT_TRUE(GetFileStatus(folder, "new", after));
+        EXPECT_EQ(after.m_size, 4u);
+        EXPECT_EQ(after.m_mtime, kWrite);
+        EXPECT_EQ(after.m_atime, kAccess);
+        if (test::kWindows) EXPECT_EQ(after.m_ctime, kCreation);
+        EXPECT_EQ(after.IsReadOnly(), c.readOnlyAfter);
+        if (!test::kWindows) EXPECT_EQ(after.m_mode, c.modeAfter);
+        if (after.IsReadOnly()) {
+            // Writable again, so that the tree can be removed on Windows too.
+            FileStatus writable = after;
+            writable.m_attribute = static_cast<std::uint8_t>(after.m_attribute & ~kAttrReadOnly);
+            writable.m_mode = test::OnThisSystem<std::uint32_t>(0600, 0);
+            SetFileStatus(folder, "new", writable);
+        }
+    }
+}
+
+TEST(FileHandleStatus, AStatusWriteWithoutAnOpenFileRaises) {
+    CFile file;
+    FileStatus status;
+    status.m_mtime = 1'600'000'000;
+    EXPECT_THROW(file.SetStatus(status, CFile::StatusParts::Times), CFileException);
+}
+
+}  // namespace
+}  // namespace tessik
