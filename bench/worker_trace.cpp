@@ -52,7 +52,10 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const tessik::RunReport report = engine.Report();
     std::string counts;
-    for (int count : report.m_workerCounts) counts += (counts.empty() ? "" : " ") + std::to_string(count);
+    for (int count : report.m_workerCounts) {
+        if (!counts.empty()) counts += ' ';
+        counts += std::to_string(count);
+    }
     std::printf("intervals: %zu\ncounts: %s\nended with: %d\nwall: %.3f s\n", report.m_workerCounts.size(),
                 counts.empty() ? "(none measured)" : counts.c_str(), report.m_nWorkers, took.count());
     return report.m_end == tessik::RunEnd::Completed ? 0 : 1;
