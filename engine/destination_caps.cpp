@@ -1,6 +1,7 @@
 // What the run learns of its destination's file system before it writes
 // anything, and what follows from it on the way: the source entries the
-// destination cannot hold, and the case of a name renamed in the source.
+// destination cannot hold, and the case or Unicode form of a name renamed
+// in the source.
 #include <unordered_set>
 #include <vector>
 
@@ -35,11 +36,11 @@ std::string Run::DestinationRefusal(const std::string& name, EntryKind kind, std
                                               std::unordered_map<std::string, std::string>& keptNames) const {
     std::string why = NameRefusal(name, m_destCaps);
     if (why.empty() && kind == EntryKind::File) why = SizeRefusal(size, m_destCaps);
-    if (!why.empty() || !m_destCaps.m_bFoldsCase) return why;
+    if (!why.empty() || !JoinsNames(m_destCaps)) return why;
     // The first of the names the destination cannot tell apart, in listing
     // order, is mirrored; that order is the same on every run.
-    const auto [kept, added] = keptNames.emplace(FoldCase(name), name);
-    return added ? std::string() : CaseClashReason(name, kept->second);
+    const auto [kept, added] = keptNames.emplace(NameKey(name, m_destCaps), name);
+    return added ? std::string() : NameClashReason(name, kept->second);
 }
 
 bool Run::DestinationGone(int code) {
@@ -89,26 +90,44 @@ void Run::RecordRefused(const std::string& path, const std::string& reason) {
 
 Run::NamesByFold Run::SourceNamesByFold(const CFolder& sourceFolder) const {
     NamesByFold byFold;
-    if (!m_destCaps.m_bFoldsCase) return byFold;
+    if (!JoinsNames(m_destCaps)) return byFold;
     CFileFind find;
     bool more = find.FindFile(sourceFolder);
     while (more) {
         more = find.FindNextFile();
-        if (!find.IsDots()) byFold.emplace(FoldCase(find.GetFileName()), find.GetFileName());
+        if (!find.IsDots()) byFold.emplace(NameKey(find.GetFileName(), m_destCaps), find.GetFileName());
     }
     return byFold;
 }
 
 std::unordered_set<std::string> Run::DestSpelling(const CFolder* destFolder) const {
     std::unordered_set<std::string> names;
-    if (!m_destCaps.m_bFoldsCase || destFolder == nullptr) return names;
+    if (!JoinsNames(m_destCaps) || destFolder == nullptr) return names;
     CFileFind find;
     bool more = find.FindFile(*destFolder);
     while (more) {
         more = find.FindNextFile();
-        if (!find.IsDots()) names.insert(find.GetFileName());
+        if (find.IsDots()) continue;
+        names.insert(find.GetFileName());
+        // Where names are stored decomposed, a source name in another form
+        // is spelled as the destination holds it.
+        if (m_destCaps.m_bDecomposesNames) names.insert(DecomposedForm(find.GetFileName()));
     }
     return names;
+}
+
+bool Run::IsRespelled(const std::unordered_set<std::string>& spelling, const std::string& name) const {
+    if (spelling.empty() || spelling.count(name) != 0) return false;
+    return !m_destCaps.m_bDecomposesNames || spelling.count(DecomposedForm(name)) == 0;
+}
+
+void Run::NoteRespelling(const std::unordered_set<std::string>& spelling, const std::string& name) {
+    // Where the probe could not write, whether the destination stores names
+    // decomposed is a guess from its entries: a name in another form counts,
+    // so that the run, which knows, decides.
+    if (!m_bPlanOnly || spelling.empty() || spelling.count(name) != 0) return;
+    std::lock_guard lock(m_totalsLock);
+    ++m_totals.m_nRespelled;
 }
 
 void Run::MatchCase(const NamesByFold& byFold, const CFolder& destFolder) {
@@ -124,8 +143,8 @@ void Run::MatchCase(const NamesByFold& byFold, const CFolder& destFolder) {
         }
     }
     for (const std::string& name : names) {
-        const auto source = byFold.find(FoldCase(name));
-        if (source == byFold.end() || source->second == name) continue;
+        const auto source = byFold.find(NameKey(name, m_destCaps));
+        if (source == byFold.end() || SpelledAsSource(name, source->second, m_destCaps)) continue;
         // By way of a temporary name: the system takes a rename onto a name
         // it has already seen lead to the same entry for no change at all.
         // A file system that cannot rename keeps the old spelling: the entry

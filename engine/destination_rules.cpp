@@ -69,4 +69,39 @@ std::string CaseClashReason(const std::string& passedOver, const std::string& ke
     return "the destination does not tell " + passedOver + " from " + kept;
 }
 
+bool JoinsNames(const VolumeCaps& caps) { return caps.m_bFoldsCase || caps.m_bFoldsForm || caps.m_bDecomposesNames; }
+
+std::string NameKey(const std::string& name, const VolumeCaps& caps) {
+    // A destination that stores names decomposed lists a source's composed
+    // name decomposed: the two are one name there even where it looks names
+    // up in one form only.
+    const bool forms = caps.m_bFoldsForm || caps.m_bDecomposesNames;
+    std::string key = forms ? DecomposedForm(name) : name;
+    if (caps.m_bFoldsCase) key = FoldCase(key);
+    // A letter's other case can have a form of its own.
+    return forms && caps.m_bFoldsCase ? DecomposedForm(key) : key;
+}
+
+bool SpelledAsSource(const std::string& destName, const std::string& sourceName, const VolumeCaps& caps) {
+    if (destName == sourceName) return true;
+    return caps.m_bDecomposesNames && DecomposedForm(destName) == DecomposedForm(sourceName);
+}
+
+namespace {
+
+// How `name`, one of two that differ in form alone, is written.
+const char* FormWords(const std::string& name) {
+    if (name == ComposedForm(name)) return "composed";
+    if (name == DecomposedForm(name)) return "decomposed";
+    return "partly composed";
+}
+
+}  // namespace
+
+std::string NameClashReason(const std::string& passedOver, const std::string& kept) {
+    if (DecomposedForm(passedOver) != DecomposedForm(kept)) return CaseClashReason(passedOver, kept);
+    return "the destination does not tell " + passedOver + " (" + FormWords(passedOver) + ") from " + kept + " (" +
+           FormWords(kept) + "), the same name in two Unicode forms";
+}
+
 }  // namespace tessik

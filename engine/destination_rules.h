@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_status.h"
+#include "platform/name_form.h"
 #include "platform/volume_caps.h"
 
 namespace tessik {
@@ -47,6 +48,23 @@ std::string SizeRefusal(std::uint64_t size, const VolumeCaps& caps);
 // Why the entry `passedOver` of a folder that holds `kept` too is passed over
 // on a destination that folds case.
 std::string CaseClashReason(const std::string& passedOver, const std::string& kept);
+
+// Whether the destination takes some different names for one entry: by
+// letter case, or by Unicode form (name_form.h).
+bool JoinsNames(const VolumeCaps& caps);
+// The key of `name` at a destination with `caps`: two names with one key
+// name one entry there, so every match of a destination name with a source
+// name goes by it. The name itself where the destination tells all names apart.
+std::string NameKey(const std::string& name, const VolumeCaps& caps);
+// Whether the destination entry `destName`, the one the source entry
+// `sourceName` has there, bears the source's name as far as the destination
+// can: the same bytes, or, where it stores names decomposed, the same name in
+// another form (a rename could change nothing there).
+bool SpelledAsSource(const std::string& destName, const std::string& sourceName, const VolumeCaps& caps);
+// Why the entry `passedOver` of a folder that holds `kept` too, with the
+// same key, is passed over: the two names in words that show how they differ
+// where they look the same (only their Unicode forms differ).
+std::string NameClashReason(const std::string& passedOver, const std::string& kept);
 
 // The words for a name the Windows rules refuse.
 inline constexpr const char kWindowsNameReason[] =

@@ -340,7 +340,7 @@ int Run::PurgeExtraneous(Worker& worker, const std::string& source, const std::s
         if (find.IsDots()) continue;
         const std::string name = find.GetFileName();
         FileStatus status;
-        const bool found = folded.count(FoldCase(name)) != 0 || GetFileStatus(*sourceFolder, name, status);
+        const bool found = folded.count(NameKey(name, m_destCaps)) != 0 || GetFileStatus(*sourceFolder, name, status);
         const FailureKind failure = found ? FailureKind::None : LastFailure();
         if (!found && IsAbsence(failure) && IsOwnTemporary(name)) {
             // An interrupted run's leftover: ours, not a user's entry.
@@ -413,7 +413,7 @@ int Run::TidyFolder(Worker& worker, const std::string& source, const std::string
     if (m_bDeleteExtra != 0) return PurgeExtraneous(worker, source, dest);
     if (InPassedOverFolder(source, dest)) return 1;
     const CFolder* destFolder = worker.Dest().Open(dest);
-    if (destFolder != nullptr && m_destCaps.m_bFoldsCase) {
+    if (destFolder != nullptr && JoinsNames(m_destCaps)) {
         if (const CFolder* sourceFolder = worker.Source().Open(source)) MatchCase(SourceNamesByFold(*sourceFolder), *destFolder);
     }
     // A folder not there yet holds no leftovers; a link in its place is met

@@ -37,7 +37,7 @@ void Run::DecideIdleSkipping() {
     // slice wants every up-to-date file, and on a network file system the
     // server's clock need not be this machine's.
     m_bMaySkipIdle = !m_bPlanOnly && m_pPlan && m_pPlan->m_bKnowsBusyFolders && m_bDeleteExtra != 0 &&
-                     !m_destCaps.m_bFoldsCase && !m_destCaps.m_bLocalTime && m_nSlicePercent == 0 &&
+                     !JoinsNames(m_destCaps) && !m_destCaps.m_bLocalTime && m_nSlicePercent == 0 &&
                      !IsOnNetworkFileSystem(m_strSource) && !IsOnNetworkFileSystem(m_strDest);
 }
 

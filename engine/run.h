@@ -329,12 +329,13 @@ private:
     // order for each), where the destination folds case; else none.
     NamesByFold SourceNamesByFold(const CFolder& sourceFolder) const;
     // The names of `destFolder` as it spells them, where the destination
-    // folds case; else none. Whether `name`, found there by folding, is
-    // spelled otherwise there.
+    // takes some names for one (case, Unicode form); else none. Whether
+    // `name`, found there under its key, is spelled otherwise there.
     std::unordered_set<std::string> DestSpelling(const CFolder* destFolder) const;
-    static bool IsRespelled(const std::unordered_set<std::string>& spelling, const std::string& name) {
-        return !spelling.empty() && spelling.count(name) == 0;
-    }
+    bool IsRespelled(const std::unordered_set<std::string>& spelling, const std::string& name) const;
+    // A plan counts the source entry `name`, found at the destination, as
+    // work when the destination spells it otherwise: the run carries the rename.
+    void NoteRespelling(const std::unordered_set<std::string>& spelling, const std::string& name);
     // The status a status write gives the entry `name` of `folder` for a
     // source whose status is `source`: its attributes left as they are where
     // the destination keeps no modes.

@@ -78,6 +78,10 @@ struct ActionTotals {
     // deleted (a folder that moves whole counts once); neither deletions
     // nor copies.
     std::int64_t m_nMoved = 0;
+    // Destination entries the run would give their source entry's spelling
+    // (a rename within the name's case or Unicode form, on a destination
+    // that takes such names for one); no action line, a preview only.
+    std::int64_t m_nRespelled = 0;
     // What the guard before mass overwrites weighs (overwrite_guard.h); a
     // preview only. Files the run would overwrite (updates of files), and
     // the destination's files the preview compared with their sources.
@@ -99,7 +103,7 @@ struct ActionTotals {
     bool NothingToDo() const {
         return m_nFilesToCopy == 0 && m_nFoldersToMake == 0 && m_nStatusWrites == 0 &&
                EntriesToDelete() == 0 && m_nFolderTimes == 0 && m_nUndecided == 0 &&
-               m_nMoved == 0;
+               m_nMoved == 0 && m_nRespelled == 0;
     }
 
     std::int64_t EntriesToDelete() const {

@@ -176,13 +176,13 @@ void Run::PlanPurge(Worker& worker, const std::string& source, const std::string
     std::int64_t listed = 0;
     CFolder sourceNames;
     const NamesByFold folded =
-        m_destCaps.m_bFoldsCase && sourceNames.OpenSame(*sourceFolder) ? SourceNamesByFold(sourceNames) : NamesByFold();
+        JoinsNames(m_destCaps) && sourceNames.OpenSame(*sourceFolder) ? SourceNamesByFold(sourceNames) : NamesByFold();
     while (more && m_bStopped == 0) {
         more = find.FindNextFile();
         if (find.IsDots()) continue;
         const std::string name = find.GetFileName();
         FileStatus status;
-        const bool found = folded.count(FoldCase(name)) != 0 || GetFileStatus(*sourceFolder, name, status);
+        const bool found = folded.count(NameKey(name, m_destCaps)) != 0 || GetFileStatus(*sourceFolder, name, status);
         const FailureKind failure = found ? FailureKind::None : LastFailure();
         // An interrupted run's leftover, never the user's: it goes unnamed,
         // but the run lists the folder again to remove it.

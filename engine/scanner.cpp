@@ -204,6 +204,7 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
         DestLook look;
         look.m_bFound = destFolder != nullptr && GetFileStatus(*destFolder, name, look.m_status);
         const bool destThere = look.m_bFound;
+        if (destThere) NoteRespelling(destSpelling, name);
         const FileStatus& destStatus = look.m_status;
         const ListedEntry listed{name, kind, find.GetAttributes(), find.GetLength(), find.GetLastWriteTime()};
 

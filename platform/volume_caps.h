@@ -1,10 +1,10 @@
 #pragma once
 // What the file system under a destination folder keeps and refuses: whether
-// it tells names apart by letter case, how finely it keeps times, the largest
-// file it holds, whether it keeps permission bits, holes and hard links, and
-// whether it follows the Windows rules for names. A run learns it once,
-// before it writes anything; what the run then compares and writes is the
-// engine's decision.
+// it tells names apart by letter case or by Unicode form, how finely it
+// keeps times, the largest file it holds, whether it keeps permission bits,
+// holes and hard links, and whether it follows the Windows rules for names.
+// A run learns it once, before it writes anything; what the run then
+// compares and writes is the engine's decision.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +18,12 @@ struct VolumeCaps {
     std::string m_strFileSystem;
     // Two names that differ in letter case only name one entry.
     bool m_bFoldsCase = false;
+    // A name written with composed characters is listed back decomposed
+    // (name_form.h), as HFS+ and some NAS shares store names.
+    bool m_bDecomposesNames = false;
+    // Two names that differ in their Unicode form only name one entry: a
+    // name is found in either form.
+    bool m_bFoldsForm = false;
     // Last-write times are kept to this many whole seconds (FAT: 2).
     int m_nTimeGrain = 1;
     // The largest file it holds, in bytes.

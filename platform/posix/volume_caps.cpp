@@ -21,6 +21,7 @@
 #include <sstream>
 #include <wctype.h>
 
+#include "platform/name_form.h"
 #include "platform/posix/posix_entry.h"
 
 namespace tessik {
@@ -137,6 +138,24 @@ bool EntriesShowFolding(int dirfd) {
     return false;
 }
 
+// What a name of the folder's own that has a composed and a decomposed form
+// shows, where the folder holds no entry of the other form: whether it is
+// found in the other form too. Such a name listed decomposed is taken for
+// one the file system stored so (a plan writes nothing to be sure).
+void EntriesShowForms(int dirfd, VolumeCaps& caps) {
+    const std::set<std::string> names = Names(dirfd);
+    for (const std::string& name : names) {
+        const std::string decomposed = DecomposedForm(name);
+        const std::string composed = ComposedForm(name);
+        if (decomposed == composed) continue;
+        const std::string& other = name == decomposed ? composed : decomposed;
+        if (names.count(other) != 0) continue;
+        caps.m_bFoldsForm = Exists(dirfd, other.c_str());
+        caps.m_bDecomposesNames = caps.m_bFoldsForm && name == decomposed;
+        return;
+    }
+}
+
 bool MakeFile(int dirfd, const char* name) {
     const int fd = ::openat(dirfd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -169,6 +188,17 @@ void ProbeWrites(int fd, VolumeCaps& caps) {
         caps.m_bKeepsHoles = ::ftruncate(file, kLength) == 0 && ::fstat(file, &st) == 0 &&
                              static_cast<off_t>(st.st_blocks) * 512 < kLength;
         ::close(file);
+    }
+
+    // A name with a composed character: a file system that stores names
+    // decomposed lists it so, and one that takes both forms for one name
+    // finds it in the form it does not list.
+    const char* const composed = "caf\xc3\xa9";        // é as one code point
+    const char* const decomposed = "cafe\xcc\x81";     // e and a combining acute accent
+    if (MakeFile(fd, composed)) {
+        const std::set<std::string> names = Names(fd);
+        caps.m_bDecomposesNames = names.count(composed) == 0 && names.count(decomposed) != 0;
+        caps.m_bFoldsForm = Exists(fd, caps.m_bDecomposesNames ? composed : decomposed);
     }
 
     // A name Windows refuses is refused, or one ending in a dot is kept without it.
@@ -218,6 +248,7 @@ VolumeCaps ProbeVolume(const CFolder& folder, const std::string& scratch) {
     VolumeCaps caps = CapsOfType(magic, type);
     if (scratch.empty() || !IsSingleComponent(scratch) || ::mkdirat(dirfd, scratch.c_str(), 0700) != 0) {
         caps.m_bFoldsCase = caps.m_bFoldsCase || EntriesShowFolding(dirfd);
+        EntriesShowForms(dirfd, caps);
         errno = saved;
         return caps;
     }
