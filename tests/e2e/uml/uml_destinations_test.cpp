@@ -82,6 +82,8 @@ if [ ! -e "$RESULTS/nfs.why" ]; then
   stopped=$(now)
   wait $pid
   echo "$stopped $(now)" | awk '{ printf "%.1f\n", $2 - $1 }' >"$RESULTS/gone.seconds"
+  # A run that begins with the server already stopped.
+  mirror gone-before --quiet "$S/refused" "$N/before"
 fi
 )sh";
 
@@ -319,6 +321,14 @@ TEST_F(UmlNfsTest, StoppedServerEndsTheRunWithOneMessage) {
         EXPECT_EQ(Err("gone").find(raw), std::string::npos) << raw << "\n" << Describe("gone");
     for (const std::string& seconds : Lines(m_guest->Result("gone", "seconds")))
         std::printf("the run ended %s s after the server stopped\n", seconds.c_str());
+}
+
+// A run that begins with the server already stopped is refused as its lock
+// meets the mount's error, nothing tried, status 2.
+TEST_F(UmlNfsTest, StoppedServerRefusesTheNextRun) {
+    EXPECT_NE(Status("gone-before"), 124) << "the run outlived its time limit\n" << Describe("gone-before");
+    EXPECT_EQ(Status("gone-before"), 2) << Describe("gone-before");
+    EXPECT_NE(Err("gone-before").find("is not reachable"), std::string::npos) << Describe("gone-before");
 }
 
 }  // namespace
