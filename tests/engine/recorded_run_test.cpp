@@ -1,0 +1,177 @@
+// The preview is the run with its actions recorded instead of done: for a
+// table of trees and options, the actions a plan records are the actions
+// the real run that carries it out does, and a plan after the run finds
+// nothing left to do. Every folder's time is made old and the same on both
+// sides first, so that the run also leaves unlisted what its plan found idle.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/mirror_engine.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_tree.h"
+
+namespace tessik {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempTree;
+
+constexpr std::int64_t kOld = 1'000'000;
+
+class CollectingLog : public IActionLog {
+public:
+    void Record(const RunAction& action) override {
+        std::lock_guard lock(m_lock);
+        m_lines.push_back(std::to_string(static_cast<int>(action.m_kind)) + " " + action.m_strPath +
+                          (action.m_bFolder ? "/" : "") +
+                          (action.m_strMovedFrom.empty() ? "" : " from " + action.m_strMovedFrom));
+    }
+    // In path order: several workers take the run's jobs side by side.
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(m_lock);
+        std::vector<std::string> lines = m_lines;
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};
+
+// Both sides' folders old and alike, as a mirror left them.
+void AgeFolders(const TempTree& tree) {
+    for (const char* side : {"src", "dst"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.Path(side))) {
+            if (entry.is_directory() && !entry.is_symlink())
+                tree.SetTimes(std::filesystem::relative(entry.path(), tree.Root()).string(), kOld);
+        }
+        tree.SetTimes(side, kOld);
+    }
+}
+
+// A file on both sides, the same.
+void Same(const TempTree& tree, const std::string& path, const std::string& content) {
+    for (const char* side : {"src/", "dst/"}) {
+        tree.WriteFile(side + path, content);
+        tree.SetTimes(side + path, kOld);
+    }
+}
+
+struct Case {
+    const char* what;
+    void (*make)(const TempTree&);
+    bool purge;
+    bool backup;
+    int jobs;
+};
+
+void NewUpdatedAndExtra(const TempTree& t) {
+    Same(t, "keep", "same");
+    Same(t, "idle/one/a", "a");
+    Same(t, "idle/two/b", "b");
+    t.WriteFile("src/new/deeper/file", "twelve bytes");
+    Same(t, "busy/old", "old");
+    t.WriteFile("src/busy/old", "newer and longer");
+    t.WriteFile("dst/extra/a", "a");
+    t.WriteFile("dst/extra/inner/b", "b");
+    Same(t, "idle/three/c", "c");
+    t.WriteFile("dst/idle/three/stray", "stray");
+}
+
+void KindChanges(const TempTree& t) {
+    Same(t, "idle/a", "a");
+    t.WriteFile("src/was_folder", "now a file");
+    t.WriteFile("dst/was_folder/inside/x", "x");
+    t.WriteFile("src/was_file/inner", "now a folder");
+    t.WriteFile("dst/was_file", "a file");
+    Same(t, "deep/down/here/y", "y");
+    t.WriteFile("src/deep/down/here/z", "new");
+}
+
+void LinksAndModes(const TempTree& t) {
+    Same(t, "idle/a", "a");
+    Same(t, "modes/script", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(t.Path("src/modes/script").c_str(), 0755), 0);
+    t.MakeLink("target-new", "src/links/changed");
+    t.MakeLink("target-old", "dst/links/changed");
+    t.MakeLink("idle/a", "src/links/added");
+    t.MakeLink("gone", "dst/links/extra");
+}
+
+void ARenamedFolder(const TempTree& t) {
+    Same(t, "idle/a", "a");
+    for (const char* name : {"one", "two", "three"}) {
+        t.WriteFile(std::string("src/renamed/") + name, std::string("content of ") + name);
+        t.SetTimes(std::string("src/renamed/") + name, kOld);
+        t.WriteFile(std::string("dst/before/") + name, std::string("content of ") + name);
+        t.SetTimes(std::string("dst/before/") + name, kOld);
+    }
+}
+
+TEST(RecordedRunTest, ThePlanRecordsTheActionsTheRunDoes) {
+    const Case cases[] = {
+        {"new, updated and extra entries, one worker", NewUpdatedAndExtra, true, false, 1},
+        {"new, updated and extra entries, four workers", NewUpdatedAndExtra, true, false, 4},
+        {"new, updated and extra entries, no purge", NewUpdatedAndExtra, false, false, 4},
+        {"new, updated and extra entries, into a backup folder", NewUpdatedAndExtra, true, true, 4},
+        {"a file where a folder stands and a folder where a file stands", KindChanges, true, false, 4},
+        {"kind changes into a backup folder", KindChanges, true, true, 1},
+        {"kind changes, no purge", KindChanges, false, false, 4},
+        {"links and modes", LinksAndModes, true, false, 4},
+        {"a folder renamed in the source", ARenamedFolder, true, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        tree.MakeDir("src");
+        tree.MakeDir("dst");
+        c.make(tree);
+        AgeFolders(tree);
+        test::ScriptedPrompt prompt;
+        CMirrorEngine engine(prompt);
+        auto run = [&](RunMode mode, CollectingLog& log, std::shared_ptr<const PlanPromise> plan) {
+            RunOptions options;
+            options.m_strSource = tree.Path("src");
+            options.m_strDest = tree.Path("dst");
+            options.m_bDeleteExtra = c.purge;
+            if (c.backup) options.m_strBackupDir = tree.Path("backup");
+            options.m_nStartPauseMillis = 0;
+            options.m_nJobs = c.jobs;
+            options.m_mode = mode;
+            options.m_pActionLog = &log;
+            options.m_pPlan = std::move(plan);
+            engine.StartRun(options);
+            for (int i = 0; i < 600 && !engine.WaitForRunEnd(100ms); ++i) {
+            }
+            EXPECT_TRUE(engine.IsRunFinished());
+            engine.JoinThreads();
+            return engine.Report();
+        };
+        CollectingLog recorded;
+        const RunReport planned = run(RunMode::Plan, recorded, nullptr);
+        ASSERT_EQ(planned.m_end, RunEnd::Completed);
+        ASSERT_FALSE(recorded.Lines().empty());
+
+        CollectingLog done;
+        const RunReport carried = run(RunMode::Carry, done, planned.m_pPlan);
+        EXPECT_EQ(carried.m_end, RunEnd::Completed);
+        EXPECT_EQ(done.Lines(), recorded.Lines());
+        EXPECT_TRUE(prompt.Questions().empty());
+
+        CollectingLog after;
+        run(RunMode::Plan, after, nullptr);
+        EXPECT_EQ(after.Lines(), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace tessik
