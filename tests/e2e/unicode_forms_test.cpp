@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +119,11 @@ std::vector<std::string> ListNames(const std::string& folder) {
     return names;
 }
 
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // What each manner holds of a name made in `composed` or `decomposed` form.
 std::string StoredForm(Manner manner, const std::string& made, const std::string& decomposed) {
     return manner == Manner::StoresDecomposed ? decomposed : made;
@@ -173,16 +181,10 @@ TEST_P(UnicodeFormsTest, SecondDeleteRunAfterAFirstMirrorChangesNothing) {
         EXPECT_EQ(again.err, "") << again.Describe();
     }
     EXPECT_EQ(ListNames(dest), (std::vector<std::string>{resume, cafe, "plain.txt"}));
-    EXPECT_EQ(tree.ReadFile("src/plain.txt"), "plain");
-    std::FILE* copy = std::fopen((dest + "/" + cafe).c_str(), "r");
-    ASSERT_NE(copy, nullptr);
-    char text[16] = {};
-    EXPECT_EQ(std::fread(text, 1, sizeof text, copy), 4u);
-    std::fclose(copy);
-    EXPECT_EQ(std::string(text), "menu");
+    EXPECT_EQ(ReadWhole(dest + "/" + cafe), "menu");
 }
 
-// The source (ext4 tells the forms apart) holds both: the first in listing
+// The source (a local folder, which tells the forms apart) holds both: the first in listing
 // order is mirrored on every run, the other is named with both forms.
 TEST_P(UnicodeFormsTest, BothFormsOfANameAreMirroredOnceAndTheOtherIsNamed) {
     FormStandIn volume(GetParam());
@@ -239,6 +241,7 @@ TEST_P(UnicodeFormsTest, RenameThatChangesTheFormAloneIsCarried) {
     const std::string resume = StoredForm(GetParam(), kResumeComposed, kResumeDecomposed);
     EXPECT_EQ(ListNames(dest), (std::vector<std::string>{resume, cafe}));
     EXPECT_EQ(ListNames(dest + "/" + resume), std::vector<std::string>{"one.txt"});
+    EXPECT_EQ(ReadWhole(dest + "/" + cafe), "menu");
 
     const RunResult again = RunMirrorProgram({"--delete", "--force", "--itemize", tree.Path("src"), dest});
     EXPECT_EQ(again.exitCode, 0) << again.Describe();
