@@ -18,10 +18,12 @@ std::vector<std::string> NamesBelow(std::string relative) {
     return names;
 }
 
-void CBackupRoot::Reset(const std::string& backupDir, const std::string& dest, std::vector<std::string> belowDest) {
+void CBackupRoot::Reset(const std::string& backupDir, const std::string& dest, std::vector<std::string> belowDest,
+                        std::shared_ptr<const CFolder> destRoot) {
     std::lock_guard lock(m_lock);
     m_strBackupDir = backupDir;
     m_strDest = dest;
+    m_pDestRoot = std::move(destRoot);
     m_belowDest = std::move(belowDest);
     m_pRoot.reset();
     m_bHaveIdentity = false;
@@ -48,7 +50,7 @@ std::shared_ptr<const CFolder> CBackupRoot::Root(bool make) {
 
 bool CBackupRoot::OpenInsideDest(bool make) {
     auto folder = std::make_shared<CFolder>();
-    if (!folder->OpenRoot(m_strDest)) return false;
+    if (m_pDestRoot ? !folder->OpenSame(*m_pDestRoot) : !folder->OpenRoot(m_strDest)) return false;
     std::vector<EntryIdentity> ancestors;
     for (std::size_t i = 0; i < m_belowDest.size(); ++i) {
         EntryIdentity identity;

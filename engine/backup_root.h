@@ -26,7 +26,10 @@ public:
     // Forgets the last run's folder; `backupDir` empty: the run has none.
     // `belowDest`: the backup folder's names below `dest` when it lies inside
     // the destination (BackupFolderCheck::m_strBelowDest split), else none.
-    void Reset(const std::string& backupDir, const std::string& dest, std::vector<std::string> belowDest);
+    // `destRoot`: the run's handle on the destination, which a backup folder
+    // inside it is reached from (by its path when null).
+    void Reset(const std::string& backupDir, const std::string& dest, std::vector<std::string> belowDest,
+               std::shared_ptr<const CFolder> destRoot = nullptr);
 
     bool IsSet() const { return !m_strBackupDir.empty(); }
     // The held folder, opened on the first call (made first when `make` is
@@ -55,6 +58,7 @@ private:
     std::mutex m_lock;  // guards everything below
     std::string m_strBackupDir;
     std::string m_strDest;
+    std::shared_ptr<const CFolder> m_pDestRoot;
     std::vector<std::string> m_belowDest;
     std::shared_ptr<const CFolder> m_pRoot;
     bool m_bHaveIdentity = false;

@@ -310,11 +310,12 @@ std::vector<std::string> FoldersMissingOnTheWay(const CFolder& root, const std::
 }
 
 void CRunJournal::Begin(const std::string& dest, std::function<std::shared_ptr<const CFolder>()> root,
-                        std::function<void(const std::string&)> opened) {
+                        std::function<void(const std::string&)> opened, std::shared_ptr<const CFolder> destRoot) {
     std::lock_guard lock(m_lock);
     CloseQuietly(m_file);
     m_bOn = true;
     m_strDest = dest;
+    m_pDestRoot = std::move(destRoot);
     m_fnRoot = std::move(root);
     m_fnOpened = std::move(opened);
     m_strName.clear();
@@ -356,7 +357,7 @@ bool CRunJournal::OpenFile() {
     constexpr char kNotMade[] = "The journal of the run could not be made in the backup folder";
     CFolder dest;
     EntryIdentity identity;
-    if (!dest.OpenRoot(m_strDest)) return fail(kNoDest, LastSystemError());
+    if (m_pDestRoot ? !dest.OpenSame(*m_pDestRoot) : !dest.OpenRoot(m_strDest)) return fail(kNoDest, LastSystemError());
     if (const SysStatus identified = GetEntryIdentity(dest, "", identity); !identified.ok())
         return fail(kNoDest, identified.code());
     const std::shared_ptr<const CFolder> root = m_fnRoot ? m_fnRoot() : nullptr;

@@ -100,8 +100,11 @@ public:
     // made on the first call where needed) for the destination `dest`;
     // nothing is written until the first entry. `opened`, when set, is told
     // the journal's name once it stands.
+    // `destRoot`, the run's handle on the destination, is what the journal
+    // names (by its path when null).
     void Begin(const std::string& dest, std::function<std::shared_ptr<const CFolder>()> root,
-               std::function<void(const std::string& name)> opened = {});
+               std::function<void(const std::string& name)> opened = {},
+               std::shared_ptr<const CFolder> destRoot = nullptr);
     // No journal for this run.
     void Off();
     bool IsOn() const;
@@ -131,6 +134,7 @@ private:
     mutable std::mutex m_lock;  // guards everything below
     bool m_bOn = false;
     std::string m_strDest;
+    std::shared_ptr<const CFolder> m_pDestRoot;
     std::function<std::shared_ptr<const CFolder>()> m_fnRoot;
     std::function<void(const std::string&)> m_fnOpened;
     CFile m_file;

@@ -107,14 +107,15 @@ Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
         lock = LockDestination(options.m_strDest, steps, lockNote, refusal);
         if (refusal) return std::move(*refusal);
         options.m_bDestMade = lock->MadeFolder();
+        // Opened at once after the lock (which makes it where it was
+        // missing): a destination renamed away during the run, or a link
+        // put in its place, is never written through, nor what stands at
+        // its path then purged.
+        options.m_pDestRoot = OpenRootOnce(options.m_strDest);
     }
     // Opened once: the plan and the run read the same source, even if a
     // drive or share drops away and leaves an empty folder at its path.
     options.m_pSourceRoot = OpenRootOnce(options.m_strSource);
-    // The destination too, once the lock has made it where it was missing:
-    // a destination renamed away, or a link put in its place, during the run
-    // is never written through, nor what stands at its path then purged.
-    if (writes) options.m_pDestRoot = OpenRootOnce(options.m_strDest);
 
     // A purge that would take most of the destination away is what a source
     // on a drive that was not mounted looks like: it is planned and weighed

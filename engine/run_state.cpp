@@ -48,11 +48,12 @@ Run::Run(IPrompt& prompt, const RunOptions& options)
     m_movePlan.Reset(m_bPlanOnly && options.m_bDeleteExtra);
     m_backup.Reset(options.m_strBackupDir, m_strDest,
                    options.m_strBackupDir.empty() ? std::vector<std::string>()
-                                                  : NamesBelow(options.m_strBackupBelowDest));
+                                                  : NamesBelow(options.m_strBackupBelowDest),
+                   m_pDestRoot);
     if (m_bPlanOnly || m_strBackupDir.empty())
         m_journal.Off();
     else
-        m_journal.Begin(m_strDest, [this] { return m_backup.Root(true); }, options.m_fnJournalOpened);
+        m_journal.Begin(m_strDest, [this] { return m_backup.Root(true); }, options.m_fnJournalOpened, m_pDestRoot);
     ResetContentChecks(options);
     m_pFilter = options.m_pFilter;
     m_bDeleteExcluded = options.m_bDeleteExcluded;
