@@ -86,17 +86,20 @@ std::int64_t EntriesOf(const CFolder& folder, const std::string& name) {
 // Moves the complete copy `temporary` of `from` to `wanted` in `to` (on the
 // same volume), or, should another worker have taken that name meanwhile, to
 // the next free numbered form of `base`; never over anything. The name it
-// got, or nullopt on failure, the reason in LastSystemError().
-std::optional<std::string> PlaceCopy(const CFolder& from, const std::string& temporary, const CFolder& to,
-                                     const std::string& base, const std::string& wanted) {
+// got, or the failure.
+SysResult<std::string> PlaceCopy(const CFolder& from, const std::string& temporary, const CFolder& to,
+                                 const std::string& base, const std::string& wanted) {
     std::string name = wanted;
+    SysStatus last = SysStatus::OfKind(FailureKind::Exists, "move", from.PathOf(temporary));
     for (int number = 0; number < 1000; ++number) {
         if (number > 0) name = NumberedName(base, number);
         if (number > 0 && name == wanted) continue;
-        if (MoveEntry(from, temporary, to, name) == MoveResult::Moved) return name;
-        if (LastFailure() != FailureKind::Exists) return std::nullopt;
+        SysStatus moved = MoveEntry(from, temporary, to, name);
+        if (moved.ok()) return name;
+        if (moved.kind() != FailureKind::Exists) return moved;
+        last = std::move(moved);
     }
-    return std::nullopt;
+    return last;
 }
 
 }  // namespace
@@ -152,14 +155,14 @@ Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std
             if (!root || !holder.OpenSame(*root)) ThrowLastError();
             name = FindBackupPlace(holder, parts, true);
             const std::string last(BaseName(name));
-            const MoveResult result = MoveEntry(folder, entry, holder, last);
-            if (result == MoveResult::Moved) {
+            const SysStatus result = MoveEntry(folder, entry, holder, last);
+            if (result.ok()) {
                 (void)GetFileStatus(holder, last, moved);
                 break;
             }
-            if (result == MoveResult::Failed) {
-                if (LastFailure() == FailureKind::Exists && attempt < 100) continue;
-                ThrowLastError();
+            if (!IsOtherVolume(result)) {
+                if (result.kind() == FailureKind::Exists && attempt < 100) continue;
+                ThrowOsError(result.code());
             }
             // Copied under a temporary name at the top of the backup folder
             // and put under its own name only once complete, so that a run
@@ -181,11 +184,10 @@ Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std
                 if (made) DeleteTreeAt(worker, top, temporary, Recording::Off);
                 throw;
             }
-            const std::optional<std::string> placed = PlaceCopy(top, temporary, holder, parts.back(), last);
-            if (!placed) {
-                const int code = LastSystemError();
+            const SysResult<std::string> placed = PlaceCopy(top, temporary, holder, parts.back(), last);
+            if (!placed.ok()) {
                 DeleteTreeAt(worker, top, temporary, Recording::Off);
-                ThrowOsError(code);
+                ThrowOsError(placed.code());
             }
             const std::string parent(ParentFolder(name));
             name = parent == "." ? *placed : JoinPath(parent, *placed);

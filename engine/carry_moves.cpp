@@ -79,7 +79,7 @@ bool Run::CarryOutMove(const CFolder& root, const MovePair& pair) {
         m_journal.IsOn() ? FoldersMissingOnTheWay(root, to) : std::vector<std::string>();
     CFolder toFolder;
     if (!OpenHolder(root, to, toFolder, true)) return false;
-    if (MoveEntry(fromFolder, fromName, toFolder, to.back()) != MoveResult::Moved) return false;
+    if (!MoveEntry(fromFolder, fromName, toFolder, to.back()).ok()) return false;
     // For the journal: the folders made on the way, and the entry as it lies
     // at its new place, which an undo moves back.
     for (const std::string& folder : made) m_journal.NoteMadeFolder(folder);

@@ -167,7 +167,10 @@ bool ReadCheckDatesFile(const std::string& path, std::string& text, bool& missin
 bool WriteCheckDatesFile(const std::string& path, const std::string& text) {
     const std::string folderPath(ParentFolder(path));
     const std::string name(BaseName(path));
-    if (!CreateFolderPath(folderPath)) return false;
+    if (const SysStatus made = CreateFolderPath(folderPath); !made.ok()) {
+        SetLastSystemError(made.code());  // this function's callers still read the reason there
+        return false;
+    }
     CFolder folder;
     if (!folder.OpenRoot(folderPath)) return false;
     const std::string temporary = name + ".new";

@@ -7,7 +7,6 @@
 // (the next run links it): no worker ever waits for a job that cannot come.
 #include "run.h"
 #include "up_to_date.h"
-#include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 
@@ -121,8 +120,8 @@ int Run::LinkToFirstName(Worker& worker, const std::string& firstDest, const std
     if (destFolder == nullptr) return -1;
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string temporary = NextTemporaryName();
-        if (!CreateHardLink(fromFolder, fromName, *destFolder, temporary)) {
-            if (LastFailure() == FailureKind::Exists) continue;
+        if (const SysStatus linked = CreateHardLink(fromFolder, fromName, *destFolder, temporary); !linked.ok()) {
+            if (linked.kind() == FailureKind::Exists) continue;
             return -1;  // no more names for it (a link limit), or no links here after all
         }
         const bool renamed = RenameEntry(*destFolder, temporary, destName);

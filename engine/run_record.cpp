@@ -5,7 +5,6 @@
 #include "progress_text.h"
 #include "record_store.h"
 #include "record_text.h"
-#include "platform/file_exception.h"
 #include "platform/file_ops.h"
 
 namespace tessik {
@@ -88,24 +87,23 @@ std::unique_ptr<CRunRecord> CRunRecord::Open(const RecordSettings& settings, con
 
     if (!settings.m_strRunsFolder.empty()) {
         const std::string& folder = settings.m_strRunsFolder;
-        if (!CreateFolderPath(folder)) {
-            r.Fail(r.m_text, folder, LastSystemError());
+        if (const SysStatus made = CreateFolderPath(folder); !made.ok()) {
+            r.Fail(r.m_text, folder, made.code());
         } else {
             for (int serial = 1; serial <= kMaxSerial && !r.m_text.IsOpen(); ++serial) {
                 const std::string stem = RecordStem(r.m_tStart, dest, serial);
                 const std::string text = JoinPath(folder, stem + ".txt");
                 const std::string json = JoinPath(folder, stem + ".jsonl");
-                if (!r.m_text.Open(text, CRecordFile::Create::New)) {
-                    if (LastFailure() == FailureKind::Exists) continue;
-                    r.Fail(r.m_text, text, LastSystemError());
+                if (const SysStatus opened = r.m_text.Open(text, CRecordFile::Create::New); !opened.ok()) {
+                    if (opened.kind() == FailureKind::Exists) continue;
+                    r.Fail(r.m_text, text, opened.code());
                     break;
                 }
-                if (!r.m_json.Open(json, CRecordFile::Create::New)) {
-                    const int code = LastSystemError();
+                if (const SysStatus opened = r.m_json.Open(json, CRecordFile::Create::New); !opened.ok()) {
                     r.m_text.Close();
                     (void)DeleteFile(text);
-                    if (ClassifyError(code) == FailureKind::Exists) continue;
-                    r.Fail(r.m_json, json, code);
+                    if (opened.kind() == FailureKind::Exists) continue;
+                    r.Fail(r.m_json, json, opened.code());
                     break;
                 }
                 r.m_strTextPath = text;
@@ -126,10 +124,12 @@ std::unique_ptr<CRunRecord> CRunRecord::Open(const RecordSettings& settings, con
                 r.m_strWarning = "the record of this run cannot be written to " +
                                  RecordText(settings.m_strExtraTextPath) +
                                  ": it lies inside the destination folder; the run goes on without it";
-        } else if (r.m_extraText.Open(settings.m_strExtraTextPath, CRecordFile::Create::Replace))
+        } else if (const SysStatus opened = r.m_extraText.Open(settings.m_strExtraTextPath, CRecordFile::Create::Replace);
+                   opened.ok()) {
             r.m_strExtraPath = settings.m_strExtraTextPath;
-        else
-            r.Fail(r.m_extraText, settings.m_strExtraTextPath, LastSystemError());
+        } else {
+            r.Fail(r.m_extraText, settings.m_strExtraTextPath, opened.code());
+        }
     }
 
     std::string text = "Tessik run record\n";
@@ -171,12 +171,15 @@ void CRunRecord::Fail(CRecordFile& file, const std::string& path, int code) {
 }
 
 void CRunRecord::AppendText(const std::string& text) {
-    if (m_text.IsOpen() && !m_text.Append(text)) Fail(m_text, m_strTextPath, LastSystemError());
-    if (m_extraText.IsOpen() && !m_extraText.Append(text)) Fail(m_extraText, m_strExtraPath, LastSystemError());
+    for (auto [file, path] : {std::pair{&m_text, &m_strTextPath}, std::pair{&m_extraText, &m_strExtraPath}}) {
+        if (!file->IsOpen()) continue;
+        if (const SysStatus written = file->Append(text); !written.ok()) Fail(*file, *path, written.code());
+    }
 }
 
 void CRunRecord::AppendJson(const std::string& line) {
-    if (m_json.IsOpen() && !m_json.Append(line + "\n")) Fail(m_json, m_strJsonPath, LastSystemError());
+    if (!m_json.IsOpen()) return;
+    if (const SysStatus written = m_json.Append(line + "\n"); !written.ok()) Fail(m_json, m_strJsonPath, written.code());
 }
 
 void CRunRecord::Record(const RunAction& action) {
@@ -281,10 +284,15 @@ void CRunRecord::Finish(const RunReport& report, const ProgressSnapshot& final, 
         // lines tell the outcome.
         if (file->IsOpen()) (void)file->WriteAt(m_nTextOutcomeAt, mended);
     }
-    if (m_json.IsOpen() && !m_json.WriteAt(m_nJsonFinishedAt, "true ")) Fail(m_json, m_strJsonPath, LastSystemError());
+    if (m_json.IsOpen()) {
+        if (const SysStatus mendedJson = m_json.WriteAt(m_nJsonFinishedAt, "true "); !mendedJson.ok())
+            Fail(m_json, m_strJsonPath, mendedJson.code());
+    }
     for (auto [file, path] : {std::pair{&m_text, &m_strTextPath}, std::pair{&m_json, &m_strJsonPath},
                               std::pair{&m_extraText, &m_strExtraPath}}) {
-        if (file->IsOpen() && !file->Flush()) Fail(*file, *path, LastSystemError());
+        if (file->IsOpen()) {
+            if (const SysStatus flushed = file->Flush(); !flushed.ok()) Fail(*file, *path, flushed.code());
+        }
         file->Close();
     }
 }

@@ -24,7 +24,7 @@ bool NoteJournalFolderIn(const std::string& stateFolder, const std::string& dest
     const std::string name = NoteName(dest);
     if (stateFolder.empty() || name.empty()) return false;
     const std::string folder = JoinPath(stateFolder, "journals");
-    if (!CreateFolderPath(folder)) return false;
+    if (!CreateFolderPath(folder).ok()) return false;
     // Written whole under a name of its own, then renamed over the old note,
     // so a reader never meets half of one.
     CFolder notes;

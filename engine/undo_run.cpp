@@ -457,9 +457,9 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
             CFolder nowParent;
             if (!OpenBelow(destRoot, nowNames, nowParent))
                 return step.m_strOther + ": its folder cannot be opened: " + Reason(LastSystemError());
-            if (MoveEntry(nowParent, nowName, parent, name) != MoveResult::Moved)
+            if (const SysStatus moved = MoveEntry(nowParent, nowName, parent, name); !moved.ok())
                 return step.m_strOther + " could not be moved back to " + step.m_strPath + ": " +
-                       Reason(LastSystemError());
+                       Reason(moved.code());
             return {};
         }
         case UndoStep::Kind::PutBack:
@@ -472,10 +472,10 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
                 return "the backup folder's " + step.m_strOther + ": its folder cannot be opened: " +
                        Reason(LastSystemError());
             if (step.m_kind == UndoStep::Kind::PutBack) {
-                const MoveResult moved = MoveEntry(holder, backupName, parent, name);
-                if (moved == MoveResult::Failed)
-                    return step.m_strPath + " could not be put back: " + Reason(LastSystemError());
-                if (moved == MoveResult::OtherVolume) {
+                const SysStatus moved = MoveEntry(holder, backupName, parent, name);
+                if (!moved.ok() && !IsOtherVolume(moved))
+                    return step.m_strPath + " could not be put back: " + Reason(moved.code());
+                if (!moved.ok()) {
                     // A copy beside its place first, under a name of the
                     // undo's own, renamed once complete; a killed undo's
                     // part copy goes before.
@@ -488,13 +488,12 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
                         (void)DeleteTree(parent, temporary);
                         return step.m_strPath + " could not be copied back: " + Reason(e.m_lOsError);
                     }
-                    if (MoveEntry(parent, temporary, parent, name) != MoveResult::Moved) {
-                        const int code = LastSystemError();
+                    if (const SysStatus placed = MoveEntry(parent, temporary, parent, name); !placed.ok()) {
                         (void)DeleteTree(parent, temporary);
-                        return step.m_strPath + " could not be put back: " + Reason(code);
+                        return step.m_strPath + " could not be put back: " + Reason(placed.code());
                     }
                 }
-                if (moved == MoveResult::Moved) {
+                if (moved.ok()) {
                     RemoveEmptyBackupFolders(backupRoot, step.m_strOther);
                     return {};
                 }

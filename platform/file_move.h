@@ -1,29 +1,25 @@
 #pragma once
-// Moving an entry to another path, for the backup folder: one step on the
-// same volume, and a plain answer when the two paths lie on different
+// Moving an entry to another folder, for the backup folder: one step on the
+// same volume, and a plain answer when the two folders lie on different
 // volumes, where the caller copies and then deletes.
 #include <string>
 
 #include "folder.h"
+#include "sys_status.h"
 
 namespace tessik {
 
-enum class MoveResult {
-    Moved,        // `to` now names the entry, `from` nothing
-    OtherVolume,  // the paths lie on different volumes; nothing changed
-    Failed,       // nothing changed; the reason in LastSystemError()
-};
+// Moves the entry `fromName` of `fromFolder` (folder.h) to become the entry
+// `toName` of `toFolder`, neither name looked up by a path, a link at
+// `fromName` moved as the link itself, a folder with its tree. A taken
+// `toName` fails with Exists and is never replaced; two folders on different
+// volumes fail as IsOtherVolume tells. On any failure nothing changed. Never
+// raises.
+SysStatus MoveEntry(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
+                    const std::string& toName);
 
-// Renames the entry at `from` (a link as the link itself, a folder with its
-// tree) to `to`, which must not exist: a taken `to` fails with Exists and is
-// never replaced.
-MoveResult MovePath(const std::string& from, const std::string& to);
-
-// The same move between two folder handles (folder.h): the entry `fromName`
-// of `fromFolder` becomes the entry `toName` of `toFolder`, neither name
-// looked up by a path, a link at `fromName` moved as the link itself. A
-// taken `toName` fails with Exists and is never replaced.
-MoveResult MoveEntry(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
-                     const std::string& toName);
+// Whether a failed move failed only because the two folders lie on different
+// volumes, where the caller copies and then deletes.
+bool IsOtherVolume(const SysStatus& status) noexcept;
 
 }  // namespace tessik

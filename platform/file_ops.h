@@ -10,6 +10,7 @@
 
 #include "file_status.h"
 #include "folder.h"
+#include "sys_status.h"
 
 namespace tessik {
 
@@ -74,8 +75,8 @@ bool RenameEntry(const CFolder& folder, const std::string& from, const std::stri
 // `fromFolder` (a hard link; a link at `fromName` is linked as itself);
 // Exists when the name is taken, Unsupported where the file system has no
 // hard links (Windows: always, here).
-bool CreateHardLink(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
-                    const std::string& toName);
+SysStatus CreateHardLink(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
+                         const std::string& toName);
 
 // "dir" + separator + "name"; no separator is doubled.
 std::string JoinPath(const std::string& dir, const std::string& name);

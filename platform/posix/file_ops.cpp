@@ -102,10 +102,12 @@ bool RenameEntry(const CFolder& folder, const std::string& from, const std::stri
     return ::renameat(dirfd, from.c_str(), dirfd, to.c_str()) == 0;
 }
 
-bool CreateHardLink(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
-                    const std::string& toName) {
-    if (!posix::CheckName(fromName) || !posix::CheckName(toName)) return false;
-    return ::linkat(posix::FolderFd(fromFolder), fromName.c_str(), posix::FolderFd(toFolder), toName.c_str(), 0) == 0;
+SysStatus CreateHardLink(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
+                         const std::string& toName) {
+    if (!posix::CheckName(fromName) || !posix::CheckName(toName) ||
+        ::linkat(posix::FolderFd(fromFolder), fromName.c_str(), posix::FolderFd(toFolder), toName.c_str(), 0) != 0)
+        return LastErrorStatus("link", toFolder.PathOf(toName));
+    return {};
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

@@ -36,7 +36,7 @@ bool WriteAll(int fd, std::string_view bytes, std::uint64_t offset, bool atOffse
 
 CRecordFile::~CRecordFile() { Close(); }
 
-bool CRecordFile::Open(const std::string& path, Create how) {
+SysStatus CRecordFile::Open(const std::string& path, Create how) {
     Close();
     // Never O_APPEND: Linux then puts every pwrite at the end too, and the
     // header could not be mended in place. Each Append writes at the file's
@@ -46,36 +46,32 @@ bool CRecordFile::Open(const std::string& path, Create how) {
     // Opened without waiting: a FIFO that no one reads fails at once (ENXIO)
     // instead of holding the run up for ever; writes then wait as usual.
     const int fd = ::open(path.c_str(), flags, how == Create::New ? 0600 : 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return LastErrorStatus("open", path);
     if (how != Create::New) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_handle = fd;
     m_nSize = 0;
-    return true;
+    m_strPath = path;
+    return {};
 }
 
-bool CRecordFile::Append(std::string_view bytes) {
-    if (!IsOpen()) {
-        errno = EBADF;
-        return false;
-    }
-    if (!WriteAll(static_cast<int>(m_handle), bytes, 0, false)) return false;
+SysStatus CRecordFile::Append(std::string_view bytes) {
+    if (!IsOpen()) return SysStatus::Failure(EBADF, "write", m_strPath);
+    if (!WriteAll(static_cast<int>(m_handle), bytes, 0, false)) return LastErrorStatus("write", m_strPath);
     m_nSize += bytes.size();
-    return true;
+    return {};
 }
 
-bool CRecordFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
-    if (!IsOpen()) {
-        errno = EBADF;
-        return false;
-    }
-    return WriteAll(static_cast<int>(m_handle), bytes, offset, true);
+SysStatus CRecordFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    if (!IsOpen()) return SysStatus::Failure(EBADF, "write", m_strPath);
+    if (!WriteAll(static_cast<int>(m_handle), bytes, offset, true)) return LastErrorStatus("write", m_strPath);
+    return {};
 }
 
-bool CRecordFile::Flush() {
-    if (!IsOpen()) return true;
+SysStatus CRecordFile::Flush() {
+    if (!IsOpen()) return {};
     // A terminal or pipe named by --log-file has nothing to push.
-    if (::fdatasync(static_cast<int>(m_handle)) == 0 || errno == EINVAL || errno == EROFS) return true;
-    return false;
+    if (::fdatasync(static_cast<int>(m_handle)) == 0 || errno == EINVAL || errno == EROFS) return {};
+    return LastErrorStatus("flush", m_strPath);
 }
 
 void CRecordFile::Close() {
@@ -93,18 +89,22 @@ std::string ProgramStateFolder() {
     return JoinPath(JoinPath(JoinPath(home, ".local"), "state"), "tessik");
 }
 
-bool CreateFolderPath(const std::string& path) {
+SysStatus CreateFolderPath(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return true;
-        errno = ENOTDIR;
-        return false;
+        if (S_ISDIR(st.st_mode)) return {};
+        return SysStatus::OfKind(FailureKind::NotFolder, "make folder", path);
     }
-    if (errno != ENOENT) return false;
+    if (errno != ENOENT) return LastErrorStatus("make folder", path);
     const std::string_view parent = ParentFolder(path);
-    if (!parent.empty() && parent != path && !CreateFolderPath(std::string(parent))) return false;
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    return false;
+    if (!parent.empty() && parent != path) {
+        if (SysStatus above = CreateFolderPath(std::string(parent)); !above.ok()) return above;
+    }
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return LastErrorStatus("make folder", path);
+    // Made here or meanwhile by another: it must stand as a folder now.
+    if (::stat(path.c_str(), &st) != 0) return LastErrorStatus("make folder", path);
+    if (!S_ISDIR(st.st_mode)) return SysStatus::OfKind(FailureKind::NotFolder, "make folder", path);
+    return {};
 }
 
 }  // namespace tessik

@@ -191,10 +191,9 @@ bool RenameEntry(const CFolder& folder, const std::string& from, const std::stri
     return ok;
 }
 
-bool CreateHardLink(const CFolder& /*fromFolder*/, const std::string& /*fromName*/, const CFolder& /*toFolder*/,
-                    const std::string& /*toName*/) {
-    ::SetLastError(ERROR_NOT_SUPPORTED);
-    return false;
+SysStatus CreateHardLink(const CFolder& /*fromFolder*/, const std::string& /*fromName*/, const CFolder& toFolder,
+                         const std::string& toName) {
+    return SysStatus::Failure(ERROR_NOT_SUPPORTED, "link", toFolder.PathOf(toName));
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

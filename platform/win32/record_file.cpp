@@ -44,7 +44,7 @@ bool WriteAll(HANDLE handle, std::string_view bytes, std::uint64_t offset, bool 
 
 CRecordFile::~CRecordFile() { Close(); }
 
-bool CRecordFile::Open(const std::string& path, Create how) {
+SysStatus CRecordFile::Open(const std::string& path, Create how) {
     Close();
     // Others may read the record while it is written (a viewer of the last
     // runs), and delete it (the removal of old records by another run).
@@ -53,35 +53,33 @@ bool CRecordFile::Open(const std::string& path, Create how) {
                                         how == Create::New ? CREATE_NEW : CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL | (how == Create::New ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
                                         nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus("open", path);
     m_handle = reinterpret_cast<std::intptr_t>(handle);
     m_nSize = 0;
-    return true;
+    m_strPath = path;
+    return {};
 }
 
-bool CRecordFile::Append(std::string_view bytes) {
-    if (!IsOpen()) {
-        ::SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    if (!WriteAll(HandleOf(m_handle), bytes, 0, false)) return false;
+SysStatus CRecordFile::Append(std::string_view bytes) {
+    if (!IsOpen()) return SysStatus::Failure(ERROR_INVALID_HANDLE, "write", m_strPath);
+    if (!WriteAll(HandleOf(m_handle), bytes, 0, false)) return LastErrorStatus("write", m_strPath);
     m_nSize += bytes.size();
-    return true;
+    return {};
 }
 
-bool CRecordFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
-    if (!IsOpen()) {
-        ::SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    return WriteAll(HandleOf(m_handle), bytes, offset, true);
+SysStatus CRecordFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    if (!IsOpen()) return SysStatus::Failure(ERROR_INVALID_HANDLE, "write", m_strPath);
+    if (!WriteAll(HandleOf(m_handle), bytes, offset, true)) return LastErrorStatus("write", m_strPath);
+    return {};
 }
 
-bool CRecordFile::Flush() {
-    if (!IsOpen()) return true;
-    if (::FlushFileBuffers(HandleOf(m_handle))) return true;
+SysStatus CRecordFile::Flush() {
+    if (!IsOpen()) return {};
+    if (::FlushFileBuffers(HandleOf(m_handle))) return {};
     // A console or pipe named by --log-file has nothing to push.
-    return ::GetLastError() == ERROR_INVALID_HANDLE || ::GetLastError() == ERROR_INVALID_FUNCTION;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION) return {};
+    return SysStatus::Failure(static_cast<int>(error), "flush", m_strPath);
 }
 
 void CRecordFile::Close() {
@@ -103,21 +101,24 @@ std::string ProgramStateFolder() {
     return JoinPath(win32::Utf8FromWide(base), "Tessik");
 }
 
-bool CreateFolderPath(const std::string& path) {
+SysStatus CreateFolderPath(const std::string& path) {
     const std::wstring wide = win32::SystemPath(path);
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-        ::SetLastError(ERROR_DIRECTORY);
-        return false;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {};
+        return SysStatus::OfKind(FailureKind::NotFolder, "make folder", path);
     }
     const std::string_view parent = ParentFolder(path);
-    if (!parent.empty() && parent != path && !CreateFolderPath(std::string(parent))) return false;
-    if (::CreateDirectoryW(wide.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS) {
-        attributes = ::GetFileAttributesW(wide.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!parent.empty() && parent != path) {
+        if (SysStatus above = CreateFolderPath(std::string(parent)); !above.ok()) return above;
     }
-    return false;
+    if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return LastErrorStatus("make folder", path);
+    // Made here or meanwhile by another: it must stand as a folder now.
+    attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrorStatus("make folder", path);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return SysStatus::OfKind(FailureKind::NotFolder, "make folder", path);
+    return {};
 }
 
 }  // namespace tessik

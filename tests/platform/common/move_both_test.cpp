@@ -6,7 +6,6 @@
 #include <string>
 
 #include "support/temp_tree.h"
-#include "platform/file_exception.h"
 #include "platform/file_move.h"
 #include "platform/folder.h"
 #include "platform/common/platform_facts.h"
@@ -31,10 +30,12 @@ protected:
 };
 
 TEST_F(MoveBoth, EntriesGoOverWithWhatTheyHold) {
-    EXPECT_EQ(MoveEntry(m_from, "file", m_to, "file.~1~"), MoveResult::Moved) << SystemErrorText(LastSystemError());
+    const SysStatus file = MoveEntry(m_from, "file", m_to, "file.~1~");
+    EXPECT_TRUE(file.ok()) << file;
     EXPECT_EQ(m_tree.ReadFile("to/file.~1~"), "file");
     EXPECT_FALSE(m_tree.Exists("from/file"));
-    EXPECT_EQ(MoveEntry(m_from, "dir", m_to, "dir"), MoveResult::Moved) << SystemErrorText(LastSystemError());
+    const SysStatus dir = MoveEntry(m_from, "dir", m_to, "dir");
+    EXPECT_TRUE(dir.ok()) << dir;
     EXPECT_EQ(m_tree.ReadFile("to/dir/inner"), "inner");
     EXPECT_FALSE(m_tree.Exists("from/dir"));
 }
@@ -50,8 +51,10 @@ TEST_F(MoveBoth, ATakenNameIsNeverReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " onto " + c.to);
-        EXPECT_EQ(MoveEntry(m_from, c.from, m_to, c.to), MoveResult::Failed);
-        EXPECT_EQ(LastFailure(), FailureKind::Exists) << SystemErrorText(LastSystemError());
+        const SysStatus moved = MoveEntry(m_from, c.from, m_to, c.to);
+        EXPECT_EQ(moved.kind(), FailureKind::Exists) << moved;
+        EXPECT_FALSE(IsOtherVolume(moved));
+        EXPECT_EQ(moved.path(), m_from.PathOf(c.from));
     }
     EXPECT_EQ(m_tree.ReadFile("from/file"), "file");
     EXPECT_EQ(m_tree.ReadFile("from/dir/inner"), "inner");
@@ -63,8 +66,8 @@ TEST_F(MoveBoth, ATakenNameIsNeverReplaced) {
 TEST_F(MoveBoth, NamesThatAreNoSingleEntryAreRefused) {
     for (const char* name : {"", ".", "..", "dir/inner"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(MoveEntry(m_from, name, m_to, "new"), MoveResult::Failed);
-        EXPECT_EQ(MoveEntry(m_from, "file", m_to, name), MoveResult::Failed);
+        EXPECT_FALSE(MoveEntry(m_from, name, m_to, "new").ok());
+        EXPECT_FALSE(MoveEntry(m_from, "file", m_to, name).ok());
     }
     EXPECT_EQ(m_tree.ReadFile("from/file"), "file");
     EXPECT_FALSE(m_tree.Exists("to/new"));
