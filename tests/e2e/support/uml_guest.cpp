@@ -17,10 +17,25 @@ namespace {
 
 constexpr const char* kKernel = "/usr/bin/linux.uml";
 constexpr const char* kModules = "/usr/lib/uml/modules";
-// The guest's memory is a file in /dev/shm while it runs.
+// The guest's memory is a file while it runs, best on tmpfs.
 constexpr unsigned long long kGuestMemory = 384ull << 20;
 
-bool HasProgram(const std::string& name) {
+bool HasRoom(const std::string& folder) {
+    struct statvfs fs {};
+    return statvfs(folder.c_str(), &fs) == 0 &&
+           static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kGuestMemory + (64ull << 20);
+}
+
+// /dev/shm where it has room (a container's is often 64 MiB), else the
+// temporary folder on disk, which the kernel takes too, only slower.
+std::string MemoryFolder() {
+    if (HasRoom("/dev/shm")) return "/dev/shm";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    return HasRoom(folder) ? folder : std::string();
+}
+
+[[maybe_unused]] bool HasProgram(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -102,10 +117,7 @@ std::string UmlGuest::WhyNot() {
     if (stat(kModules, &st) != 0 || !S_ISDIR(st.st_mode)) return std::string("no modules in ") + kModules;
     if (!HasProgram("modprobe")) return "modprobe is not installed (scripts/setup installs kmod)";
     if (!HasProgram("mkfs.vfat")) return "mkfs.vfat is not installed (scripts/setup installs dosfstools)";
-    struct statvfs shm {};
-    if (statvfs("/dev/shm", &shm) != 0 ||
-        static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize < kGuestMemory + (64ull << 20))
-        return "too little room in /dev/shm for the guest's memory";
+    if (MemoryFolder().empty()) return "too little room in /dev/shm or the temporary folder for the guest's memory";
     return {};
 #endif
 }
@@ -127,6 +139,7 @@ mkdir -p "$WORK"
 if ! mount -t hostfs -o "$WORK" none "$WORK"; then echo "the guest could not mount the work folder"; poweroff -f; fi
 mkdir -p "$RESULTS" "$WORK/state"
 exec >"$WORK/guest.log" 2>&1
+echo yes >"$RESULTS/started"
 export XDG_STATE_HOME="$WORK/state"
 mkdir -p /tmp/modroot/lib/modules
 mount --bind /usr/lib/uml/modules /tmp/modroot/lib/modules
@@ -151,7 +164,7 @@ bool UmlGuest::Boot(const Setup& setup, const std::string& script) {
     m_work.WriteFile("script.sh", script);
     const std::string kernel = kKernel;
     std::vector<std::string> argv{"env",
-                                  "TMPDIR=/dev/shm",
+                                  "TMPDIR=" + MemoryFolder(),
                                   "timeout",
                                   "-k",
                                   "5",
@@ -183,6 +196,8 @@ bool UmlGuest::Boot(const Setup& setup, const std::string& script) {
     m_console = run.Describe();
     return !Result("finished", "").empty();
 }
+
+bool UmlGuest::Started() const { return !Result("started", "").empty(); }
 
 std::string UmlGuest::PartWhyNot(const std::string& part) const { return Result(part, "why"); }
 

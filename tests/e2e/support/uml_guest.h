@@ -12,6 +12,8 @@
 // under a time limit. WhyNot() says why no guest can run here (the package
 // is missing, too little room for its memory, a program built with a
 // sanitizer, whose shadow memory does not fit the guest's address space).
+// Its memory is a file in /dev/shm, or in the temporary folder where
+// /dev/shm is small.
 #include <string>
 
 #include "support/temp_tree.h"
@@ -53,6 +55,10 @@ public:
     // $RESULTS (where Result() reads).
     bool Boot(const Setup& setup, const std::string& script);
 
+    // Whether the guest's kernel came as far as the script's set-up: where
+    // it did not, this machine cannot run one (a /dev/shm without exec, a
+    // kernel that refuses the host), and Console() tells why.
+    bool Started() const;
     // Empty when the guest set up `part` ("vfat", "nfs"); otherwise why not.
     std::string PartWhyNot(const std::string& part) const;
     // A file the script wrote under $RESULTS, empty when it is missing.

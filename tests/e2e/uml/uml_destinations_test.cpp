@@ -155,7 +155,13 @@ const SharedGuest& Guest() {
         UmlGuest::Setup setup;
         setup.vfatBytes = 256ull << 20;
         setup.nfs = true;
-        if (!made.guest->Boot(setup, kScript)) made.whyNot = "the guest did not run to its end";
+        if (!made.guest->Boot(setup, kScript)) {
+            made.whyNot = "the guest did not run to its end";
+            if (!made.guest->Started()) {
+                made.whyNot = "the user-mode kernel did not start here\n" + made.guest->Console();
+                made.guest.reset();
+            }
+        }
         return made;
     }();
     return shared;
