@@ -1,5 +1,6 @@
 // The guard before large deletions: which purges are refused or asked
 // about, and that a refused run writes nothing.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
@@ -20,6 +21,9 @@ struct GuardCase {
     bool deletes;           // the purge went ahead
     const char* said;       // in what the program wrote to standard error
 };
+
+// Names the row in the test's name, the same in every build.
+void PrintTo(const GuardCase& row, std::ostream* os) { *os << row.name; }
 
 const GuardCase kGuardCases[] = {
     {"EmptySourceIsRefused", 0, {}, nullptr, 2, false, "The source folder is empty. The run would delete 41 of the 41 entries"},

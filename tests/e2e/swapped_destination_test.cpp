@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ struct SwapCase {
     const char* name;
     bool backupInside;
 };
+
+void PrintTo(const SwapCase& row, std::ostream* os) { *os << row.name; }
 
 class SwappedDestinationTest : public ::testing::TestWithParam<SwapCase> {};
 

@@ -4,6 +4,7 @@
 // the run is refused with nothing changed; a dry run lists and changes
 // nothing; a second undo finds nothing to undo; an undo killed part way is
 // finished by the next one.
+#include <ostream>
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -130,6 +131,9 @@ struct Where {
     bool nameBackup;     // --backup-dir given to the undo too
 };
 
+// Names the row in the test's name, the same in every build.
+void PrintTo(const Where& row, std::ostream* os) { *os << row.name; }
+
 class UndoRestoresTest : public ::testing::TestWithParam<Where> {};
 
 TEST_P(UndoRestoresTest, TheDestinationComesBackAsItWas) {
@@ -188,6 +192,9 @@ struct Touch {
     const char* named;  // the entry the refusal names
     void (*touch)(const TempTree& tree);
 };
+
+// Names the row in the test's name, the same in every build.
+void PrintTo(const Touch& row, std::ostream* os) { *os << row.name; }
 
 class UndoRefusedTest : public UndoTest, public ::testing::WithParamInterface<Touch> {};
 

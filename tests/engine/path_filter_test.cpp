@@ -4,6 +4,7 @@
 // checked against git on every run.
 #include "engine/path_filter.h"
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,6 +28,9 @@ struct FilterCase {
     // The entries the rules leave out, a folder's entries with it.
     std::set<std::string> leftOut;
 };
+
+// Names the row in the test's name, the same in every build.
+void PrintTo(const FilterCase& row, std::ostream* os) { *os << row.name; }
 
 const std::vector<FilterCase>& Cases() {
     static const std::vector<FilterCase> cases = {

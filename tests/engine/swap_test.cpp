@@ -3,6 +3,7 @@
 // run: nothing outside is read, written or deleted. Each row swaps a folder,
 // then runs one job of the kind named, through the engine's routines with
 // the run's roots set.
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,9 @@ struct Case {
     const char* backedUp = nullptr;
     const char* backedUpText = nullptr;
 };
+
+// Names the row in the test's name, the same in every build.
+void PrintTo(const Case& row, std::ostream* os) { *os << row.what; }
 
 class SwapTest : public ::testing::TestWithParam<Case> {};
 

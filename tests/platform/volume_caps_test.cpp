@@ -2,6 +2,7 @@
 // themselves: a local folder, and FAT, exFAT and NTFS through their FUSE
 // drivers (fuse_volume.h). The probe's scratch folder is gone afterwards, and
 // without a scratch name nothing is written.
+#include <ostream>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@ struct Expected {
     bool hardLinks;
     bool windowsNames;
 };
+
+// Names the row in the test's name, the same in every build.
+void PrintTo(const Expected& row, std::ostream* os) { *os << row.what; }
 
 class VolumeCapsTest : public ::testing::TestWithParam<Expected> {};
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <cstdio>
+#include <ostream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ inline const char* FuseKindName(FuseKind kind) {
     }
     return "?";
 }
+
+// Names the volume in a parameterised test's name, the same in every build.
+inline void PrintTo(FuseKind kind, std::ostream* os) { *os << FuseKindName(kind); }
 
 class FuseVolume {
 public:

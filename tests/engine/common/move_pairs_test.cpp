@@ -1,6 +1,7 @@
 // The pairing of a plan's deletions with its copies, from lists alone.
 #include "engine/move_pairs.h"
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -19,6 +20,9 @@ struct PairCase {
     // Each pair as "from>to", entries after a colon.
     std::vector<std::string> m_pairs;
 };
+
+// Names the row in the test's name, the same in every build.
+void PrintTo(const PairCase& row, std::ostream* os) { *os << row.m_name; }
 
 std::string Text(const MovePair& pair) {
     return pair.m_from.m_strPath + ">" + pair.m_strTo + ":" + std::to_string(pair.m_nEntries);

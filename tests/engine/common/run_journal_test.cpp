@@ -1,5 +1,6 @@
 // The journal's text: lines checked one by one, a torn last line left out,
 // anything else out of place taken as damage, paths with every byte kept.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +35,9 @@ struct JournalCase {
     bool torn;            // the last line was left out
     const char* damage;   // a part of the damage's text; empty for none
 };
+
+// Names the row in the test's name, the same in every build.
+void PrintTo(const JournalCase& row, std::ostream* os) { *os << row.name; }
 
 class ParseJournalTest : public ::testing::TestWithParam<JournalCase> {};
 
