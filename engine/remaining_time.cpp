@@ -135,13 +135,13 @@ std::int64_t CRemainingTime::Estimate(const ProgressReading& reading) {
     for (std::size_t i = until; i-- > 0;) {
         const WorkMark& mark = m_marks[i];
         if (end.m_nWallMicros - mark.m_nWallMicros < window) continue;
-        // Enough bytes, or enough files where small files moved most of the
-        // bytes (they count in fine steps, large chunks in 8 MiB ones) or
-        // none were moved (empty files).
+        // Enough bytes; files where none were moved (empty files). A window
+        // of small files alone that ends where large chunks are in progress
+        // holds little of their work (a chunk brings its whole time when it
+        // ends), so a short one would price the run by its trickle of small
+        // files.
         const std::int64_t bytes = end.m_nBytesCopied - mark.m_nBytesCopied;
-        const std::int64_t largeBytes = end.m_nChunkBytes - mark.m_nChunkBytes;
-        const bool enoughFiles = end.m_nFilesDone - mark.m_nFilesDone >= kWindowFiles && 2 * largeBytes <= bytes;
-        if (bytes < kWindowBytes && !enoughFiles) continue;
+        if (bytes < kWindowBytes && (bytes > 0 || end.m_nFilesDone - mark.m_nFilesDone < kWindowFiles)) continue;
         const std::size_t start =
             mark.m_nChunkBytes > 0 && mark.m_nChunkBytes < end.m_nChunkBytes ? firstWithSameChunks(i) : i;
         return RemainingMillisBetween(reading, m_marks[start], end);

@@ -50,13 +50,16 @@ std::int64_t RemainingMillisBetween(const ProgressReading& reading, const WorkMa
 // run) starts the history again. Safe to call from any thread.
 class CRemainingTime {
 public:
-    // The window: a fifth of the wall time so far, within these bounds, and
-    // longer where it would hold fewer bytes and files than these, so that
-    // the work counted in whole chunks does not sway it.
+    // The window: a fifth of the wall time so far, within these bounds (in
+    // a run's first seconds no more than its later half), and longer where
+    // it would hold fewer bytes than these (or, where no byte was moved,
+    // fewer files), so that the work counted in whole chunks does not sway
+    // it: a chunk more or less in a window of 16 moves the estimate by a
+    // sixteenth.
     static constexpr std::int64_t kShortestWindowMicros = 3'000'000;
     static constexpr std::int64_t kLongestWindowMicros = 30'000'000;
     static constexpr std::int32_t kWindowFiles = 64;
-    static constexpr std::int64_t kWindowBytes = std::int64_t{64} << 20;  // 8 chunks
+    static constexpr std::int64_t kWindowBytes = std::int64_t{128} << 20;  // 16 chunks
     // The history kept: what the longest window can need.
     static constexpr std::int64_t kOldestMarkMicros = 300'000'000;
     static constexpr std::size_t kMostMarks = 4096;
