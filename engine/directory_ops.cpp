@@ -317,59 +317,57 @@ int Run::PurgeExtraneous(Worker& worker, const std::string& source, const std::s
     // can be told to lack a counterpart: only our own leftovers go.
     const CFolder* sourceFolder = worker.Source().Open(source);
     if (sourceFolder == nullptr) return RemoveLeftovers(worker, *destFolder);
-    // Looked at before the first deletion only, so a purge with nothing to
-    // delete lists the source folder no second time.
-    bool emptiedChecked = false;
-    auto emptiedSincePlan = [&] {
-        if (emptiedChecked) return false;
-        emptiedChecked = true;
-        return m_pPlan && m_pPlan->FoundFull(PathBelow(m_strSource, source)) && !HasEntries(*sourceFolder);
-    };
-
     // On a destination that folds case, a name renamed in the source within
     // its case is renamed too, and an entry whose name matches a source
     // entry's without regard to case is that entry's copy: it stays.
     const NamesByFold folded = SourceNamesByFold(*sourceFolder);
     MatchCase(folded, *destFolder);
-    CFileFind find;
-    bool more = find.FindFile(*destFolder);  // a destination that cannot be listed has nothing to purge
-    // A stop takes effect between entries: the entry in progress, a whole
-    // subtree included, is finished first.
-    while (more && m_bStopped == 0) {
-        more = find.FindNextFile();
-        if (find.IsDots()) continue;
-        const std::string name = find.GetFileName();
-        FileStatus status;
-        const bool found = folded.count(NameKey(name, m_destCaps)) != 0 || GetFileStatus(*sourceFolder, name, status);
-        const FailureKind failure = found ? FailureKind::None : LastFailure();
-        if (!found && IsAbsence(failure) && IsOwnTemporary(name)) {
-            // An interrupted run's leftover: ours, not a user's entry.
-            if (DeleteTreeAt(worker, *destFolder, name, Recording::Off) == Deletion::Stop) return 0;
-            continue;
+
+    // The run's actor deletes what the walk finds to purge.
+    class Carry final : public PurgeActor {
+    public:
+        Carry(Run& run, Worker& worker, const std::string& source, const std::string& dest, const CFolder& sourceFolder)
+            : m_run(run), m_worker(worker), m_source(source), m_dest(dest), m_sourceFolder(sourceFolder) {}
+        WalkStep Leftover(const CFolder& folder, const std::string& name) override {
+            return m_run.DeleteTreeAt(m_worker, folder, name, Recording::Off) == Deletion::Stop ? WalkStep::Stop
+                                                                                                : WalkStep::Go;
         }
-        // A rule that leaves the entry out spares it; with --delete-excluded
-        // it goes whatever the source holds.
-        const FilterVerdict verdict = FilterVerdictOf(*destFolder, name, find.Kind() == EntryKind::Directory);
-        if (verdict == FilterVerdict::Spared) continue;
-        const bool taken = verdict == FilterVerdict::Taken;
-        // Who the entry is matters only for one the purge would take.
-        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found && !taken,
-                            taken ? FailureKind::NotFound : failure) == PurgeStep::Keep ||
-            HoldsBackupFolder(*destFolder, name))
-            continue;
-        if (emptiedSincePlan()) {
-            // Full when the run was planned and empty now: most likely a
-            // drive or share that dropped away, or a folder being refilled.
-            // Its destination keeps everything.
-            const std::string why = "Its source folder " + source +
-                                    " is empty, but it was not when the run was planned: nothing in it is deleted.";
-            if (Ask(worker, {QuestionKind::CantDeleteFile, dest, why, PromptButtons::OkCancel,
-                             "Can't Delete File " + dest + " " + why}) != PromptAnswer::Ok)
-                return 0;
-            RecordPassedOver(dest);
-            return RemoveLeftovers(worker, *destFolder);
+        WalkStep Purge(const CFolder& folder, const std::string& name) override {
+            if (EmptiedSincePlan()) {
+                // Full when the run was planned and empty now: most likely a
+                // drive or share that dropped away, or a folder being
+                // refilled. Its destination keeps everything.
+                const std::string why = "Its source folder " + m_source +
+                                        " is empty, but it was not when the run was planned: nothing in it is deleted.";
+                if (m_run.Ask(m_worker, {QuestionKind::CantDeleteFile, m_dest, why, PromptButtons::OkCancel,
+                                         "Can't Delete File " + m_dest + " " + why}) != PromptAnswer::Ok)
+                    return WalkStep::Stop;
+                m_run.RecordPassedOver(m_dest);
+                return WalkStep::End;
+            }
+            return m_run.DiscardPurged(m_worker, folder, name) == Deletion::Stop ? WalkStep::Stop : WalkStep::Go;
         }
-        if (DiscardPurged(worker, *destFolder, name) == Deletion::Stop) return 0;
+
+    private:
+        // Looked at before the first deletion only, so a purge with nothing
+        // to delete lists the source folder no second time.
+        bool EmptiedSincePlan() {
+            if (m_bEmptiedChecked) return false;
+            m_bEmptiedChecked = true;
+            return m_run.m_pPlan && m_run.m_pPlan->FoundFull(PathBelow(m_run.m_strSource, m_source)) &&
+                   !m_run.HasEntries(m_sourceFolder);
+        }
+        Run& m_run;
+        Worker& m_worker;
+        const std::string& m_source;
+        const std::string& m_dest;
+        const CFolder& m_sourceFolder;
+        bool m_bEmptiedChecked = false;
+    } carry(*this, worker, source, dest, *sourceFolder);
+    switch (WalkPurge(*sourceFolder, *destFolder, folded, carry)) {
+        case WalkStep::Go: return 1;
+        case WalkStep::End: return RemoveLeftovers(worker, *destFolder);
+        case WalkStep::Stop: return 0;
     }
     return 1;
 }

@@ -253,6 +253,26 @@ private:
     // Whether the destination folder `folder` holds an entry the rules spare.
     bool HoldsLeftOut(const CFolder& folder) const;
     bool SparesInside(const CFolder& folder, const std::string& name, CFolder& child) const;
+    // The purge's walk of a destination folder, one for the run and its plan
+    // (purge_walk.cpp): it decides which entries go, and its actor either
+    // deletes them or records them.
+    enum class WalkStep { Go, End, Stop };  // End: the walk ends here, quietly
+    class PurgeActor {
+    public:
+        virtual ~PurgeActor() = default;
+        // An interrupted run's leftover, ours alone, never the user's.
+        virtual WalkStep Leftover(const CFolder& folder, const std::string& name) = 0;
+        // An entry of the user's, one of those the destination is counted with.
+        virtual void Listed() {}
+        // An entry without a counterpart in the source, or one the rules take.
+        virtual WalkStep Purge(const CFolder& folder, const std::string& name) = 0;
+    };
+    // Walks `destFolder`, the copy of `sourceFolder` (`folded`: the source's
+    // names by their keys, where the destination joins names), between
+    // entries until a stop; Stop or End when the actor said so.
+    WalkStep WalkPurge(const CFolder& sourceFolder, const CFolder& destFolder,
+                       const std::unordered_map<std::string, std::string>& folded,
+                       PurgeActor& actor);
     // The purge's deletion of `name` of `folder` (and the plan of it): a
     // folder that holds what the rules spare keeps that and loses the rest.
     Deletion DiscardPurged(Worker& worker, const CFolder& folder, const std::string& name);

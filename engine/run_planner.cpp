@@ -171,41 +171,34 @@ void Run::PlanPurge(Worker& worker, const std::string& source, const std::string
     CFolder destFolder;
     const CFolder* destAt = worker.Dest().Open(dest);
     if (destAt == nullptr || !destFolder.OpenSame(*destAt)) return;
-    CFileFind find;
-    bool more = find.FindFile(destFolder);
-    std::int64_t listed = 0;
     CFolder sourceNames;
     const NamesByFold folded =
         JoinsNames(m_destCaps) && sourceNames.OpenSame(*sourceFolder) ? SourceNamesByFold(sourceNames) : NamesByFold();
-    while (more && m_bStopped == 0) {
-        more = find.FindNextFile();
-        if (find.IsDots()) continue;
-        const std::string name = find.GetFileName();
-        FileStatus status;
-        const bool found = folded.count(NameKey(name, m_destCaps)) != 0 || GetFileStatus(*sourceFolder, name, status);
-        const FailureKind failure = found ? FailureKind::None : LastFailure();
-        // An interrupted run's leftover, never the user's: it goes unnamed,
-        // but the run lists the folder again to remove it.
-        if (!found && IsAbsence(failure) && IsOwnTemporary(name)) {
-            NoteBusyFolder(RelativeToDest(dest));
-            continue;
+    // The plan's actor records what the walk finds to purge, and counts the
+    // entries the destination is weighed against.
+    class Record final : public PurgeActor {
+    public:
+        Record(Run& run, Worker& worker, const std::string& dest) : m_run(run), m_worker(worker), m_dest(dest) {}
+        // It goes unnamed, but the run lists the folder again to remove it.
+        WalkStep Leftover(const CFolder&, const std::string&) override {
+            m_run.NoteBusyFolder(m_run.RelativeToDest(m_dest));
+            return WalkStep::Go;
         }
-        // The mark of this run's own lock on the destination (Windows): no
-        // entry of the user's, so not one the destination is counted with.
-        if (!found && IsFolderLockEntry(name)) continue;
-        ++listed;
-        // A rule that leaves the entry out spares it; with --delete-excluded
-        // it goes whatever the source holds.
-        const FilterVerdict verdict = FilterVerdictOf(destFolder, name, find.Kind() == EntryKind::Directory);
-        if (verdict == FilterVerdict::Spared) continue;
-        const bool taken = verdict == FilterVerdict::Taken;
-        if (DecidePurgeStep(find.MatchesMask(kAttrSystem), false, found && !taken,
-                            taken ? FailureKind::NotFound : failure) == PurgeStep::Delete &&
-            !HoldsBackupFolder(destFolder, name)) {
-            if (m_movePlan.IsGathering()) GatherDeleted(destFolder, name);
-            PlanPurged(worker, destFolder, name);
+        void Listed() override { ++m_nListed; }
+        WalkStep Purge(const CFolder& folder, const std::string& name) override {
+            if (m_run.m_movePlan.IsGathering()) m_run.GatherDeleted(folder, name);
+            m_run.PlanPurged(m_worker, folder, name);
+            return WalkStep::Go;
         }
-    }
+        std::int64_t m_nListed = 0;
+
+    private:
+        Run& m_run;
+        Worker& m_worker;
+        const std::string& m_dest;
+    } record(*this, worker, dest);
+    WalkPurge(*sourceFolder, destFolder, folded, record);
+    const std::int64_t listed = record.m_nListed;
     std::lock_guard lock(m_totalsLock);
     m_totals.m_nDestEntries += listed;
 }
