@@ -97,6 +97,8 @@ std::int64_t CRemainingTime::Estimate(const ProgressReading& reading) {
            (m_marks.size() > 2 && now.m_nWallMicros - m_marks[1].m_nWallMicros >= kOldestMarkMicros))
         m_marks.pop_front();
 
+    if (now.m_nWallMicros < kFirstEstimateMicros) return -1;
+
     // Workers copying large files side by side end their chunks together,
     // and each chunk's bytes are counted as it ends: the window runs from
     // one growth of the large chunks' count to another, so that it holds

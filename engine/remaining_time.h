@@ -60,12 +60,16 @@ public:
     static constexpr std::int64_t kLongestWindowMicros = 30'000'000;
     static constexpr std::int32_t kWindowFiles = 64;
     static constexpr std::int64_t kWindowBytes = std::int64_t{128} << 20;  // 16 chunks
+    // Nothing is priced in a run's first second: its figures then tell of
+    // its start (the first folders made, the worker count climbing) more
+    // than of its pace, and read many times the time left.
+    static constexpr std::int64_t kFirstEstimateMicros = 1'000'000;
     // The history kept: what the longest window can need.
     static constexpr std::int64_t kOldestMarkMicros = 300'000'000;
     static constexpr std::size_t kMostMarks = 4096;
 
     // Adds `reading` to the history and returns its remaining milliseconds
-    // (-1 while nothing has been measured).
+    // (-1 while nothing has been measured, and in the run's first second).
     std::int64_t Estimate(const ProgressReading& reading);
 
 private:

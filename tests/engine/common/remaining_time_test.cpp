@@ -249,8 +249,10 @@ TEST(RemainingTimeTest, StartsAgainForTheNextRun) {
     for (int s = 21; s <= 40; ++s) estimate.Estimate(reading(s, 2000 + (s - 20) * 10, 10000));
     // The last few seconds set the pace: 7,800 files at ten a second.
     EXPECT_NEAR(static_cast<double>(estimate.Estimate(reading(40, 2200, 10000))), 780'000, 1000);
-    // The next run: its first reading knows nothing of the first run's pace.
+    // The next run: its first reading knows nothing of the first run's pace,
+    // and its first second tells of its start rather than its pace.
     EXPECT_EQ(estimate.Estimate(reading(0, 0, 50)), -1);
+    EXPECT_EQ(estimate.Estimate(reading(0.6, 6, 50)), -1);
     EXPECT_NEAR(static_cast<double>(estimate.Estimate(reading(1, 10, 50))), 4000, 1);
 }
 
