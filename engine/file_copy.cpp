@@ -140,14 +140,12 @@ FileCopy::Flow FileCopy::ObserveSource() {
         m_run.PassOverFolder(failedFolder);
         return Done(1);
     }
-    // A file is opened at once and its status is the one its open read: the
-    // status the copy is given is that of the data it copies, at no further
-    // call. What cannot be opened so (a link, a FIFO, a file gone or barred)
-    // is looked at by its name.
+    // A file is opened at once, with its status as it was at its open
+    // (file.h): the status the copy is given is that of the data it copies.
+    // What cannot be opened so (a link, a FIFO, a file gone or barred) is
+    // looked at by its name.
     CloseQuietly(m_sourceFile);
-    if (m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName) &&
-        m_sourceFile.GetStatus(m_strSourceName, m_sourceStatus))
-        return Flow::GoOn;
+    if (m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName, m_sourceStatus)) return Flow::GoOn;
     CloseQuietly(m_sourceFile);
     if (!GetFileStatus(*m_pSourceFolder, m_strSourceName, m_sourceStatus)) {
         const int code = LastSystemError();

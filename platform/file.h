@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "file_status.h"
 #include "folder.h"
@@ -30,6 +29,13 @@ public:
     // OpenRead of the entry `name` of `folder` (folder.h); a link there is
     // refused (FoundLink), never followed. False on failure; never raises.
     bool OpenRead(const CFolder& folder, const std::string& name);
+    // The same, with the file's status (file_status.h) as it was when it was
+    // opened, before anything was read: on POSIX the one the open itself
+    // read through the descriptor (so the status is that of the data that
+    // is open, whatever takes the name meanwhile); on Windows read by name
+    // just before the open, which can touch the access time. False on
+    // failure, the reason in LastSystemError(); never raises.
+    bool OpenRead(const CFolder& folder, const std::string& name, FileStatus& status);
     // Creates the new file `name` in `folder` for writing (and reading back,
     // ReadAt), readable and writable by its owner alone until its status is
     // written. Never opens what is already there: a taken name (a link
@@ -39,13 +45,6 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
 
-    // The status (file_status.h) of the file this object opened for reading
-    // (OpenRead), as its open found it (POSIX) or read through its handle:
-    // no name is looked up, so it is the file that is open whatever has
-    // taken its name since. `name` is the name it was opened by, which can
-    // make an attribute (hidden, on POSIX). False on failure, the reason in
-    // LastSystemError(); never raises.
-    bool GetStatus(std::string_view name, FileStatus& status) const;
     // The status write of a file this object created (CreateNew) and still
     // has open, through its handle: the record's last-access and last-write
     // times (a last-write time of 0 writes none), the creation time where
@@ -109,7 +108,6 @@ private:
     bool m_bKernelCopied = false;  // set once the kernel has copied a byte of this file
     std::uint64_t m_nOpenLength = 0;
     // POSIX: the status the open for reading found, and its whole mode.
-    bool m_bOpenStatus = false;
     FileStatus m_openStatus;
     std::uint32_t m_nOpenMode = 0;
     bool m_bAtEnd = false;  // a chunk copy met the end of this file: the next one brings nothing

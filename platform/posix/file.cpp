@@ -86,13 +86,12 @@ void CFile::Reset() {
     m_bHoles = false;
     m_bMarkedSparse = false;
     m_nOpenLength = 0;
-    m_bOpenStatus = false;
 }
 
 bool CFile::AdoptForReading(int fd) {
     if (fd < 0) return false;
     // The one status read serves the kind check, the length, the holes and
-    // the status the copy gives its destination (GetStatus).
+    // the status the copy gives its destination (the OpenRead with a status).
     struct stat st {};
     std::int64_t birth = 0;
     if (!ReadOpenStatus(fd, st, birth)) {
@@ -116,32 +115,31 @@ bool CFile::AdoptForReading(int fd) {
     m_openStatus.m_size = m_nOpenLength;
     m_openStatus.m_mode = posix::TravellingMode(st.st_mode);
     m_nOpenMode = static_cast<std::uint32_t>(st.st_mode);
-    m_bOpenStatus = true;
     return true;
 }
 
-bool CFile::GetStatus(std::string_view name, FileStatus& status) const {
-    if (m_fd < 0 || !m_bOpenStatus) {
-        errno = EBADF;
-        return false;
-    }
-    status = m_openStatus;
-    status.m_attribute =
-        static_cast<std::uint8_t>(posix::AttributeWord(static_cast<mode_t>(m_nOpenMode), name) & kAttrStatusMask);
-    status.m_kind = EntryKind::File;
-    return true;
-}
+// A device that took a file's place is refused once opened; O_NOCTTY keeps
+// a terminal among them from becoming the program's controlling terminal.
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 bool CFile::OpenRead(const std::string& path) {
     Reset();
-    return AdoptForReading(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return AdoptForReading(::open(path.c_str(), kReadFlags));
 }
 
 bool CFile::OpenRead(const CFolder& folder, const std::string& name) {
     Reset();
     if (!posix::CheckName(name)) return false;
-    return AdoptForReading(
-        ::openat(posix::FolderFd(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return AdoptForReading(::openat(posix::FolderFd(folder), name.c_str(), kReadFlags));
+}
+
+bool CFile::OpenRead(const CFolder& folder, const std::string& name, FileStatus& status) {
+    if (!OpenRead(folder, name)) return false;
+    status = m_openStatus;
+    status.m_attribute =
+        static_cast<std::uint8_t>(posix::AttributeWord(static_cast<mode_t>(m_nOpenMode), name) & kAttrStatusMask);
+    status.m_kind = EntryKind::File;
+    return true;
 }
 
 bool CFile::CreateNew(const CFolder& folder, const std::string& name) {

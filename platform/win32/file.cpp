@@ -171,6 +171,15 @@ bool CFile::OpenRead(const CFolder& folder, const std::string& name) {
     return m_fd >= 0;
 }
 
+bool CFile::OpenRead(const CFolder& folder, const std::string& name, FileStatus& status) {
+    // The status first: an open for reading can touch the access time.
+    if (!GetFileStatus(folder, name, status)) {
+        Reset();
+        return false;
+    }
+    return OpenRead(folder, name);
+}
+
 bool CFile::CreateNew(const CFolder& folder, const std::string& name) {
     Reset();
     if (name.empty()) {

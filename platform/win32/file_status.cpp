@@ -116,14 +116,6 @@ void SetFileStatus(const CFolder& folder, const std::string& name, const FileSta
     WriteStatusAndClose(handle, status);
 }
 
-bool CFile::GetStatus(std::string_view /*name*/, FileStatus& status) const {
-    if (m_fd < 0) {
-        ::SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    return StatusOfHandle(HandleOfDescriptor(m_fd), status);
-}
-
 void CFile::SetStatus(const FileStatus& status, StatusParts parts) {
     if (m_fd < 0) {
         ::SetLastError(ERROR_INVALID_HANDLE);

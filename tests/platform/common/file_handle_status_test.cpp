@@ -1,6 +1,6 @@
-// The status of an open file through its own handle, on both systems: the
-// status its open for reading found, and the status write of a file just
-// created, which no later lookup of its name may stand in for.
+// An open file's status on both systems: the status of a file opened for
+// reading as it was at its open, and the status write of a file just created
+// through its own handle, which no later lookup of its name stands in for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +16,7 @@
 namespace tessik {
 namespace {
 
-TEST(FileHandleStatus, AnOpenFileTellsTheStatusItsNameTells) {
+TEST(FileHandleStatus, AFileOpenedWithItsStatusTellsTheStatusItsNameTells) {
     test::TempTree tree;
     tree.WriteFile("f", "twelve bytes");
     tree.SetTimes("f", 1'500'000'000);
@@ -26,9 +26,9 @@ TEST(FileHandleStatus, AnOpenFileTellsTheStatusItsNameTells) {
     CFolder folder;
     ASSERT_TRUE(folder.OpenRoot(tree.Root()));
     CFile file;
-    ASSERT_TRUE(file.OpenRead(folder, "f"));
     FileStatus open;
-    ASSERT_TRUE(file.GetStatus("f", open));
+    ASSERT_TRUE(file.OpenRead(folder, "f", open));
+    EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(open.m_size, 12u);
     EXPECT_EQ(open.m_mtime, byName.m_mtime);
     EXPECT_EQ(open.m_atime, byName.m_atime);
@@ -37,10 +37,12 @@ TEST(FileHandleStatus, AnOpenFileTellsTheStatusItsNameTells) {
     EXPECT_EQ(open.m_mode, byName.m_mode);
     EXPECT_EQ(open.m_kind, EntryKind::File);
 
-    file.Close();
-    EXPECT_FALSE(file.GetStatus("f", open));
-    CFile never;
-    EXPECT_FALSE(never.GetStatus("f", open));
+    tree.MakeDir("folder");
+    for (const char* name : {"missing", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(file.OpenRead(folder, name, open));
+        EXPECT_FALSE(file.IsOpen());
+    }
 }
 
 TEST(FileHandleStatus, TheStatusWriteOfANewFileGivesWhatItsPartsSay) {
@@ -83,7 +85,8 @@ TEST(FileHandleStatus, TheStatusWriteOfANewFileGivesWhatItsPartsSay) {
         EXPECT_EQ(after.m_size, 4u);
         EXPECT_EQ(after.m_mtime, kWrite);
         EXPECT_EQ(after.m_atime, kAccess);
-        if (test::kWindows) EXPECT_EQ(after.m_ctime, kCreation);
+        // Wine keeps no creation time of its own.
+        if (test::kWindows && !test::RunningUnderWine()) EXPECT_EQ(after.m_ctime, kCreation);
         EXPECT_EQ(after.IsReadOnly(), c.readOnlyAfter);
         if (!test::kWindows) EXPECT_EQ(after.m_mode, c.modeAfter);
         if (after.IsReadOnly()) {
