@@ -51,16 +51,17 @@ int Run::CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceNa
 
     for (const SecurityPart part : kParts) {
         std::uint32_t needed = 0;
-        bool read = GetFileSecurity(sourceFolder, sourceName, part, buffer.get(), length, &needed);
-        if (!read && LastSystemError() == kErrorInsufficientBuffer) {
+        SysStatus read = GetFileSecurity(sourceFolder, sourceName, part, buffer.get(), length, &needed);
+        if (read.code() == kErrorInsufficientBuffer) {
             buffer = std::make_unique<unsigned char[]>(needed);
             length = needed;
             read = GetFileSecurity(sourceFolder, sourceName, part, buffer.get(), length, &needed);
         }
-        if (!read) continue;  // a part the source will not give is left out
+        if (!read.ok()) continue;  // a part the source will not give is left out
 
         // The write's own code goes back to the caller, which words the prompt.
-        if (!SetFileSecurity(destFolder, destName, part, buffer.get())) return LastSystemError();
+        if (const SysStatus written = SetFileSecurity(destFolder, destName, part, buffer.get()); !written.ok())
+            return written.code();
     }
     return 0;
 }

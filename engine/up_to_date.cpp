@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/file_exception.h"
 #include "platform/security.h"
 
 namespace tessik {
@@ -16,13 +15,13 @@ constexpr SecurityPart kParts[] = {SecurityPart::Owner, SecurityPart::Group, Sec
 bool ReadPart(const std::string& path, SecurityPart part, std::vector<unsigned char>& blob) {
     blob.resize(64);
     std::uint32_t needed = 0;
-    bool done = GetFileSecurity(path, part, blob.data(), static_cast<std::uint32_t>(blob.size()), &needed);
-    if (!done && LastSystemError() == kErrorInsufficientBuffer) {
+    SysStatus done = GetFileSecurity(path, part, blob.data(), static_cast<std::uint32_t>(blob.size()), &needed);
+    if (done.code() == kErrorInsufficientBuffer) {
         blob.resize(needed);
         done = GetFileSecurity(path, part, blob.data(), needed, &needed);
     }
-    if (done) blob.resize(needed);
-    return done;
+    if (done.ok()) blob.resize(needed);
+    return done.ok();
 }
 
 }  // namespace

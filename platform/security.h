@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folder.h"
+#include "sys_status.h"
 
 namespace tessik {
 
@@ -22,26 +23,25 @@ enum class SecurityPart : std::uint32_t {
 };
 
 // The error code with which a read says that the buffer is too small and
-// that `needed` holds the length it needs.
+// that `needed` holds the length it needs (the failure's code()).
 extern const int kErrorInsufficientBuffer;
 
-// Reads one part of `path` into `buffer` of `length` bytes. False on failure,
-// the reason in LastSystemError(); a part the entry does not have (no
-// security.* attribute at all, an ACL on a link) fails as well.
-bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer,
-                     std::uint32_t length, std::uint32_t* needed);
+// Reads one part of `path` into `buffer` of `length` bytes. A part the entry
+// does not have (no security.* attribute at all, an ACL on a link) fails as
+// well.
+SysStatus GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
+                          std::uint32_t* needed);
 // Writes one part from a blob that GetFileSecurity filled, leaving the other
-// parts as they are. False on failure, the reason in LastSystemError().
-bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer);
+// parts as they are.
+SysStatus SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer);
 
 // The same two for the entry `name` of `folder` (folder.h), or the folder
 // itself when `name` is empty. The entry is looked up once, without following
 // a link, and every read or write of the part goes to what that lookup found,
 // even if another entry is swapped in at `name` meanwhile. Failures as above.
-bool GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, void* buffer,
-                     std::uint32_t length, std::uint32_t* needed);
-bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part,
-                     const void* buffer);
+SysStatus GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, void* buffer,
+                          std::uint32_t length, std::uint32_t* needed);
+SysStatus SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, const void* buffer);
 
 // Every part of the entry `name` of `folder` at once, in the order owner,
 // group, discretionary, system, each as GetFileSecurity gives it; a part it

@@ -336,27 +336,37 @@ bool SetSecurity(const Target& target, SecurityPart part, const void* buffer) {
 
 }  // namespace
 
-bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
-                     std::uint32_t* needed) {
+// The helpers above leave errno as the failed call set it; the calls below
+// turn it into their status while the target is still open.
+
+SysStatus GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
+                          std::uint32_t* needed) {
     Target target;
-    return OpenTarget(path, target) && GetSecurity(target, part, buffer, length, needed);
+    if (!OpenTarget(path, target) || !GetSecurity(target, part, buffer, length, needed))
+        return LastErrorStatus("read the security of", path);
+    return {};
 }
 
-bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
+SysStatus SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
     Target target;
-    return OpenTarget(path, target) && SetSecurity(target, part, buffer);
+    if (!OpenTarget(path, target) || !SetSecurity(target, part, buffer))
+        return LastErrorStatus("write the security of", path);
+    return {};
 }
 
-bool GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, void* buffer,
-                     std::uint32_t length, std::uint32_t* needed) {
+SysStatus GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, void* buffer,
+                          std::uint32_t length, std::uint32_t* needed) {
     Target target;
-    return OpenTarget(folder, name, target) && GetSecurity(target, part, buffer, length, needed);
+    if (!OpenTarget(folder, name, target) || !GetSecurity(target, part, buffer, length, needed))
+        return LastErrorStatus("read the security of", folder.PathOf(name));
+    return {};
 }
 
-bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part,
-                     const void* buffer) {
+SysStatus SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, const void* buffer) {
     Target target;
-    return OpenTarget(folder, name, target) && SetSecurity(target, part, buffer);
+    if (!OpenTarget(folder, name, target) || !SetSecurity(target, part, buffer))
+        return LastErrorStatus("write the security of", folder.PathOf(name));
+    return {};
 }
 
 void GetAllFileSecurity(const CFolder& folder, const std::string& name, SecurityBlobs& parts) {

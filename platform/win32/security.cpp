@@ -104,30 +104,41 @@ bool Readable(SecurityPart part) {
 
 }  // namespace
 
-bool GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
-                     std::uint32_t* needed) {
-    if (!Readable(part)) return false;
+// The helpers above leave GetLastError() as the failed call set it; the
+// calls below turn it into their status.
+
+SysStatus GetFileSecurity(const std::string& path, SecurityPart part, void* buffer, std::uint32_t length,
+                          std::uint32_t* needed) {
+    if (!Readable(part)) return LastErrorStatus("read the security of", path);
     EnablePrivileges();
-    return ReadThrough(OpenEntry(SystemPath(path), ReadAccess(part)), part, buffer, length, needed);
+    if (!ReadThrough(OpenEntry(SystemPath(path), ReadAccess(part)), part, buffer, length, needed))
+        return LastErrorStatus("read the security of", path);
+    return {};
 }
 
-bool SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
-    if (!Writable(part, buffer)) return false;
+SysStatus SetFileSecurity(const std::string& path, SecurityPart part, const void* buffer) {
+    if (!Writable(part, buffer)) return LastErrorStatus("write the security of", path);
     EnablePrivileges();
-    return WriteThrough(OpenEntry(SystemPath(path), WriteAccess(part)), part, buffer);
+    if (!WriteThrough(OpenEntry(SystemPath(path), WriteAccess(part)), part, buffer))
+        return LastErrorStatus("write the security of", path);
+    return {};
 }
 
-bool GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, void* buffer,
-                     std::uint32_t length, std::uint32_t* needed) {
-    if (!Readable(part)) return false;
+SysStatus GetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, void* buffer,
+                          std::uint32_t length, std::uint32_t* needed) {
+    if (!Readable(part)) return LastErrorStatus("read the security of", folder.PathOf(name));
     EnablePrivileges();
-    return ReadThrough(OpenRelative(folder, name, ReadAccess(part), FILE_OPEN, 0), part, buffer, length, needed);
+    if (!ReadThrough(OpenRelative(folder, name, ReadAccess(part), FILE_OPEN, 0), part, buffer, length, needed))
+        return LastErrorStatus("read the security of", folder.PathOf(name));
+    return {};
 }
 
-bool SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, const void* buffer) {
-    if (!Writable(part, buffer)) return false;
+SysStatus SetFileSecurity(const CFolder& folder, const std::string& name, SecurityPart part, const void* buffer) {
+    if (!Writable(part, buffer)) return LastErrorStatus("write the security of", folder.PathOf(name));
     EnablePrivileges();
-    return WriteThrough(OpenRelative(folder, name, WriteAccess(part), FILE_OPEN, 0), part, buffer);
+    if (!WriteThrough(OpenRelative(folder, name, WriteAccess(part), FILE_OPEN, 0), part, buffer))
+        return LastErrorStatus("write the security of", folder.PathOf(name));
+    return {};
 }
 
 void GetAllFileSecurity(const CFolder& folder, const std::string& name, SecurityBlobs& parts) {
@@ -137,13 +148,13 @@ void GetAllFileSecurity(const CFolder& folder, const std::string& name, Security
         std::vector<unsigned char>& blob = parts[i];
         blob.resize(256);
         std::uint32_t needed = 0;
-        bool read = GetFileSecurity(folder, name, kOrder[i], blob.data(), static_cast<std::uint32_t>(blob.size()),
-                                    &needed);
-        if (!read && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        SysStatus read = GetFileSecurity(folder, name, kOrder[i], blob.data(),
+                                         static_cast<std::uint32_t>(blob.size()), &needed);
+        if (read.code() == static_cast<int>(ERROR_INSUFFICIENT_BUFFER)) {
             blob.resize(needed);
             read = GetFileSecurity(folder, name, kOrder[i], blob.data(), needed, &needed);
         }
-        if (read) {
+        if (read.ok()) {
             blob.resize(::GetSecurityDescriptorLength(blob.data()));
         } else {
             blob.clear();

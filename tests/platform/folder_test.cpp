@@ -192,17 +192,17 @@ TEST_F(FolderTest, NoCallFollowsALinkAtTheName) {
          [&](const CFolder& f, const std::string& n) {
              std::vector<unsigned char> blob(4096);
              std::uint32_t needed = 0;
-             if (!GetFileSecurity(f, "file", SecurityPart::Discretionary, blob.data(), 4096, &needed))
+             if (!GetFileSecurity(f, "file", SecurityPart::Discretionary, blob.data(), 4096, &needed).ok())
                  return false;
-             return SetFileSecurity(f, n, SecurityPart::Discretionary, blob.data());
+             return SetFileSecurity(f, n, SecurityPart::Discretionary, blob.data()).ok();
          },
          false},
         {"owner write", "filelink",
          [&](const CFolder& f, const std::string& n) {
              std::vector<unsigned char> blob(64);
              std::uint32_t needed = 0;
-             if (!GetFileSecurity(f, "file", SecurityPart::Owner, blob.data(), 64, &needed)) return false;
-             return SetFileSecurity(f, n, SecurityPart::Owner, blob.data());
+             if (!GetFileSecurity(f, "file", SecurityPart::Owner, blob.data(), 64, &needed).ok()) return false;
+             return SetFileSecurity(f, n, SecurityPart::Owner, blob.data()).ok();
          },
          true},
     };
@@ -306,8 +306,9 @@ TEST_F(FolderTest, SecurityPartsTravelThroughHandles) {
         for (const SecurityPart part : {SecurityPart::Owner, SecurityPart::Group, SecurityPart::Discretionary}) {
             std::vector<unsigned char> blob(4096);
             std::uint32_t needed = 0;
-            ASSERT_TRUE(GetFileSecurity(m_in, "file", part, blob.data(), 4096, &needed));
-            EXPECT_TRUE(SetFileSecurity(dir, target, part, blob.data())) << SystemErrorText(LastSystemError());
+            ASSERT_TRUE(GetFileSecurity(m_in, "file", part, blob.data(), 4096, &needed).ok());
+            const SysStatus written = SetFileSecurity(dir, target, part, blob.data());
+            EXPECT_TRUE(written.ok()) << written;
         }
         EXPECT_EQ(test::ModeOf(*target != 0 ? m_tree.Path("in/dir/kept") : m_tree.Path("in/dir")), 02751u);
     }

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
-#include "platform/file_exception.h"
 
 namespace tessik {
 namespace {
@@ -31,13 +30,13 @@ enum class Outcome { Copied, LeftOut, WriteFailed };
 Outcome CopyPart(const std::string& from, const std::string& to, SecurityPart part,
                  std::vector<unsigned char>& buffer) {
     std::uint32_t needed = 0;
-    bool read = GetFileSecurity(from, part, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &needed);
-    if (!read && LastSystemError() == kErrorInsufficientBuffer) {
+    SysStatus read = GetFileSecurity(from, part, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &needed);
+    if (read.code() == kErrorInsufficientBuffer) {
         buffer.assign(needed, 0);
         read = GetFileSecurity(from, part, buffer.data(), needed, &needed);
     }
-    if (!read) return Outcome::LeftOut;
-    return SetFileSecurity(to, part, buffer.data()) ? Outcome::Copied : Outcome::WriteFailed;
+    if (!read.ok()) return Outcome::LeftOut;
+    return SetFileSecurity(to, part, buffer.data()).ok() ? Outcome::Copied : Outcome::WriteFailed;
 }
 
 Outcome CopyPart(const std::string& from, const std::string& to, SecurityPart part) {
@@ -124,20 +123,20 @@ TEST_F(SecurityTest, SmallBufferReportsTheLengthItNeeds) {
     SetAcl(src, ACL_TYPE_ACCESS, "u::rw-,u:1234:r--,g::r--,g:5678:rw-,m::rw-,o::---");
     std::vector<unsigned char> buffer(20);
     std::uint32_t needed = 0;
-    errno = 0;
-    EXPECT_FALSE(GetFileSecurity(src, SecurityPart::Discretionary, buffer.data(), 20, &needed));
-    EXPECT_EQ(LastSystemError(), kErrorInsufficientBuffer);
+    const SysStatus small = GetFileSecurity(src, SecurityPart::Discretionary, buffer.data(), 20, &needed);
+    EXPECT_EQ(small.code(), kErrorInsufficientBuffer);
+    EXPECT_EQ(small.path(), src);
     ASSERT_GT(needed, 20u);
 
     buffer.assign(needed - 1, 0);
     std::uint32_t again = 0;
-    EXPECT_FALSE(GetFileSecurity(src, SecurityPart::Discretionary, buffer.data(), needed - 1, &again));
-    EXPECT_EQ(LastSystemError(), kErrorInsufficientBuffer);
+    EXPECT_EQ(GetFileSecurity(src, SecurityPart::Discretionary, buffer.data(), needed - 1, &again).code(),
+              kErrorInsufficientBuffer);
     EXPECT_EQ(again, needed);
 
     buffer.assign(needed, 0);
-    EXPECT_TRUE(GetFileSecurity(src, SecurityPart::Discretionary, buffer.data(), needed, &again));
-    EXPECT_TRUE(SetFileSecurity(dst, SecurityPart::Discretionary, buffer.data()));
+    EXPECT_TRUE(GetFileSecurity(src, SecurityPart::Discretionary, buffer.data(), needed, &again).ok());
+    EXPECT_TRUE(SetFileSecurity(dst, SecurityPart::Discretionary, buffer.data()).ok());
     EXPECT_TRUE(AclsEqual(src, dst, ACL_TYPE_ACCESS));
 }
 
@@ -242,8 +241,7 @@ TEST_F(SecurityTest, SystemPartIsLeftOutWhenTheSourceHasNone) {
             GTEST_SKIP() << "this system labels every file: " << names.data() + pos;
     std::vector<unsigned char> buffer(20);
     std::uint32_t needed = 0;
-    EXPECT_FALSE(GetFileSecurity(src, SecurityPart::System, buffer.data(), 20, &needed));
-    EXPECT_EQ(LastSystemError(), ENODATA);
+    EXPECT_EQ(GetFileSecurity(src, SecurityPart::System, buffer.data(), 20, &needed).code(), ENODATA);
 }
 
 TEST_F(SecurityTest, SecurityAttributesRoundTrip) {
@@ -263,21 +261,17 @@ TEST_F(SecurityTest, SecurityAttributesRoundTrip) {
 TEST_F(SecurityTest, DamagedOrMismatchedBlobIsRefused) {
     std::vector<unsigned char> owner(20);
     std::uint32_t needed = 0;
-    ASSERT_TRUE(GetFileSecurity(src, SecurityPart::Owner, owner.data(), 20, &needed));
+    ASSERT_TRUE(GetFileSecurity(src, SecurityPart::Owner, owner.data(), 20, &needed).ok());
     ASSERT_LE(needed, 20u);
 
-    errno = 0;
-    EXPECT_FALSE(SetFileSecurity(dst, SecurityPart::Group, owner.data()));
-    EXPECT_EQ(LastSystemError(), EINVAL);
+    EXPECT_EQ(SetFileSecurity(dst, SecurityPart::Group, owner.data()).code(), EINVAL);
 
     std::vector<unsigned char> cut = owner;
     const std::uint32_t shorter = needed - 1;
     std::memcpy(cut.data(), &shorter, sizeof shorter);
-    EXPECT_FALSE(SetFileSecurity(dst, SecurityPart::Owner, cut.data()));
-    EXPECT_EQ(LastSystemError(), EINVAL);
+    EXPECT_EQ(SetFileSecurity(dst, SecurityPart::Owner, cut.data()).code(), EINVAL);
 
-    EXPECT_FALSE(SetFileSecurity(dst, SecurityPart::Owner, nullptr));
-    EXPECT_EQ(LastSystemError(), EINVAL);
+    EXPECT_EQ(SetFileSecurity(dst, SecurityPart::Owner, nullptr).code(), EINVAL);
 }
 
 TEST_F(SecurityTest, MissingSourceIsLeftOut) {
@@ -286,8 +280,9 @@ TEST_F(SecurityTest, MissingSourceIsLeftOut) {
     for (const SecurityPart part : {SecurityPart::Owner, SecurityPart::Group, SecurityPart::Discretionary,
                                     SecurityPart::System}) {
         SCOPED_TRACE(static_cast<int>(part));
-        EXPECT_FALSE(GetFileSecurity(tree.Path("missing"), part, buffer.data(), 20, &needed));
-        EXPECT_EQ(LastSystemError(), ENOENT);
+        const SysStatus read = GetFileSecurity(tree.Path("missing"), part, buffer.data(), 20, &needed);
+        EXPECT_EQ(read.kind(), FailureKind::NotFound) << read;
+        EXPECT_EQ(read.path(), tree.Path("missing"));
     }
 }
 
@@ -298,14 +293,14 @@ TEST_F(SecurityTest, UnprivilegedUserMayNotGiveAFileAway) {
     ASSERT_EQ(::chown(dst.c_str(), 65534, 65534), 0);
     std::vector<unsigned char> owner(20);
     std::uint32_t needed = 0;
-    ASSERT_TRUE(GetFileSecurity(src, SecurityPart::Owner, owner.data(), 20, &needed));
+    ASSERT_TRUE(GetFileSecurity(src, SecurityPart::Owner, owner.data(), 20, &needed).ok());
     ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
-        ::_exit(!SetFileSecurity(dst, SecurityPart::Owner, owner.data()) && LastSystemError() == EPERM ? 0 : 1);
+        ::_exit(SetFileSecurity(dst, SecurityPart::Owner, owner.data()).code() == EPERM ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

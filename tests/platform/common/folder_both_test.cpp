@@ -170,15 +170,15 @@ TEST_F(FolderBoth, NamesThatAreNoSingleComponentAreRefused) {
 TEST_F(FolderBoth, SecurityPartsThroughTheHandle) {
     std::uint32_t needed = 0;
     unsigned char small[20];
-    bool read = GetFileSecurity(m_root, "file", SecurityPart::Owner, small, sizeof small, &needed);
+    const SysStatus read = GetFileSecurity(m_root, "file", SecurityPart::Owner, small, sizeof small, &needed);
     std::vector<unsigned char> buffer(small, small + sizeof small);
-    if (!read) {
-        ASSERT_EQ(LastSystemError(), kErrorInsufficientBuffer);
+    if (!read.ok()) {
+        ASSERT_EQ(read.code(), kErrorInsufficientBuffer) << read;
         buffer.resize(needed);
-        ASSERT_TRUE(GetFileSecurity(m_root, "file", SecurityPart::Owner, buffer.data(), needed, &needed));
+        ASSERT_TRUE(GetFileSecurity(m_root, "file", SecurityPart::Owner, buffer.data(), needed, &needed).ok());
     }
-    EXPECT_TRUE(SetFileSecurity(m_root, "dir", SecurityPart::Owner, buffer.data()))
-        << SystemErrorText(LastSystemError());
+    const SysStatus written = SetFileSecurity(m_root, "dir", SecurityPart::Owner, buffer.data());
+    EXPECT_TRUE(written.ok()) << written;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "support/temp_tree.h"
-#include "platform/file_exception.h"
 #include "platform/security.h"
 #include "platform/win32/windows_api.h"
 #include "win32/win32_fixture.h"
@@ -20,11 +19,13 @@ namespace {
 std::vector<unsigned char> ReadPart(const std::string& path, SecurityPart part) {
     std::uint32_t needed = 0;
     unsigned char small[20];
-    if (GetFileSecurity(path, part, small, sizeof small, &needed)) return {small, small + sizeof small};
-    EXPECT_EQ(LastSystemError(), kErrorInsufficientBuffer);
+    const SysStatus first = GetFileSecurity(path, part, small, sizeof small, &needed);
+    if (first.ok()) return {small, small + sizeof small};
+    EXPECT_EQ(first.code(), kErrorInsufficientBuffer) << first;
     EXPECT_GT(needed, 20u);
     std::vector<unsigned char> buffer(needed);
-    EXPECT_TRUE(GetFileSecurity(path, part, buffer.data(), needed, &needed)) << LastSystemError();
+    const SysStatus second = GetFileSecurity(path, part, buffer.data(), needed, &needed);
+    EXPECT_TRUE(second.ok()) << second;
     return buffer;
 }
 
@@ -46,8 +47,8 @@ TEST(WindowsSecurity, DiscretionaryListWrittenReadsBack) {
     ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FR;;;WD)(A;;FA;;;OW)",
                                                                       SDDL_REVISION_1, &wanted, nullptr));
     std::unique_ptr<void, decltype(&::LocalFree)> holder(wanted, &::LocalFree);
-    ASSERT_TRUE(SetFileSecurity(tree.Path("f"), SecurityPart::Discretionary, wanted))
-        << SystemErrorText(LastSystemError());
+    const SysStatus written = SetFileSecurity(tree.Path("f"), SecurityPart::Discretionary, wanted);
+    ASSERT_TRUE(written.ok()) << written;
 
     auto back = ReadPart(tree.Path("f"), SecurityPart::Discretionary);
     wchar_t* text = nullptr;
@@ -65,8 +66,8 @@ TEST(WindowsSecurity, DamagedBlobIsRefused) {
     test::TempTree tree;
     tree.WriteFile("f", "x");
     const unsigned char garbage[32] = {0xFF, 0xFF, 0xFF};
-    EXPECT_FALSE(SetFileSecurity(tree.Path("f"), SecurityPart::Owner, garbage));
-    EXPECT_EQ(LastSystemError(), static_cast<int>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(SetFileSecurity(tree.Path("f"), SecurityPart::Owner, garbage).code(),
+              static_cast<int>(ERROR_INVALID_PARAMETER));
 }
 
 }  // namespace
