@@ -33,9 +33,14 @@ void Run::LearnDestination(const CFolder* destRoot) {
 }
 
 std::string Run::DestinationRefusal(const std::string& name, EntryKind kind, std::uint64_t size,
-                                              std::unordered_map<std::string, std::string>& keptNames) const {
+                                              std::unordered_map<std::string, std::string>& keptNames,
+                                              const std::unordered_map<std::string, std::string>& shortAliases) const {
     std::string why = NameRefusal(name, m_destCaps);
     if (why.empty() && kind == EntryKind::File) why = SizeRefusal(size, m_destCaps);
+    // Passed over before it takes its folded name: the long name it could
+    // stand for keeps that.
+    if (const auto alias = shortAliases.find(name); why.empty() && alias != shortAliases.end())
+        return ShortAliasReason(name, alias->second);
     if (!why.empty() || !JoinsNames(m_destCaps)) return why;
     // The first of the names the destination cannot tell apart, in listing
     // order, is mirrored; that order is the same on every run.
@@ -86,6 +91,20 @@ void Run::RecordRefused(const std::string& path, const std::string& reason) {
         m_refusedEntries.push_back({path, reason});
     }
     RecordPassedOver(path);
+}
+
+std::unordered_map<std::string, std::string> Run::ShortAliasesOf(const CFolder& sourceFolder) const {
+    if (!m_destCaps.m_bShortNames) return {};
+    CFolder own;
+    if (!own.OpenSame(sourceFolder)) return {};
+    std::vector<std::string> names;
+    CFileFind find;
+    bool more = find.FindFile(own);
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots()) names.push_back(find.GetFileName());
+    }
+    return ShortAliasClashes(names, m_destCaps);
 }
 
 Run::NamesByFold Run::SourceNamesByFold(const CFolder& sourceFolder) const {

@@ -5,6 +5,8 @@
 // to do; none reads or writes anything itself.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/file_status.h"
 #include "platform/name_form.h"
@@ -65,6 +67,29 @@ bool SpelledAsSource(const std::string& destName, const std::string& sourceName,
 // same key, is passed over: the two names in words that show how they differ
 // where they look the same (only their Unicode forms differ).
 std::string NameClashReason(const std::string& passedOver, const std::string& kept);
+
+// Where the destination gives long names 8.3 short names too (volume_caps.h),
+// a source name shaped like one of them ("ZZZZZZ~1.TXT") can name the file
+// of a long name ("zzzzzzzzzz1.txt") there. Such a name is passed over when
+// its folder holds a long name whose short name it could be: the same first
+// characters, as FAT makes them, before a "~" and digits, and the same
+// extension. The long name is always the one kept.
+//
+// Whether `name` has the shape of a short name made for a long one: BASE~N
+// or BASE~N.EXT, BASE 1 to 6 characters, N digits, at most 8 characters
+// before the dot and 3 after it, in either case.
+bool IsShortAliasShape(const std::string& name);
+// Whether `name` is an 8.3 name itself, which needs no short name of its own.
+bool IsShortName(const std::string& name);
+// Whether a destination could give the long name `longName` the short name `alias`.
+bool CouldBeShortAlias(const std::string& alias, const std::string& longName);
+// Of the names of one source folder, those the destination with `caps`
+// could take for another's short name, each with the first (in byte order)
+// of the long names it could stand for; none where it gives no short names.
+std::unordered_map<std::string, std::string> ShortAliasClashes(const std::vector<std::string>& names,
+                                                               const VolumeCaps& caps);
+// Why the source entry `alias` is passed over for the long name `longName`.
+std::string ShortAliasReason(const std::string& alias, const std::string& longName);
 
 // The words for a name the Windows rules refuse.
 inline constexpr const char kWindowsNameReason[] =

@@ -336,9 +336,17 @@ private:
     int LinkToFirstName(Worker& worker, const std::string& firstDest, const std::string& dest);
     // Why the destination cannot hold the source entry `name` of the folder
     // being scanned, given the names of that folder kept before it (their
-    // folded forms, for a destination that folds case); empty when it can.
+    // folded forms, for a destination that folds case) and its names the
+    // destination could take for another's short name (ShortAliasesOf);
+    // empty when it can.
     std::string DestinationRefusal(const std::string& name, EntryKind kind, std::uint64_t size,
-                                   std::unordered_map<std::string, std::string>& keptNames) const;
+                                   std::unordered_map<std::string, std::string>& keptNames,
+                                   const std::unordered_map<std::string, std::string>& shortAliases) const;
+    // Where the destination gives long names short ones, the names of
+    // `sourceFolder` it could take for the short name of another there, each
+    // with that long name (ShortAliasClashes); else none. Lists the folder
+    // through a handle of its own.
+    std::unordered_map<std::string, std::string> ShortAliasesOf(const CFolder& sourceFolder) const;
     // On a destination that folds case, gives each entry of `destFolder`
     // whose name differs from its source entry's in case alone the source's
     // spelling (a rename in the source carried as a rename).

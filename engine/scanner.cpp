@@ -163,6 +163,7 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
     // A false append means the run stopped while the queue was full.
     if (!QueueJob({JobEnterDir, source, dest, nullptr, folder})) return 1;
     std::unordered_map<std::string, std::string> keptNames;  // by folded name, where the destination folds case
+    const std::unordered_map<std::string, std::string> shortAliases = ShortAliasesOf(sourceFolder);
     const std::unordered_set<std::string> destSpelling = DestSpelling(destFolder);
 
     bool noted = false;
@@ -194,7 +195,8 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
         const std::string d = JoinPath(dest, name);
         // An entry the destination cannot hold goes no further, a folder with
         // everything in it; the end of the run names it and says why.
-        if (const std::string why = DestinationRefusal(name, kind, find.GetLength(), keptNames); !why.empty()) {
+        if (const std::string why = DestinationRefusal(name, kind, find.GetLength(), keptNames, shortAliases);
+            !why.empty()) {
             RecordRefused(s, why);
             noteBusy();
             continue;

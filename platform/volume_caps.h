@@ -39,6 +39,10 @@ struct VolumeCaps {
     // Times are kept in local time (FAT): a change of time zone or daylight
     // saving moves every time it shows by whole hours.
     bool m_bLocalTime = false;
+    // A long name is given an 8.3 short name too ("ZZZZZZ~1.TXT" for
+    // "zzzzzzzzzz1.txt"), and either name finds the file (vfat; NTFS where
+    // the volume makes them; not exFAT).
+    bool m_bShortNames = false;
     bool operator==(const VolumeCaps&) const = default;
 };
 

@@ -84,6 +84,9 @@ VolumeCaps CapsOfType(long magic, const std::string& type) {
         caps.m_nTimeGrain = 2;
         caps.m_nLargestFile = 0xFFFFFFFFull;  // 4 GiB less one byte
         caps.m_bLocalTime = true;
+        // A guess for a plan, which writes nothing: vfat gives every long
+        // name a short one.
+        caps.m_bShortNames = true;
     }
     if (IsWindowsType(magic, type)) caps.m_bWindowsNames = true;
     if (magic == kCifsMagic || magic == kSmb2Magic || magic == kSmbMagic) caps.m_bFoldsCase = true;
@@ -167,6 +170,10 @@ bool MakeFile(int dirfd, const char* name) {
 void ProbeWrites(int fd, VolumeCaps& caps) {
     if (!MakeFile(fd, "probe")) return;  // nothing can be learned here
     caps.m_bFoldsCase = Exists(fd, "PROBE");
+
+    // A long name in a folder that holds no other: where the file system
+    // gives it a short name too, that name is the first of its shape.
+    if (MakeFile(fd, "tessik-short-name-probe.txt")) caps.m_bShortNames = Exists(fd, "TESSIK~1.TXT");
 
     // An odd second with a fraction: FAT keeps it as the even second below.
     constexpr time_t kOddSecond = 1000000001;

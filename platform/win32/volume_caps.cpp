@@ -31,6 +31,10 @@ VolumeCaps ProbeVolume(const CFolder& folder, const std::string& /*scratch*/) {
         caps.m_nTimeGrain = 2;
         caps.m_nLargestFile = 0xFFFFFFFFull;  // 4 GiB less one byte
         caps.m_bLocalTime = true;
+        // FAT gives every long name a short one. Whether an NTFS volume
+        // makes them is a setting of the volume that nothing here reads
+        // without writing, so it is left off there.
+        caps.m_bShortNames = true;
     }
     ::SetLastError(saved);
     return caps;
