@@ -38,6 +38,10 @@ if [ ! -e "$RESULTS/vfat.why" ]; then
   for run in 1 2 3; do mirror clash$run --delete --quiet --itemize "$S/clash" "$V/clash"; done
   names clash "$V/clash"
 
+  for run in 1 2; do mirror alias$run --delete --quiet --itemize "$S/alias" "$V/alias"; done
+  names alias "$V/alias"
+  cat "$V/alias/zzzzzzzzzz1.txt" >"$RESULTS/alias.bytes"
+
   mirror rename1 --delete --quiet "$S/rename" "$V/rename"
   mv "$S/rename/Photos" "$S/rename/photos" && mv "$S/rename/Report.txt" "$S/rename/REPORT.txt"
   mirror rename2 --delete --force --quiet --itemize "$S/rename" "$V/rename"
@@ -114,6 +118,10 @@ void WriteSources(const test::TempTree& work) {
     work.WriteFile("src/clash/README.txt", "other");
     work.WriteFile("src/clash/Docs/a.txt", "a");
     work.WriteFile("src/clash/docs/b.txt", "b");
+
+    // vfat gives the first the second's name as its short name.
+    work.WriteFile("src/alias/zzzzzzzzzz1.txt", "the long name's own bytes");
+    work.WriteFile("src/alias/ZZZZZZ~1.TXT", "the alias's");
 
     work.WriteFile("src/rename/Photos/one.jpg", "1");
     work.WriteFile("src/rename/Photos/two.jpg", "2");
@@ -279,6 +287,22 @@ TEST_F(UmlVfatTest, NamesItCannotTellApartAreMirroredOnce) {
         if (std::string(run) != "clash1") ExpectNothingDone(run);
     }
     EXPECT_EQ(Names("clash").size(), 2u) << m_guest->Result("clash", "names");
+}
+
+// A name shaped as the short name vfat gives a long name of the same
+// folder would be written over that long name's file: it is passed over and
+// named on every run, and the long name keeps its own bytes.
+TEST_F(UmlVfatTest, ShortNameOfALongNameIsPassedOverAndTheLongNameKept) {
+    for (const char* run : {"alias1", "alias2"}) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Status(run), 1) << Describe(run);
+        EXPECT_NE(Err(run).find("ZZZZZZ~1.TXT: the destination can give zzzzzzzzzz1.txt the short name ZZZZZZ~1.TXT"),
+                  std::string::npos)
+            << Describe(run);
+        if (std::string(run) == "alias2") ExpectNothingDone(run);
+    }
+    EXPECT_EQ(Names("alias"), std::vector<std::string>{"zzzzzzzzzz1.txt"}) << Describe("alias1");
+    EXPECT_EQ(m_guest->Result("alias", "bytes"), "the long name's own bytes") << Describe("alias1");
 }
 
 // The kernel's vfat renames within a name's case (fusefat cannot): the
