@@ -248,6 +248,7 @@ int RunMirror(const Options& options) {
                 case RefusalKind::FolderPair:
                 case RefusalKind::BackupFolder:
                 case RefusalKind::DestinationUnreachable:
+                case RefusalKind::DestinationReplaced:
                     status = refuse(DisplayText(refusal->m_strMessage));
                     break;
                 case RefusalKind::DestinationBusy:

@@ -4,6 +4,7 @@
 #include "deletion_guard.h"
 #include "overwrite_guard.h"
 #include "folder_check.h"
+#include "platform/entry_identity.h"
 #include "platform/file_find.h"
 #include "platform/folder.h"
 #include "platform/folder_lock.h"
@@ -44,6 +45,14 @@ std::unique_ptr<CDestinationLock> LockDestination(const std::string& dest, const
                 return nullptr;
         }
     }
+}
+
+// Whether `after` is the folder `before` is (the one its handle holds).
+bool IsSameFolder(const CFolder& before, const CFolder* after) {
+    EntryIdentity first;
+    EntryIdentity second;
+    return after != nullptr && GetEntryIdentity(before, "", first).ok() && GetEntryIdentity(*after, "", second).ok() &&
+           first == second;
 }
 
 // Weighs the deletions of a plan that went to its end; nothing when the run
@@ -103,15 +112,25 @@ Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
     std::unique_ptr<CDestinationLock> lock;
     std::string lockNote;
     if (writes) {
+        // Opened once, before the lock and again after it: the run writes
+        // through the first handle only, so a destination renamed away
+        // during the run, or a link put in its place, is never written
+        // through, nor what stands at its path then purged. A folder swapped
+        // in while the lock was being taken (the lock may then hold the
+        // other one) shows as two folders, and the run is refused.
+        const std::shared_ptr<const CFolder> before = OpenRootOnce(options.m_strDest);
         std::optional<RunRefusal> refusal;
         lock = LockDestination(options.m_strDest, steps, lockNote, refusal);
         if (refusal) return std::move(*refusal);
         options.m_bDestMade = lock->MadeFolder();
-        // Opened at once after the lock (which makes it where it was
-        // missing): a destination renamed away during the run, or a link
-        // put in its place, is never written through, nor what stands at
-        // its path then purged.
         options.m_pDestRoot = OpenRootOnce(options.m_strDest);
+        if (before && !IsSameFolder(*before, options.m_pDestRoot.get())) {
+            lock->Release();
+            return RunRefusal{RefusalKind::DestinationReplaced,
+                              options.m_strDest +
+                                  " was replaced by another folder while the run was starting; nothing was written",
+                              std::nullopt};
+        }
     }
     // Opened once: the plan and the run read the same source, even if a
     // drive or share drops away and leaves an empty folder at its path.

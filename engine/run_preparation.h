@@ -32,6 +32,7 @@ enum class RefusalKind {
     BackupFolder,            // the backup folder cannot serve (CheckBackupFolder)
     DestinationBusy,         // another run holds the destination's lock
     DestinationUnreachable,  // the destination answered the lock with an I/O error
+    DestinationReplaced,     // another folder stood at the destination's path once it was locked
     PlanEnded,               // the plan before the run did not go to its end
     TooManyDeletions,        // the plan deletes more than RunOptions::m_nMaxDelete
     TooManyOverwrites,       // the plan overwrites more than RunOptions::m_nMaxOverwrite
@@ -41,7 +42,7 @@ enum class RefusalKind {
 
 struct RunRefusal {
     RefusalKind m_kind;
-    // The engine's words for the first four kinds; empty for the others,
+    // The engine's words for the first five kinds; empty for the others,
     // whose words come from the plan's totals.
     std::string m_strMessage;
     // The plan, for the last four kinds.

@@ -82,6 +82,7 @@ std::optional<CPreparedRun> CMirrorLogic::Prepare(const RunOptions& options, con
         case RefusalKind::BackupFolder:
         case RefusalKind::DestinationBusy:
         case RefusalKind::DestinationUnreachable:
+        case RefusalKind::DestinationReplaced:
             m_view.ShowMessage(refusal.m_strMessage);
             outcome = CopyOutcome::Refused;
             break;

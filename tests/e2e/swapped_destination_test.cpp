@@ -103,6 +103,13 @@ TEST_P(SwappedDestinationTest, ALinkSwappedInForTheDestinationIsNeverWrittenThro
         EXPECT_EQ(Listing(tree.Path("other")), otherBefore) << result.Describe();
         if (!swapped) continue;
         ++swaps;
+        if (result.exitCode == 2) {
+            // Swapped while the lock was being taken: refused, nothing written.
+            EXPECT_NE(result.err.find("was replaced by another folder while the run was starting"), std::string::npos)
+                << result.Describe();
+            EXPECT_FALSE(tree.Exists("dst-away/d0")) << result.Describe();
+            continue;
+        }
         // The run carried on where it began.
         EXPECT_EQ(result.exitCode, 0) << result.Describe();
         if (row.backupInside) {
