@@ -84,9 +84,10 @@ VolumeCaps CapsOfType(long magic, const std::string& type) {
         caps.m_nTimeGrain = 2;
         caps.m_nLargestFile = 0xFFFFFFFFull;  // 4 GiB less one byte
         caps.m_bLocalTime = true;
-        // A guess for a plan, which writes nothing: vfat gives every long
-        // name a short one.
-        caps.m_bShortNames = true;
+        // A guess for a plan, which writes nothing: the kernel's vfat finds
+        // every long name under its short one too (fusefat does not, and
+        // msdos keeps short names only).
+        caps.m_bShortNames = type == "vfat" || (magic == kMsdosMagic && type.empty());
     }
     if (IsWindowsType(magic, type)) caps.m_bWindowsNames = true;
     if (magic == kCifsMagic || magic == kSmb2Magic || magic == kSmbMagic) caps.m_bFoldsCase = true;

@@ -40,6 +40,7 @@ struct Expected {
     bool keepsHoles;
     bool hardLinks;
     bool windowsNames;
+    bool shortNames;  // fusefat writes short names but never finds a file by one
 };
 
 // Names the row in the test's name, the same in every build.
@@ -67,6 +68,7 @@ TEST_P(VolumeCapsTest, ProbeLearnsWhatTheFileSystemKeeps) {
     EXPECT_EQ(caps.m_bKeepsHoles, e.keepsHoles);
     EXPECT_EQ(caps.m_bHardLinks, e.hardLinks);
     EXPECT_EQ(caps.m_bWindowsNames, e.windowsNames);
+    EXPECT_EQ(caps.m_bShortNames, e.shortNames);
     EXPECT_TRUE(Names(root).empty()) << "the scratch folder was left";
 
     // Without a scratch name the probe writes nothing; it still sees the
@@ -83,10 +85,11 @@ constexpr std::uint64_t kNoLimit = UINT64_MAX;
 
 INSTANTIATE_TEST_SUITE_P(
     FileSystems, VolumeCapsTest,
-    ::testing::Values(Expected{"Local", true, test::FuseKind::Fat, false, 1, kNoLimit, true, true, true, false},
-                      Expected{"Fat", false, test::FuseKind::Fat, true, 2, 0xFFFFFFFFull, false, false, false, true},
-                      Expected{"Exfat", false, test::FuseKind::Exfat, true, 1, kNoLimit, false, false, false, true},
-                      Expected{"Ntfs", false, test::FuseKind::Ntfs, false, 1, kNoLimit, false, true, true, true}),
+    ::testing::Values(
+        Expected{"Local", true, test::FuseKind::Fat, false, 1, kNoLimit, true, true, true, false, false},
+        Expected{"Fat", false, test::FuseKind::Fat, true, 2, 0xFFFFFFFFull, false, false, false, true, false},
+        Expected{"Exfat", false, test::FuseKind::Exfat, true, 1, kNoLimit, false, false, false, true, false},
+        Expected{"Ntfs", false, test::FuseKind::Ntfs, false, 1, kNoLimit, false, true, true, true, false}),
     [](const ::testing::TestParamInfo<Expected>& info) { return std::string(info.param.what); });
 
 }  // namespace
