@@ -1,14 +1,47 @@
 // What a destination's volume keeps, on Windows: the volume information of
 // the folder's handle tells the file system's name, its case rule and what
-// it supports, so nothing is written to learn it.
+// it supports. Only whether NTFS gives long names short ones, a setting of
+// each volume, is learned by a write, in the run's scratch folder.
 #include "platform/volume_caps.h"
 
+#include "platform/file.h"
+#include "platform/file_ops.h"
+#include "platform/file_status.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tessik {
+namespace {
 
-VolumeCaps ProbeVolume(const CFolder& folder, const std::string& /*scratch*/) {
+// Whether a long-named file made in the scratch folder `scratch` of
+// `folder` is found under the first short name of its shape; the scratch
+// folder is gone again before it returns.
+bool FindsShortNames(const CFolder& folder, const std::string& scratch) {
+    if (scratch.empty() || !CreateDirectory(folder, scratch)) return false;
+    constexpr const char kLongName[] = "tessik-short-name-probe.txt";
+    bool finds = false;
+    {
+        CFolder probe;
+        if (probe.OpenChild(folder, scratch)) {
+            bool made = false;
+            {
+                CFile file;  // closed as it goes, without raising
+                made = file.CreateNew(probe, kLongName);
+            }
+            if (made) {
+                FileStatus status;
+                finds = GetFileStatus(probe, "TESSIK~1.TXT", status);
+                (void)DeleteFile(probe, kLongName);
+            }
+        }
+    }
+    (void)RemoveDirectory(folder, scratch);
+    return finds;
+}
+
+}  // namespace
+
+VolumeCaps ProbeVolume(const CFolder& folder, const std::string& scratch) {
     VolumeCaps caps;
     // Every name on Windows follows its rules, whatever the volume.
     caps.m_bWindowsNames = true;
@@ -31,11 +64,10 @@ VolumeCaps ProbeVolume(const CFolder& folder, const std::string& /*scratch*/) {
         caps.m_nTimeGrain = 2;
         caps.m_nLargestFile = 0xFFFFFFFFull;  // 4 GiB less one byte
         caps.m_bLocalTime = true;
-        // FAT gives every long name a short one. Whether an NTFS volume
-        // makes them is a setting of the volume that nothing here reads
-        // without writing, so it is left off there.
-        caps.m_bShortNames = true;
+        caps.m_bShortNames = true;  // for every long name
     }
+    // A plan writes nothing and leaves it off there.
+    if (name == L"NTFS") caps.m_bShortNames = FindsShortNames(folder, scratch);
     ::SetLastError(saved);
     return caps;
 }
