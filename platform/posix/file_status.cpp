@@ -19,6 +19,17 @@ namespace tessik {
 
 namespace {
 
+// The access and last-write times of `status` as utimensat takes them; an
+// access time of 0 leaves the entry's own.
+void TimesToWrite(const FileStatus& status, struct timespec (&times)[2]) {
+    if (status.m_atime != 0) {
+        times[0].tv_sec = static_cast<time_t>(status.m_atime);
+    } else {
+        times[0].tv_nsec = UTIME_OMIT;
+    }
+    times[1].tv_sec = static_cast<time_t>(status.m_mtime);
+}
+
 // The fields the status needs, from statx where the kernel has it (it alone
 // knows the birth time) and from fstatat where it has not or a sandbox bars it.
 struct RawStatus {
@@ -81,12 +92,7 @@ void WriteStatus(const struct stat& st, std::string_view hiddenName, const FileS
 
     if (status.m_mtime != 0) {
         struct timespec times[2] {};
-        if (status.m_atime != 0) {
-            times[0].tv_sec = static_cast<time_t>(status.m_atime);
-        } else {
-            times[0].tv_nsec = UTIME_OMIT;
-        }
-        times[1].tv_sec = static_cast<time_t>(status.m_mtime);
+        TimesToWrite(status, times);
         if (!writeTimes(times)) ThrowLastError();
     }
 
@@ -143,12 +149,7 @@ void CFile::SetStatus(const FileStatus& status, StatusParts parts) {
     // The times first: the owner may write them whatever the mode says.
     if (status.m_mtime != 0) {
         struct timespec times[2] {};
-        if (status.m_atime != 0) {
-            times[0].tv_sec = static_cast<time_t>(status.m_atime);
-        } else {
-            times[0].tv_nsec = UTIME_OMIT;
-        }
-        times[1].tv_sec = static_cast<time_t>(status.m_mtime);
+        TimesToWrite(status, times);
         if (::futimens(m_fd, times) != 0) ThrowLastError();
     }
     if (parts != StatusParts::TimesAndAttributes) return;

@@ -20,6 +20,7 @@
 #include "support/fuse_volume.h"
 #include "support/temp_tree.h"
 #include "support/mirror_process.h"
+#include "support/tree_snapshot.h"
 
 namespace tessik::e2e {
 namespace {
@@ -28,22 +29,6 @@ using test::FuseKind;
 using test::FuseVolume;
 using test::TempTree;
 
-// The names in `folder`, sorted.
-std::vector<std::string> ListNames(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class DestinationTest : public ::testing::TestWithParam<FuseKind> {};
 

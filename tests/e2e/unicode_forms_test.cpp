@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/mirror_process.h"
+#include "support/tree_snapshot.h"
 #include "support/temp_tree.h"
 #include "platform/folder.h"
 #include "platform/volume_caps.h"
@@ -108,21 +109,6 @@ private:
     pid_t m_daemon = 0;
 };
 
-std::vector<std::string> ListNames(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What each manner holds of a name made in `composed` or `decomposed` form.
 std::string StoredForm(Manner manner, const std::string& made, const std::string& decomposed) {

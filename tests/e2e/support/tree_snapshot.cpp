@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,7 +14,6 @@
 #include "mirror_process.h"
 
 namespace tessik::e2e {
-namespace {
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -21,6 +21,19 @@ std::string ReadWhole(const std::string& path) {
     bytes << in.rdbuf();
     return bytes.str();
 }
+
+std::vector<std::string> ListNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace {
 
 void Walk(const std::string& root, const std::string& relative,
           std::map<std::string, EntryInfo>& entries) {

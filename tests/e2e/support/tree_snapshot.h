@@ -19,6 +19,11 @@ struct EntryInfo {
     std::string target;      // a link's target text
 };
 
+// A file's bytes; empty when it cannot be read.
+std::string ReadWhole(const std::string& path);
+// The names in `folder` (not below it), sorted; none when it cannot be read.
+std::vector<std::string> ListNames(const std::string& folder);
+
 // Every entry below `root` by its path relative to it; the root itself is
 // not listed.
 std::map<std::string, EntryInfo> SnapshotTree(const std::string& root);
