@@ -12,27 +12,27 @@ namespace {
 constexpr std::size_t kHelpColumn = 20;
 
 const OptionSpec* FindLong(std::string_view name) {
-    for (const OptionSpec& spec : OptionTable())
-        if (name == spec.name) return &spec;
+    for (const OptionSpec& row : OptionTable())
+        if (name == row.name) return &row;
     return nullptr;
 }
 
 const OptionSpec* FindShort(char letter) {
-    for (const OptionSpec& spec : OptionTable())
-        if (spec.shortName != 0 && spec.shortName == letter) return &spec;
+    for (const OptionSpec& row : OptionTable())
+        if (row.shortName != 0 && row.shortName == letter) return &row;
     return nullptr;
 }
 
 // One option's entry in --help: the option, its description beside it and
 // below it in the description column.
-std::string HelpEntry(const OptionSpec& spec) {
+std::string HelpEntry(const OptionSpec& row) {
     std::string entry = "  ";
-    if (spec.shortInHelp) entry += std::string("-") + spec.shortName + ", ";
-    entry += spec.name;
-    if (spec.value != ValueKind::None) entry += std::string("=") + spec.valueName;
+    if (row.shortInHelp) entry += std::string("-") + row.shortName + ", ";
+    entry += row.name;
+    if (row.value != ValueKind::None) entry += std::string("=") + row.valueName;
     // A long option pushes its description two blanks on.
     entry += entry.size() < kHelpColumn ? std::string(kHelpColumn - entry.size(), ' ') : "  ";
-    for (char c : spec.help) {
+    for (char c : row.help) {
         entry += c;
         if (c == '\n') entry += std::string(kHelpColumn, ' ');
     }
@@ -59,29 +59,29 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
         // "--name", "--name=VALUE", or a short name alone ("-n"; short
         // names are not combined).
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* row = nullptr;
         const std::size_t equals = arg.find('=');
         if (arg[1] == '-') {
-            spec = FindLong(std::string_view(arg).substr(0, equals));
+            row = FindLong(std::string_view(arg).substr(0, equals));
         } else if (arg.size() == 2) {
-            spec = FindShort(arg[1]);
+            row = FindShort(arg[1]);
         }
-        const bool valueGiven = spec != nullptr && arg[1] == '-' && equals != std::string::npos;
-        if (spec == nullptr || (spec->value == ValueKind::None && valueGiven)) {
+        const bool valueGiven = row != nullptr && arg[1] == '-' && equals != std::string::npos;
+        if (row == nullptr || (row->value == ValueKind::None && valueGiven)) {
             result.error = "unknown option " + arg;
             return result;
         }
         std::string value;
         if (valueGiven) {
             value = arg.substr(equals + 1);
-        } else if (spec->value != ValueKind::None) {
+        } else if (row->value != ValueKind::None) {
             if (i + 1 == args.size()) {
-                result.error = std::string("option ") + spec->name + " needs " + spec->needs;
+                result.error = std::string("option ") + row->name + " needs " + row->needs;
                 return result;
             }
             value = args[++i];
         }
-        result.error = spec->apply(options, value);
+        result.error = row->apply(options, value);
         if (!result.error.empty() || options.action != Action::Run) return result;
     }
 
@@ -113,7 +113,7 @@ std::string UsageText() {
                        "create missing folders, mirror links as links; FIFOs, sockets and devices\n"
                        "are passed over.\n"
                        "\n";
-    for (const OptionSpec& spec : OptionTable()) text += HelpEntry(spec);
+    for (const OptionSpec& row : OptionTable()) text += HelpEntry(row);
     return text +
            "\n"
            "Interrupt (Ctrl-C), SIGTERM or SIGHUP stops the run; the file being copied is\n"
