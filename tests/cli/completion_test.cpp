@@ -73,8 +73,8 @@ private:
 
 TEST(CompletionTest, OffersEveryOptionOfTheTable) {
     std::set<std::string> expected;
-    for (const OptionSpec& spec : OptionTable())
-        expected.insert(std::string(spec.name) + (spec.value == ValueKind::None ? "" : "="));
+    for (const OptionSpec& row : OptionTable())
+        expected.insert(std::string(row.name) + (row.value == ValueKind::None ? "" : "="));
     std::string line;
     for (const std::string& offer : expected) line += offer + " ";
 
@@ -88,12 +88,12 @@ TEST(CompletionTest, OffersWhatEachValueCanBe) {
     std::vector<std::vector<std::string>> commandLines;
     std::vector<std::string> expected;
     std::vector<const OptionSpec*> specs;
-    for (const OptionSpec& spec : OptionTable()) {
-        if (spec.value == ValueKind::None) continue;
+    for (const OptionSpec& row : OptionTable()) {
+        if (row.value == ValueKind::None) continue;
         std::string words;
         std::string joined;
-        const std::string name = spec.name;
-        switch (spec.value) {
+        const std::string name = row.name;
+        switch (row.value) {
             case ValueKind::None:
             case ValueKind::Other: break;
             case ValueKind::File:
@@ -105,7 +105,7 @@ TEST(CompletionTest, OffersWhatEachValueCanBe) {
                 joined = name + "=folder-a ";
                 break;
             case ValueKind::Choice: {
-                std::istringstream in(spec.choices);
+                std::istringstream in(row.choices);
                 for (std::string word; in >> word;) {
                     words += word + " ";
                     joined += name + "=" + word + " ";
@@ -117,8 +117,8 @@ TEST(CompletionTest, OffersWhatEachValueCanBe) {
         expected.push_back(words);
         commandLines.push_back({name + "="});
         expected.push_back(joined);
-        specs.push_back(&spec);
-        specs.push_back(&spec);
+        specs.push_back(&row);
+        specs.push_back(&row);
     }
     Completion completion;
     const std::vector<std::string> offers = completion.Offers(commandLines);

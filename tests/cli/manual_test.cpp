@@ -38,10 +38,10 @@ std::vector<std::string> RenderedOptions() {
 TEST(ManualTest, EachOptionHasAnEntryAsTheProgramTakesIt) {
     const std::vector<std::string> lines = RenderedOptions();
     ASSERT_FALSE(lines.empty()) << "no OPTIONS section";
-    for (const OptionSpec& spec : OptionTable()) {
-        std::string entry = spec.name;
-        if (spec.shortName != 0) entry = std::string("-") + spec.shortName + ", " + entry;
-        if (spec.value != ValueKind::None) entry += std::string("=") + spec.valueName;
+    for (const OptionSpec& row : OptionTable()) {
+        std::string entry = row.name;
+        if (row.shortName != 0) entry = std::string("-") + row.shortName + ", " + entry;
+        if (row.value != ValueKind::None) entry += std::string("=") + row.valueName;
         const std::regex start("^\\s+" + entry + "(\\s|$)");
         bool found = false;
         for (const std::string& line : lines) found = found || std::regex_search(line, start);
