@@ -32,14 +32,16 @@ struct StandInOutcome {
 };
 
 // Mirrors `source` onto `dest` as a destination with `caps`, every question
-// answered OK; a minute at most.
-inline StandInOutcome RunAgainst(const std::string& source, const std::string& dest, const VolumeCaps& caps) {
+// answered OK, with a purge where `deleteExtra`; a minute at most.
+inline StandInOutcome RunAgainst(const std::string& source, const std::string& dest, const VolumeCaps& caps,
+                                 bool deleteExtra = false) {
     ScriptedPrompt prompt({}, PromptAnswer::Ok);
     CMirrorEngine engine(prompt);
     RunOptions options;
     options.m_strSource = source;
     options.m_strDest = dest;
     options.m_nStartPauseMillis = 0;
+    options.m_bDeleteExtra = deleteExtra;
     options.m_destCaps = caps;
     engine.StartRun(options);
     for (int i = 0; i < 600 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {

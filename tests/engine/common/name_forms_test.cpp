@@ -142,20 +142,7 @@ TEST(NameForms, ReasonForTwoNamesTheDestinationCannotTellApartShowsTheirForms) {
 }
 
 test::StandInOutcome MirrorWithDelete(const std::string& source, const std::string& dest, const VolumeCaps& caps) {
-    test::ScriptedPrompt prompt({}, PromptAnswer::Ok);
-    CMirrorEngine engine(prompt);
-    RunOptions options;
-    options.m_strSource = source;
-    options.m_strDest = dest;
-    options.m_nStartPauseMillis = 0;
-    options.m_bDeleteExtra = true;
-    options.m_destCaps = caps;
-    engine.StartRun(options);
-    for (int i = 0; i < 600 && !engine.WaitForRunEnd(std::chrono::milliseconds(100)); ++i) {
-    }
-    engine.RequestStop();
-    engine.JoinThreads();
-    return {engine.Report(), prompt.Questions()};
+    return test::RunAgainst(source, dest, caps, true);
 }
 
 // Both forms in the source: the first in listing order is mirrored, the
