@@ -3,6 +3,7 @@
 // run is played by this test holding the lock on the folder itself.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -131,13 +132,17 @@ TEST_P(NestedRunsTest, ARunInsideOrAroundAnotherIsRefused) {
     RunResult second;
     ProcessOptions options;
     options.timeoutSeconds = 120;
-    options.onTick = [&](pid_t, const std::string&) {
+    options.onTick = [&](pid_t pid, const std::string&) {
         if (started || !HoldsTemporary(tree.Path(c.first))) return;
         started = true;
+        // Held still in the middle of its copy while the second runs, so that
+        // however fast the disk, the first run holds its lock throughout.
+        kill(pid, SIGSTOP);
         // Without the flush at its end, which would wait for the first run's writes.
         second = RunMirrorProgram({"--quiet", "--no-sync", tree.Path("small"), tree.Path(c.second)});
         // The copy under way is not done yet: the first run still held its lock.
         firstRunning = !tree.Exists(std::string(c.first) + "/huge");
+        kill(pid, SIGCONT);
     };
     RunResult first = RunMirrorProgram({"--quiet", tree.Path("big"), tree.Path(c.first)}, options);
     ASSERT_TRUE(started) << "the first run never began its copy: " << first.Describe();
