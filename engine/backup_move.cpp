@@ -247,14 +247,14 @@ void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::strin
             if (!to.OpenChild(toFolder, toName)) ThrowLastError();
             CFileFind find;
             bool more = find.FindFile(from);
-            if (!more && find.Error() != 0) ThrowOsError(find.Error());
+            if (!more && !find.Status().ok()) ThrowOsError(find.Status().code());
             while (more) {
                 more = find.FindNextFile();
                 if (find.IsDots()) continue;
                 bool inner = false;
                 CopyTreeTo(worker, from, find.GetFileName(), to, find.GetFileName(), inner);
             }
-            if (find.Error() != 0) ThrowOsError(find.Error());
+            if (!find.Status().ok()) ThrowOsError(find.Status().code());
             break;
         }
         case EntryKind::Link: {

@@ -75,11 +75,11 @@ std::optional<std::int64_t> Number(std::string_view text) {
 }  // namespace
 
 std::string CheckDatesFileFor(const std::string& stateFolder, const std::string& dest) {
-    const std::string resolved = ResolvedFolderPath(dest);
-    if (stateFolder.empty() || resolved.empty()) return {};
+    const SysResult<std::string> resolved = ResolvedFolderPath(dest);
+    if (stateFolder.empty() || !resolved.ok()) return {};
     char name[40];
     std::snprintf(name, sizeof name, "%016llx.dates",
-                  static_cast<unsigned long long>(XXH3_64bits(resolved.data(), resolved.size())));
+                  static_cast<unsigned long long>(XXH3_64bits(resolved->data(), resolved->size())));
     return JoinPath(JoinPath(stateFolder, "checks"), name);
 }
 

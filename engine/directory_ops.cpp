@@ -376,12 +376,12 @@ bool Run::HasEntries(const CFolder& folder) const {
     CFileFind find;
     bool more = find.FindFile(folder);
     // A folder that cannot be listed is not taken for empty.
-    if (!more) return find.Error() != 0;
+    if (!more) return !find.Status().ok();
     while (more) {
         more = find.FindNextFile();
         if (!IsNeverScanned(find, find.GetFileName())) return true;
     }
-    return find.Error() != 0;
+    return !find.Status().ok();
 }
 
 int Run::RemoveLeftovers(Worker& worker, const CFolder& folder, const std::string& source) {

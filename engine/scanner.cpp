@@ -155,7 +155,7 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
         // the tree, so one unreadable folder does not leave everything after
         // it unmirrored. The folder keeps the scanner's hold: its content is
         // not complete, and its times stay as they are.
-        RecordUnreadableDir(source, find.Error() != 0 ? find.Error() : SystemCodeFor(FailureKind::NotFound));
+        RecordUnreadableDir(source, find.Status().ok() ? SystemCodeFor(FailureKind::NotFound) : find.Status().code());
         NoteBusyFolder(PathBelow(m_strSource, source));  // a plan's: the run tries again
         return 0;
     }
@@ -297,8 +297,8 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
     }
 
     if (m_bStopped != 0) return 1;
-    if (find.Error() != 0) {
-        RecordUnreadableDir(source, find.Error());  // incomplete: the hold stays
+    if (!find.Status().ok()) {
+        RecordUnreadableDir(source, find.Status().code());  // incomplete: the hold stays
         noteBusy();
         return 1;
     }

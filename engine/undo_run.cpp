@@ -113,8 +113,8 @@ bool DeleteTree(const CFolder& folder, const std::string& name) {
         more = find.FindNextFile();
         if (!find.IsDots()) names.push_back(find.GetFileName());
     }
-    if (find.Error() != 0) {
-        SetLastSystemError(find.Error());
+    if (!find.Status().ok()) {
+        SetLastSystemError(find.Status().code());
         return false;
     }
     for (const std::string& entry : names)
@@ -141,7 +141,7 @@ void CopyTree(const CFolder& from, const std::string& fromName, const CFolder& t
                 more = find.FindNextFile();
                 if (!find.IsDots()) CopyTree(source, find.GetFileName(), target, find.GetFileName());
             }
-            if (find.Error() != 0) ThrowOsError(find.Error());
+            if (!find.Status().ok()) ThrowOsError(find.Status().code());
             break;
         }
         case EntryKind::Link: {
@@ -289,12 +289,12 @@ bool HoldsOthers(const CFolder& root, const std::string& path, const std::set<st
     if (!OpenBelow(root, NamesBelow(path), folder)) return true;
     CFileFind find;
     bool more = find.FindFile(folder);
-    if (!more && find.Error() != 0) return true;
+    if (!more && !find.Status().ok()) return true;
     while (more) {
         more = find.FindNextFile();
         if (!find.IsDots() && freed.count(JoinPath(path, find.GetFileName())) == 0) return true;
     }
-    return find.Error() != 0;
+    return !find.Status().ok();
 }
 
 Checked CheckSteps(const CFolder& destRoot, const CFolder& backupRoot, const JournalContent& journal,

@@ -24,8 +24,7 @@ bool Run::RunVerifySlice(Worker& worker) {
         std::lock_guard lock(m_sliceLock);
         relatives.swap(m_sliceCandidates);
     }
-    std::string destKey = ResolvedFolderPath(m_strDest);
-    if (destKey.empty()) destKey = m_strDest;
+    const std::string destKey = ResolvedFolderPath(m_strDest).value_or(m_strDest);
 
     CheckDates dates;
     auto note = [this](const std::string& text) {

@@ -14,6 +14,7 @@
 #include "entry_identity.h"
 #include "file_status.h"
 #include "folder.h"
+#include "sys_status.h"
 
 namespace tessik {
 
@@ -25,7 +26,7 @@ public:
     CFileFind& operator=(const CFileFind&) = delete;
 
     // Starts listing the directory `dir`. False when it cannot be read or has
-    // no entry at all; Error() then tells why. No entry is current yet.
+    // no entry at all; Status() then tells why. No entry is current yet.
     bool FindFile(const std::string& dir);
     // Starts listing the open folder `folder`, as FindFile(path) does; the
     // listing has a handle of its own, so `folder` may close meanwhile, but
@@ -34,13 +35,14 @@ public:
     // folder's handle.
     bool FindFile(const CFolder& folder);
     // Makes the entry found ahead the current one and looks for the one after
-    // it. False when there is none or the look-ahead fails (Error() then tells
-    // why); the entry just made current is still valid.
+    // it. False when there is none or the look-ahead fails (Status() then
+    // tells why); the entry just made current is still valid.
     bool FindNextFile();
     void Close();
 
-    // The error that ended the listing early, 0 when it ran to its end.
-    int Error() const;
+    // The failure that kept the listing from starting or ended it early
+    // (operation "list", the folder's path); success when it ran to its end.
+    const SysStatus& Status() const;
 
     // About the current entry. The kind comes from the listing where it can;
     // length, time and attributes cost one status read of the entry, made once.

@@ -25,7 +25,7 @@ struct Entry {
 struct CFileFind::Impl {
     DIR* dir = nullptr;
     std::string path;
-    int error = 0;
+    SysStatus failure;
 
     bool hasAhead = false;
     Entry ahead;
@@ -42,7 +42,7 @@ struct CFileFind::Impl {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (entry == nullptr) {
-            error = errno;
+            if (errno != 0) failure = LastErrorStatus("list", path);
             hasAhead = false;
             return false;
         }
@@ -71,10 +71,10 @@ CFileFind::~CFileFind() { Close(); }
 bool CFileFind::FindFile(const std::string& dir) {
     Close();
     m_impl->path = dir;
-    m_impl->error = 0;
+    m_impl->failure = {};
     m_impl->dir = ::opendir(dir.c_str());
     if (m_impl->dir == nullptr) {
-        m_impl->error = errno;
+        m_impl->failure = LastErrorStatus("list", dir);
         return false;
     }
     return m_impl->ReadAhead();
@@ -83,7 +83,7 @@ bool CFileFind::FindFile(const std::string& dir) {
 bool CFileFind::FindFile(const CFolder& folder) {
     Close();
     m_impl->path = folder.Path();
-    m_impl->error = 0;
+    m_impl->failure = {};
     // fdopendir takes over the descriptor it is given, so it gets a copy;
     // the copy shares the folder's position, which the rewind puts at the
     // start. (Opening "." again instead would need the right to search the
@@ -100,7 +100,7 @@ bool CFileFind::FindFile(const CFolder& folder) {
         }
     }
     if (m_impl->dir == nullptr) {
-        m_impl->error = errno;
+        m_impl->failure = LastErrorStatus("list", m_impl->path);
         return false;
     }
     return m_impl->ReadAhead();
@@ -128,7 +128,7 @@ void CFileFind::Close() {
     d.statOk = false;
 }
 
-int CFileFind::Error() const { return m_impl->error; }
+const SysStatus& CFileFind::Status() const { return m_impl->failure; }
 
 bool CFileFind::IsDots() const {
     const std::string& name = m_impl->current.name;

@@ -5,9 +5,10 @@
 
 namespace tessik {
 
-std::string ResolvedFolderPath(const std::string& path) {
+SysResult<std::string> ResolvedFolderPath(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : std::string();
+    if (!real) return LastErrorStatus("resolve", path);
+    return std::string(real.get());
 }
 
 }  // namespace tessik

@@ -31,7 +31,7 @@ struct CFileFind::Impl {
     std::size_t next = 0;                  // offset of the next entry in `batch`, npos when none
     bool restart = true;
     std::string path;
-    int error = 0;
+    SysStatus failure;
 
     bool hasAhead = false;
     WIN32_FIND_DATAW ahead{};
@@ -81,8 +81,7 @@ struct CFileFind::Impl {
     bool ReadAhead() {
         if (folder != INVALID_HANDLE_VALUE ? NextOfFolder() : ::FindNextFileW(find, &ahead) != 0)
             return hasAhead = true;
-        const DWORD code = ::GetLastError();
-        error = code == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(code);
+        if (::GetLastError() != ERROR_NO_MORE_FILES) failure = LastErrorStatus("list", path);
         hasAhead = false;
         return false;
     }
@@ -96,14 +95,14 @@ bool CFileFind::FindFile(const std::string& dir) {
     Close();
     Impl& d = *m_impl;
     d.path = dir;
-    d.error = 0;
+    d.failure = {};
     std::wstring pattern = SystemPath(dir);
     if (pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
     d.find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &d.ahead, FindExSearchNameMatch, nullptr,
                                 FIND_FIRST_EX_LARGE_FETCH);
     if (d.find == INVALID_HANDLE_VALUE) {
-        d.error = static_cast<int>(::GetLastError());
+        d.failure = LastErrorStatus("list", dir);
         return false;
     }
     d.hasAhead = true;
@@ -114,17 +113,17 @@ bool CFileFind::FindFile(const CFolder& folder) {
     Close();
     Impl& d = *m_impl;
     d.path = folder.Path();
-    d.error = 0;
+    d.failure = {};
     d.folder = OpenRelative(folder, "", FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
     if (d.folder == INVALID_HANDLE_VALUE) {
-        d.error = static_cast<int>(::GetLastError());
+        d.failure = LastErrorStatus("list", d.path);
         return false;
     }
     d.restart = true;
     d.batch.clear();
     d.next = std::string::npos;
     if (!d.ReadAhead()) {
-        if (d.error == 0) d.error = static_cast<int>(ERROR_FILE_NOT_FOUND);  // not even "." and ".."
+        if (d.failure.ok()) d.failure = SysStatus::Failure(ERROR_FILE_NOT_FOUND, "list", d.path);  // not even "." and ".."
         return false;
     }
     return true;
@@ -153,7 +152,7 @@ void CFileFind::Close() {
     d.hasCurrent = false;
 }
 
-int CFileFind::Error() const { return m_impl->error; }
+const SysStatus& CFileFind::Status() const { return m_impl->failure; }
 
 bool CFileFind::IsDots() const {
     const std::wstring_view name = m_impl->current.cFileName;

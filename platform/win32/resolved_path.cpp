@@ -5,7 +5,7 @@
 
 namespace tessik {
 
-std::string ResolvedFolderPath(const std::string& path) {
+SysResult<std::string> ResolvedFolderPath(const std::string& path) {
     std::string resolved = win32::Utf8FromWide(win32::SystemPath(path));
     for (char& c : resolved) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

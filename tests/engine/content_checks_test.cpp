@@ -228,7 +228,7 @@ protected:
         std::string text;
         bool missing = false;
         EXPECT_TRUE(ReadCheckDatesFile(datesFile, text, missing));
-        const std::optional<CheckDates> dates = ParseCheckDates(text, ResolvedFolderPath(tree.Path("dst")));
+        const std::optional<CheckDates> dates = ParseCheckDates(text, ResolvedFolderPath(tree.Path("dst")).value());
         EXPECT_TRUE(dates.has_value()) << text;
         return dates.value_or(CheckDates{});
     }
@@ -275,7 +275,7 @@ TEST_F(VerifySliceTest, DamagedRecordStartsAfresh) {
     const Damage damages[] = {
         {"cut_short", "tessik check dates 1\ndest x\n1 f0.txt\n"},
         {"garbage", std::string("\x00\x01garbage", 9)},
-        {"count_wrong", "tessik check dates 1\ndest " + ResolvedFolderPath(tree.Path("dst")) + "\n1 f0.txt\nend 7\n"},
+        {"count_wrong", "tessik check dates 1\ndest " + ResolvedFolderPath(tree.Path("dst")).value() + "\n1 f0.txt\nend 7\n"},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);

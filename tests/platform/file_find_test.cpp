@@ -61,7 +61,7 @@ struct Seen {
 constexpr std::uint32_t kAllBits[] = {kAttrReadOnly, kAttrHidden, kAttrSystem, kAttrDirectory,
                                       kAttrArchive, kAttrTemporary};
 
-std::map<std::string, Seen> List(const std::string& dir, int* error = nullptr) {
+std::map<std::string, Seen> List(const std::string& dir) {
     std::map<std::string, Seen> seen;
     CFileFind find;
     bool more = find.FindFile(dir);
@@ -74,7 +74,6 @@ std::map<std::string, Seen> List(const std::string& dir, int* error = nullptr) {
                                         find.GetFilePath(), find.GetLength(), find.GetLastWriteTime(),
                                         attributes};
     }
-    if (error != nullptr) *error = find.Error();
     return seen;
 }
 
@@ -90,7 +89,7 @@ TEST(FileFindTest, SingleEntryBesidesTheDotsIsHandled) {
         names.insert(find.GetFileName());
     }
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "only"}));
-    EXPECT_EQ(find.Error(), 0);
+    EXPECT_TRUE(find.Status().ok()) << find.Status();
     // The last call found nothing ahead but left its entry current.
     EXPECT_TRUE(names.count(find.GetFileName()) == 1);
     EXPECT_FALSE(find.GetFileName().empty());
@@ -217,7 +216,7 @@ TEST(FileFindTest, UnreadableStartFailsWithItsReason) {
         SCOPED_TRACE(c.dir);
         CFileFind find;
         EXPECT_FALSE(find.FindFile(c.dir));
-        EXPECT_EQ(find.Error(), c.error);
+        EXPECT_EQ(find.Status().code(), c.error);
     }
 }
 
@@ -251,7 +250,7 @@ TEST(FileFindTest, UnreadableFolderFailsForAnUnprivilegedUser) {
         if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
         CFileFind find;
         const bool started = find.FindFile(tree.Path("closed"));
-        ::_exit(!started && find.Error() == EACCES ? 0 : 1);
+        ::_exit(!started && find.Status().code() == EACCES && find.Status().path() == tree.Path("closed") ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "support/temp_tree.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
+#include "platform/folder.h"
+#include "platform/common/platform_facts.h"
 
 namespace tessik {
 namespace {
 
-std::map<std::string, EntryKind> ListAll(const std::string& dir, int* error = nullptr) {
+std::map<std::string, EntryKind> ListAll(const std::string& dir) {
     std::map<std::string, EntryKind> names;
     CFileFind find;
     bool more = find.FindFile(dir);
@@ -21,7 +24,7 @@ std::map<std::string, EntryKind> ListAll(const std::string& dir, int* error = nu
         names[find.GetFileName()] = find.Kind();
         EXPECT_EQ(find.GetFilePath(), JoinPath(dir, find.GetFileName()));
     }
-    if (error != nullptr) *error = find.Error();
+    EXPECT_TRUE(find.Status().ok()) << find.Status();
     return names;
 }
 
@@ -43,7 +46,7 @@ TEST(FindBoth, SingleEntryIsHandledAfterTheLastLookAhead) {
         EXPECT_FALSE(find.IsDirectory());
     }
     EXPECT_EQ(seen, 1);
-    EXPECT_EQ(find.Error(), 0);
+    EXPECT_TRUE(find.Status().ok()) << find.Status();
 }
 
 TEST(FindBoth, NamesOfEveryScriptComeBackAsWritten) {
@@ -66,12 +69,56 @@ TEST(FindBoth, NamesOfEveryScriptComeBackAsWritten) {
     EXPECT_EQ(listed.at("sub"), EntryKind::Directory);
 }
 
-TEST(FindBoth, MissingFolderFailsWithItsReason) {
+TEST(FindBoth, AListingThatCannotStartSaysWhyAndWhere) {
     test::TempTree tree;
+    tree.WriteFile("file", "x");
+    // Windows has no one answer for a file listed as a folder (Wine calls
+    // its pattern an invalid name): there the row asks for a failure alone.
+    const struct {
+        const char* name;
+        FailureKind posix;
+        std::optional<FailureKind> windows;
+    } cases[] = {
+        {"missing", FailureKind::NotFound, FailureKind::NotFound},
+        {"missing/below", FailureKind::NotFound, FailureKind::NotFound},
+        {"file", FailureKind::NotFolder, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileFind find;
+        EXPECT_FALSE(find.FindFile(tree.Path(c.name)));
+        const SysStatus& failure = find.Status();
+        EXPECT_FALSE(failure.ok());
+        const std::optional<FailureKind> kind = test::OnThisSystem<std::optional<FailureKind>>(c.posix, c.windows);
+        if (kind) {
+            EXPECT_EQ(failure.kind(), *kind) << failure;
+        }
+        EXPECT_NE(failure.code(), 0);
+        EXPECT_EQ(failure.operation(), "list");
+        EXPECT_EQ(failure.path(), tree.Path(c.name));
+        EXPECT_FALSE(find.FindNextFile());
+    }
+}
+
+TEST(FindBoth, AnOpenFolderListsThroughItsHandleAndEndsWithoutFailure) {
+    test::TempTree tree;
+    tree.WriteFile("dir/a", "1");
+    CFolder folder;
+    ASSERT_TRUE(folder.OpenRoot(tree.Path("dir")));
     CFileFind find;
+    bool more = find.FindFile(folder);
+    std::map<std::string, EntryKind> names;
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots()) names[find.GetFileName()] = find.Kind();
+    }
+    EXPECT_EQ(names, (std::map<std::string, EntryKind>{{"a", EntryKind::File}}));
+    EXPECT_TRUE(find.Status().ok()) << find.Status();
+    // A fresh start forgets the last listing's failure.
     EXPECT_FALSE(find.FindFile(tree.Path("missing")));
-    EXPECT_NE(find.Error(), 0);
-    EXPECT_FALSE(find.FindNextFile());
+    EXPECT_FALSE(find.Status().ok());
+    ASSERT_TRUE(find.FindFile(folder));
+    EXPECT_TRUE(find.Status().ok()) << find.Status();
 }
 
 }  // namespace

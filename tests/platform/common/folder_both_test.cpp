@@ -109,7 +109,7 @@ TEST_F(FolderBoth, ListingThroughTheHandleSeesEveryEntryOfALargeFolder) {
         if (find.IsDots()) continue;
         EXPECT_TRUE(listed.insert(find.GetFileName()).second) << find.GetFileName();
     }
-    EXPECT_EQ(find.Error(), 0);
+    EXPECT_TRUE(find.Status().ok()) << find.Status();
     EXPECT_EQ(listed, made);
 }
 
