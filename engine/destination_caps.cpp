@@ -109,7 +109,6 @@ std::unordered_map<std::string, std::string> Run::ShortAliasesOf(const CFolder& 
 
 Run::NamesByFold Run::SourceNamesByFold(const CFolder& sourceFolder) const {
     NamesByFold byFold;
-    if (!JoinsNames(m_destCaps)) return byFold;
     CFileFind find;
     bool more = find.FindFile(sourceFolder);
     while (more) {
@@ -150,7 +149,7 @@ void Run::NoteRespelling(const std::unordered_set<std::string>& spelling, const 
 }
 
 void Run::MatchCase(const NamesByFold& byFold, const CFolder& destFolder) {
-    if (byFold.empty()) return;
+    if (byFold.empty() || !JoinsNames(m_destCaps)) return;
     // Listed whole before any rename, so the listing never sees its own changes.
     std::vector<std::string> names;
     {

@@ -353,8 +353,11 @@ private:
     // `byFold` is SourceNamesByFold of its source folder.
     using NamesByFold = std::unordered_map<std::string, std::string>;
     void MatchCase(const NamesByFold& byFold, const CFolder& destFolder);
-    // The names of `sourceFolder` by their folded form (the first in listing
-    // order for each), where the destination folds case; else none.
+    // The names of `sourceFolder` by their destination key (NameKey: the
+    // folded form where the destination folds case or form, the name itself
+    // elsewhere; the first in listing order for each). The purge takes a
+    // listed name as found, so only a name the listing lacks costs it a
+    // status query of the source.
     NamesByFold SourceNamesByFold(const CFolder& sourceFolder) const;
     // The names of `destFolder` as it spells them, where the destination
     // takes some names for one (case, Unicode form); else none. Whether

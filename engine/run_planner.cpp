@@ -172,8 +172,7 @@ void Run::PlanPurge(Worker& worker, const std::string& source, const std::string
     const CFolder* destAt = worker.Dest().Open(dest);
     if (destAt == nullptr || !destFolder.OpenSame(*destAt)) return;
     CFolder sourceNames;
-    const NamesByFold folded =
-        JoinsNames(m_destCaps) && sourceNames.OpenSame(*sourceFolder) ? SourceNamesByFold(sourceNames) : NamesByFold();
+    const NamesByFold folded = sourceNames.OpenSame(*sourceFolder) ? SourceNamesByFold(sourceNames) : NamesByFold();
     // The plan's actor records what the walk finds to purge, and counts the
     // entries the destination is weighed against.
     class Record final : public PurgeActor {
