@@ -67,23 +67,6 @@ ContentVerdict Run::CompareEntryContent(const CFolder& sourceFolder, const std::
     return result.m_verdict;
 }
 
-FileStep Run::PlannedContentStep(Worker& worker, FileStep step, const CFolder& sourceFolder,
-                                 const std::string& sourceName, const std::string& dest) {
-    std::string destName;
-    const CFolder* destFolder = worker.Dest().OpenParent(dest, destName);
-    int code = 0;
-    switch (destFolder == nullptr ? ContentVerdict::SecondUnreadable
-                                  : CompareEntryContent(sourceFolder, sourceName, *destFolder, destName, code)) {
-        case ContentVerdict::Same: return step;
-        case ContentVerdict::Differs: return FileStep::Replace;
-        case ContentVerdict::Stopped: return step;
-        case ContentVerdict::FirstUnreadable:
-        case ContentVerdict::SecondUnreadable: break;
-    }
-    NoteUndecided(dest);  // the run asks
-    return step;
-}
-
 void Run::CountContentChange(std::uint64_t size) {
     AddScanned(0, 1, static_cast<std::int64_t>(size));
 }

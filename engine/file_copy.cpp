@@ -53,6 +53,36 @@ struct CopyRefused {
 
 }  // namespace
 
+// The run's executor: carries out each decided step on the destination.
+class FileCopy::RunWrites final : public FileCopy::Executor {
+public:
+    bool OpensSource() const override { return true; }
+    PromptAnswer Ask(FileCopy& job, Question question) override {
+        return job.m_run.Ask(job.m_worker, std::move(question));
+    }
+    Flow DestUnseen(FileCopy& job, int code, const std::string* failedFolder) override {
+        if (failedFolder == nullptr || ClassifyError(code) != FailureKind::FoundLink) ThrowOsError(code);
+        // A link took the place of a destination folder: nothing is written
+        // through it, and what lies below it waits for the next run.
+        const bool goOn = Ask(job, {QuestionKind::CantCopyDirectory, *failedFolder, SystemErrorText(code),
+                                    PromptButtons::OkCancel, WithReason("Can't Copy Directory " + *failedFolder, code)}) ==
+                          PromptAnswer::Ok;
+        if (!goOn) return job.Done(0);
+        job.m_run.PassOverFolder(*failedFolder);
+        return job.Done(1);
+    }
+    Flow Carry(FileCopy& job) override {
+        if (job.m_step == FileStep::UpToDate || job.m_step == FileStep::WriteStatus) return job.WriteStatusOnly();
+        return job.CopyIntoPlace();
+    }
+    int Failed(FileCopy& job, const CFileException& e) override { return job.FailedOnDestination(e); }
+};
+
+FileCopy::Executor& FileCopy::Writes() {
+    static RunWrites writes;
+    return writes;
+}
+
 int Run::CopyOneFile(Worker& worker, const std::string& source, const std::string& dest) {
     return FileCopy(*this, worker, source, dest).Copy();
 }
@@ -67,11 +97,13 @@ FileCopy::ShownUntilDone::~ShownUntilDone() {
     if (shown) shownBy = -1;
 }
 
-FileCopy::FileCopy(Run& run, Worker& worker, const std::string& source, const std::string& dest)
+FileCopy::FileCopy(Run& run, Worker& worker, const std::string& source, const std::string& dest,
+                   Executor& executor)
     : m_run(run),
       m_worker(worker),
       m_source(source),
       m_dest(dest),
+      m_executor(executor),
       m_shown{run.m_nFileShownBy, worker.Number()},
       m_sourceCursor(worker.Source()),
       m_destCursor(worker.Dest()) {}
@@ -87,15 +119,13 @@ int FileCopy::Copy() {
     if (m_shown.Take()) m_run.SetFileText(m_dest);
     if (m_run.InPassedOverFolder(m_source, m_dest)) return 1;  // that folder's question was asked already
     try {
-        if (Observe() == Flow::Done) return m_nResult;
-        if (const std::optional<int> linked = LinkAsFurtherName()) return *linked;
-        CreateTemporary();
-        const std::uint64_t copied = FillTemporary();
-        GiveTemporaryStatus();
-        if (ClearTheWay() == Flow::Done) return m_nResult;
-        return PutInPlace(copied);
+        for (;;) {
+            Flow flow = Observe();
+            if (flow == Flow::GoOn) flow = m_executor.Carry(*this);
+            if (flow != Flow::Again) return m_nResult;
+        }
     } catch (const CFileException& e) {
-        return FailedOnDestination(e);
+        return m_executor.Failed(*this, e);
     } catch (const CopyRefused& refused) {
         if (m_run.m_bDestGone) return 0;  // the stop came from the destination's loss
         return Failed({refused.kind, m_dest, {}, {}, refused.text});
@@ -103,19 +133,16 @@ int FileCopy::Copy() {
 }
 
 FileCopy::Flow FileCopy::Observe() {
-    for (;;) {
-        Flow flow = ObserveSource();
-        if (flow == Flow::GoOn) flow = ObserveDest();
-        if (flow == Flow::GoOn) flow = CompareContent();
-        if (flow == Flow::GoOn) flow = WriteStatusOnly();
-        if (flow == Flow::GoOn) flow = OpenSource();
-        if (flow != Flow::Again) return flow;
-    }
+    Flow flow = ObserveSource();
+    if (flow == Flow::GoOn) flow = ObserveDest();
+    if (flow == Flow::GoOn) flow = CompareContent();
+    if (flow == Flow::GoOn) flow = CompareSecurity();
+    return flow;
 }
 
 FileCopy::Flow FileCopy::AskSourceSide(Question question) {
     question.m_buttons = PromptButtons::AbortRetryIgnore;
-    const PromptAnswer answer = m_run.Ask(m_worker, std::move(question));
+    const PromptAnswer answer = m_executor.Ask(*this, std::move(question));
     if (answer == PromptAnswer::Retry) return Flow::Again;
     if (answer != PromptAnswer::Ignore) return Done(0);
     m_run.RecordPassedOver(m_source);
@@ -133,19 +160,20 @@ FileCopy::Flow FileCopy::ObserveSource() {
         // its files are passed over with it, at one question.
         const int code = LastSystemError();
         const PromptAnswer answer =
-            m_run.Ask(m_worker, {QuestionKind::CantGetStatus, failedFolder, SystemErrorText(code),
-                                 PromptButtons::AbortRetryIgnore, WithReason("Can't Get Status " + failedFolder, code)});
+            m_executor.Ask(*this, {QuestionKind::CantGetStatus, failedFolder, SystemErrorText(code),
+                                   PromptButtons::AbortRetryIgnore, WithReason("Can't Get Status " + failedFolder, code)});
         if (answer == PromptAnswer::Retry) return Flow::Again;
         if (answer != PromptAnswer::Ignore) return Done(0);
         m_run.PassOverFolder(failedFolder);
         return Done(1);
     }
-    // A file is opened at once, with its status as it was at its open
-    // (file.h): the status the copy is given is that of the data it copies.
-    // What cannot be opened so (a link, a FIFO, a file gone or barred) is
-    // looked at by its name.
+    // A file the run copies is opened at once, with its status as it was at
+    // its open (file.h): the status the copy is given is that of the data it
+    // copies. What cannot be opened so (a link, a FIFO, a file gone or
+    // barred), and every source a plan looks at, is looked at by its name.
     CloseQuietly(m_sourceFile);
-    if (m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName, m_sourceStatus)) return Flow::GoOn;
+    if (m_executor.OpensSource() && m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName, m_sourceStatus))
+        return Flow::GoOn;
     CloseQuietly(m_sourceFile);
     if (!GetFileStatus(*m_pSourceFolder, m_strSourceName, m_sourceStatus)) {
         const int code = LastSystemError();
@@ -169,23 +197,28 @@ FileCopy::Flow FileCopy::ObserveSource() {
 FileCopy::Flow FileCopy::ObserveDest() {
     std::string failedFolder;
     m_pDestFolder = m_destCursor.OpenParent(m_dest, m_strDestName, &failedFolder);
-    if (m_pDestFolder == nullptr) {
-        const int code = LastSystemError();
-        if (ClassifyError(code) != FailureKind::FoundLink) ThrowOsError(code);
-        // A link took the place of a destination folder: nothing is written
-        // through it, and what lies below it waits for the next run.
-        const bool goOn =
-            m_run.Ask(m_worker, {QuestionKind::CantCopyDirectory, failedFolder, SystemErrorText(code),
-                                 PromptButtons::OkCancel, WithReason("Can't Copy Directory " + failedFolder, code)}) ==
-            PromptAnswer::Ok;
-        if (!goOn) return Done(0);
-        m_run.PassOverFolder(failedFolder);
-        return Done(1);
-    }
     m_destLook = {};
-    m_destLook.m_bFound = GetFileStatus(*m_pDestFolder, m_strDestName, m_destLook.m_status);
-    if (!m_destLook.m_bFound && !IsAbsence(LastFailure())) ThrowLastError();
+    if (m_pDestFolder == nullptr) {
+        if (const Flow flow = m_executor.DestUnseen(*this, LastSystemError(), &failedFolder); flow != Flow::GoOn)
+            return flow;
+    } else {
+        m_destLook.m_bFound = GetFileStatus(*m_pDestFolder, m_strDestName, m_destLook.m_status);
+        if (!m_destLook.m_bFound && !IsAbsence(LastFailure())) {
+            if (const Flow flow = m_executor.DestUnseen(*this, LastSystemError(), nullptr); flow != Flow::GoOn)
+                return flow;
+        }
+    }
     m_step = DecideFileStep(m_sourceStatus, m_destLook, m_run.m_likeness);
+    return Flow::GoOn;
+}
+
+FileCopy::Flow FileCopy::CompareSecurity() {
+    // With the data there already, the scan queued the file for its
+    // security information or its attributes, and only what differs is
+    // written.
+    const bool dataThere = m_step == FileStep::UpToDate || m_step == FileStep::WriteStatus;
+    m_bSecurityDiffers = dataThere && m_run.m_bCopySecurity != 0 &&
+                         !SameSecurity(*m_pSourceFolder, m_strSourceName, *m_pDestFolder, m_strDestName);
     return Flow::GoOn;
 }
 
@@ -208,15 +241,9 @@ FileCopy::Flow FileCopy::CompareContent() {
 }
 
 FileCopy::Flow FileCopy::WriteStatusOnly() {
-    if (m_step != FileStep::UpToDate && m_step != FileStep::WriteStatus) return Flow::GoOn;
     const CFolder& sourceFolder = *m_pSourceFolder;
     const CFolder& destFolder = *m_pDestFolder;
-    // With the data there already, the scan queued the file for its
-    // security information or its attributes, and only what differs is
-    // written.
-    const bool securityDiffers = m_run.m_bCopySecurity != 0 &&
-                                 !SameSecurity(sourceFolder, m_strSourceName, destFolder, m_strDestName);
-    if (securityDiffers) {
+    if (m_bSecurityDiffers) {
         if (const int code = m_run.CopySecurityAt(sourceFolder, m_strSourceName, destFolder, m_strDestName); code != 0)
             ThrowOsError(code);
         if (m_step == FileStep::UpToDate) m_run.RecordAction(ActionKind::WriteStatus, m_dest, false, 0);
@@ -237,6 +264,16 @@ FileCopy::Flow FileCopy::WriteStatusOnly() {
     m_bFirstNameCopied = true;  // the data was there already
     m_run.RecordAction(ActionKind::WriteStatus, m_dest, false, 0);
     return Done(1);
+}
+
+FileCopy::Flow FileCopy::CopyIntoPlace() {
+    if (const Flow flow = OpenSource(); flow != Flow::GoOn) return flow;
+    if (const std::optional<int> linked = LinkAsFurtherName()) return Done(*linked);
+    CreateTemporary();
+    const std::uint64_t copied = FillTemporary();
+    GiveTemporaryStatus();
+    if (ClearTheWay() == Flow::Done) return Flow::Done;
+    return Done(PutInPlace(copied));
 }
 
 FileCopy::Flow FileCopy::OpenSource() {

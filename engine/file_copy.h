@@ -1,12 +1,15 @@
 #pragma once
 // One file job (Run::CopyOneFile), step by step: the source and the
-// destination are looked at, the step is decided, the copy is written under
-// a temporary name in the destination folder, checked, given the source's
-// security information and status, and renamed into place; then it is
-// recorded. Each step is one member; what the steps share (the open files,
-// the folders, the temporary while it stands) is the object's state, so a
-// failure at any step finds what there is to clean up. Made on the stack of
-// the worker that runs the job, used by that thread alone, for one job.
+// destination are looked at, the step is decided (mirror_rules.h), and an
+// executor carries it out. The run's executor writes the copy under a
+// temporary name in the destination folder, checks it, gives it the
+// source's security information and status, renames it into place and
+// records it; a plan's executor records the same actions and writes
+// nothing, so a preview is the run's own decisions. Each step is one
+// member; what the steps share (the open files, the folders, the temporary
+// while it stands) is the object's state, so a failure at any step finds
+// what there is to clean up. Made on the stack of the worker that runs the
+// job, used by that thread alone, for one job.
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -27,26 +30,53 @@ class CFolderCursor;
 
 class FileCopy {
 public:
-    FileCopy(Run& run, Worker& worker, const std::string& source, const std::string& dest);
+    // What a step tells the steps after it: go on, start again from the
+    // source's status (the user's Retry), or the job is done with m_nResult.
+    enum class Flow { GoOn, Again, Done };
+
+    // Carries out what the job decided: the run's executor does the work,
+    // a plan's records it. One call per decided step or failure, none per
+    // system call.
+    class Executor {
+    public:
+        virtual ~Executor() = default;
+        // Whether the source file is opened as it is looked at, to be copied
+        // from; a plan reads its status alone.
+        virtual bool OpensSource() const = 0;
+        // A question the job puts to the user; the answer.
+        virtual PromptAnswer Ask(FileCopy& job, Question question) = 0;
+        // The folder that holds the destination path cannot be opened (the
+        // system's `code`, the folder that failed in `failedFolder`), or the
+        // status of what stands there cannot be read (`failedFolder` null).
+        virtual Flow DestUnseen(FileCopy& job, int code, const std::string* failedFolder) = 0;
+        // Carries out the step decided (m_step).
+        virtual Flow Carry(FileCopy& job) = 0;
+        // A failure raised on the destination side; the job's result.
+        virtual int Failed(FileCopy& job, const CFileException& e) = 0;
+    };
+    // The run's executor: it writes.
+    static Executor& Writes();
+
+    FileCopy(Run& run, Worker& worker, const std::string& source, const std::string& dest,
+             Executor& executor = Writes());
     ~FileCopy();
     FileCopy(const FileCopy&) = delete;
     FileCopy& operator=(const FileCopy&) = delete;
 
     // Carries out the job: nonzero goes on, zero ends the run. Every failure
-    // is put to the user once, here.
+    // is put to the user once.
     int Copy();
 
 private:
-    // What a step tells the steps after it: go on, start again from the
-    // source's status (the user's Retry), or the job is done with m_nResult.
-    enum class Flow { GoOn, Again, Done };
+    friend class PlanRecorder;
+    class RunWrites;
+
     Flow Done(int result) {
         m_nResult = result;
         return Flow::Done;
     }
 
-    // The source and destination looked at and the step decided, until the
-    // source is open for the copy (or the job is done without one).
+    // The source and destination looked at and the step decided.
     Flow Observe();
     // The source's folder and status; what stands there must be a file or a link.
     Flow ObserveSource();
@@ -55,9 +85,15 @@ private:
     // Where size and time say up to date and the run compares content: the
     // content decides.
     Flow CompareContent();
-    // A file whose data is there already gets its security information or
-    // its attributes alone.
+    // Where the data is there already, whether the security information
+    // differs (with the security option).
+    Flow CompareSecurity();
+
+    // The run's writes. A file whose data is there already gets its
+    // security information or its attributes alone.
     Flow WriteStatusOnly();
+    // The copy made under a temporary name and put in place.
+    Flow CopyIntoPlace();
     // The source opened for reading (a link's target text read).
     Flow OpenSource();
     // A source-side failure: Ignore passes the file over, Retry starts again
@@ -110,6 +146,7 @@ private:
     Worker& m_worker;
     const std::string& m_source;
     const std::string& m_dest;
+    Executor& m_executor;
     ShownUntilDone m_shown;
     // Where this is the first name of a source file with several, the other
     // names wait for its copy; they learn how it ended when the job ends.
@@ -127,6 +164,8 @@ private:
     DestLook m_destLook;
     std::optional<std::string> m_linkTarget;
     FileStep m_step = FileStep::Create;
+    // With the security option, for a file whose data is there already.
+    bool m_bSecurityDiffers = false;
     bool m_bSourceFolderRefreshed = false;  // its handle was found removed and opened afresh
     // The temporary in the destination folder, while it stands there.
     std::string m_strTemporary;

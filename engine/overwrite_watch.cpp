@@ -28,8 +28,9 @@ std::size_t ReadSample(const CFolder& folder, const std::string& name, unsigned 
 
 }  // namespace
 
-void Run::WatchOverwrite(Worker& worker, FileStep step, const CFolder& sourceFolder, const std::string& name,
-                         const FileStatus& source, const DestLook& look, const std::string& dest) {
+void Run::WatchOverwrite(FileStep step, const CFolder& sourceFolder, const std::string& name,
+                         const FileStatus& source, const DestLook& look, const CFolder* destFolder,
+                         const std::string& destName) {
     if (source.m_kind != EntryKind::File) return;
     ActionTotals seen;
     const bool destFile = look.m_bFound && look.m_status.m_kind == EntryKind::File;
@@ -43,9 +44,7 @@ void Run::WatchOverwrite(Worker& worker, FileStep step, const CFolder& sourceFol
             std::lock_guard lock(m_totalsLock);
             sample = m_totals.m_nSampled < kMostSampled;
         }
-        std::string destName;
-        const CFolder* destFolder = sample ? worker.Dest().OpenParent(dest, destName) : nullptr;
-        if (destFolder != nullptr) {
+        if (sample && destFolder != nullptr) {
             const auto bytes = std::make_unique<unsigned char[]>(2 * kSampleBytes);
             const std::size_t fromSource = ReadSample(sourceFolder, name, bytes.get());
             const std::size_t fromCopy = ReadSample(*destFolder, destName, bytes.get() + kSampleBytes);
@@ -58,11 +57,8 @@ void Run::WatchOverwrite(Worker& worker, FileStep step, const CFolder& sourceFol
     } else if (step == FileStep::Create) {
         ++seen.m_nFilesToCreate;
         const std::size_t dot = name.rfind('.');
-        std::string destName;
-        const CFolder* destFolder =
-            dot != std::string::npos && dot > 0 ? worker.Dest().OpenParent(dest, destName) : nullptr;
         FileStatus status;
-        if (destFolder != nullptr && GetFileStatus(*destFolder, name.substr(0, dot), status) &&
+        if (dot != std::string::npos && dot > 0 && destFolder != nullptr && GetFileStatus(*destFolder, name.substr(0, dot), status) &&
             status.m_kind == EntryKind::File && !GetFileStatus(sourceFolder, name.substr(0, dot), status))
             ++seen.m_nNewExtension;
     }

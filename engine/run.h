@@ -214,9 +214,12 @@ public:
     EngineValue<std::int32_t> m_nPassedOver{0};
 
 private:
-    // One file job's steps (file_copy.h) work on the run's state as
-    // CopyOneFile did.
+    // One file job's steps (file_copy.h) and one folder job's
+    // (folder_sync.h) work on the run's state as its routines; a plan's
+    // executor records what they decide (run_planner.cpp).
     friend class FileCopy;
+    friend class FolderSync;
+    friend class PlanRecorder;
     // The readings' history that prices the time left (kept by Progress()).
     mutable CRemainingTime m_remaining;  // the owner thread's alone, as Progress() is
     enum class Deletion { Deleted, PassedOver, Stop };
@@ -401,8 +404,6 @@ private:
     void RecordAction(ActionKind kind, const std::string& dest, bool folder, std::uint64_t size,
                       std::string backupPath = {});
     std::string RelativeToDest(const std::string& dest) const;
-    void PlanFile(Worker& worker, const std::string& source, const std::string& dest);
-    void PlanFolder(Worker& worker, const std::string& source, const std::string& dest);
     void PlanPurge(Worker& worker, const std::string& source, const std::string& dest);
     void PlanRemoval(Worker& worker, const std::string& dest);
     // The plan of the deletion of the entry `name` of `parent`, with its tree.
@@ -453,8 +454,11 @@ private:
     bool SameContentForMove(const MovePair& pair, const CFolder& destFolder, const std::string& destName);
     // A plan notes what the guard before mass overwrites weighs of the file
     // it decided `step` for (overwrite_watch.cpp).
-    void WatchOverwrite(Worker& worker, FileStep step, const CFolder& sourceFolder, const std::string& name,
-                        const FileStatus& source, const DestLook& look, const std::string& dest);
+    // `destFolder` holds the destination entry `destName` (null where it
+    // is not there yet).
+    void WatchOverwrite(FileStep step, const CFolder& sourceFolder, const std::string& name,
+                        const FileStatus& source, const DestLook& look, const CFolder* destFolder,
+                        const std::string& destName);
     // Content checks (content_checks.cpp). The start-of-run values, and
     // their part of the report (under m_reportLock).
     void ResetContentChecks(const RunOptions& options);
@@ -469,11 +473,6 @@ private:
     // when a side cannot be opened or read.
     ContentVerdict CompareEntryContent(const CFolder& sourceFolder, const std::string& sourceName,
                                        const CFolder& destFolder, const std::string& destName, int& error);
-    // A plan's view of the same: the step the run will take once it has
-    // compared the content of the source entry `sourceName` of
-    // `sourceFolder` with the destination file `dest`.
-    FileStep PlannedContentStep(Worker& worker, FileStep step, const CFolder& sourceFolder,
-                                const std::string& sourceName, const std::string& dest);
     // A file that the content check found changed becomes one to copy.
     void CountContentChange(std::uint64_t size);
     // Reads back the `length` bytes written to `written` (synced, its cached

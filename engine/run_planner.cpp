@@ -1,9 +1,11 @@
 // The planner: a preview's copy thread. It takes the scanner's jobs as the
-// copy worker would and, for each, asks the same decisions as the job's
-// routine (mirror_rules.h) about the same status reads; it records what the
-// routine would do and writes nothing. Where the routine would ask the user
-// (a source that cannot be read), nothing is planned: the run cannot say
-// yet what the answer will be.
+// copy worker would and runs the job's own routine (file_copy.h,
+// folder_sync.h) with an executor that records what the routine decides
+// and writes nothing. Where the routine would ask the user (a source that
+// cannot be read), nothing is planned: the run cannot say yet what the
+// answer will be.
+#include "file_copy.h"
+#include "folder_sync.h"
 #include "run.h"
 #include "up_to_date.h"
 #include "platform/file_exception.h"
@@ -13,20 +15,85 @@
 #include "platform/volume_caps.h"
 
 namespace tessik {
-namespace {
 
-// What stands at the destination path `dest`, looked at from its folder
-// through the worker's cursor, as the routine looks; `parent` is that folder
-// (null where it cannot be opened: nothing is there yet, as far as a plan
-// can tell) and `name` the entry's name in it.
-DestLook LookAt(Worker& worker, const std::string& dest, const CFolder*& parent, std::string& name) {
-    DestLook look;
-    parent = worker.Dest().OpenParent(dest, name);
-    look.m_bFound = parent != nullptr && GetFileStatus(*parent, name, look.m_status);
-    return look;
-}
+// The plan's executor for file and folder jobs: what the job's own
+// observe-and-decide steps found to do is recorded, never done; where the
+// run would ask the user, the job is counted as undecided and ends there.
+// Stateless: one serves every plan.
+class PlanRecorder final : public FileCopy::Executor, public FolderSync::Executor {
+public:
+    static PlanRecorder& Instance() {
+        static PlanRecorder recorder;
+        return recorder;
+    }
 
-}  // namespace
+    bool OpensSource() const override { return false; }
+    PromptAnswer Ask(FileCopy& job, Question) override { return Undecided(job.m_run, job.m_dest); }
+    PromptAnswer Ask(FolderSync& job, Question) override { return Undecided(job.m_run, job.m_dest); }
+    // A destination folder that cannot be opened is not there yet, as far
+    // as a plan can tell: the folder job before it would make it.
+    FileCopy::Flow DestUnseen(FileCopy&, int, const std::string*) override { return FileCopy::Flow::GoOn; }
+    FolderSync::Flow DestUnseen(FolderSync&, int, const std::string*) override { return FolderSync::Flow::GoOn; }
+    int Failed(FileCopy& job, const CFileException&) override {
+        Undecided(job.m_run, job.m_dest);
+        return 1;
+    }
+    int Failed(FolderSync& job, const CFileException&) override {
+        Undecided(job.m_run, job.m_dest);
+        return 1;
+    }
+
+    FileCopy::Flow Carry(FileCopy& job) override {
+        Run& run = job.m_run;
+        const std::string& dest = job.m_dest;
+        const FileStatus& source = job.m_sourceStatus;
+        run.WatchOverwrite(job.m_step, *job.m_pSourceFolder, job.m_strSourceName, source, job.m_destLook,
+                           job.m_pDestFolder, job.m_strDestName);
+        const std::uint64_t bytes = source.m_kind == EntryKind::File ? source.m_size : 0;
+        switch (job.m_step) {
+            case FileStep::UpToDate:
+                if (job.m_bSecurityDiffers) run.RecordAction(ActionKind::WriteStatus, dest, false, 0);
+                break;
+            case FileStep::WriteStatus: run.RecordAction(ActionKind::WriteStatus, dest, false, 0); break;
+            case FileStep::Create:
+                if (run.m_movePlan.IsGathering()) run.GatherCreated(dest, &source);
+                run.RecordAction(ActionKind::Copy, dest, false, bytes);
+                break;
+            case FileStep::Replace:
+                if (!run.m_strBackupDir.empty()) run.PlanRemoval(job.m_worker, dest);
+                run.RecordAction(ActionKind::Update, dest, false, bytes);
+                break;
+            case FileStep::ClearAndCreate:
+                run.PlanRemoval(job.m_worker, dest);
+                run.RecordAction(ActionKind::Copy, dest, false, bytes);
+                break;
+        }
+        return job.Done(1);
+    }
+
+    FolderSync::Flow WriteStatus(FolderSync& job, bool securityDiffers, bool attributesDiffer) override {
+        job.RecordKept(securityDiffers || attributesDiffer);
+        return job.Done(1);
+    }
+    FolderSync::Flow Make(FolderSync& job) override {
+        Run& run = job.m_run;
+        if (job.m_step == FolderStep::ClearAndMake) {
+            run.PlanRemoval(job.m_worker, job.m_dest);
+        } else if (run.m_movePlan.IsGathering()) {
+            run.GatherCreated(job.m_dest, nullptr);
+        }
+        run.RecordAction(ActionKind::MakeFolder, job.m_dest, true, 0);
+        return job.Done(1);
+    }
+
+private:
+    // The run would ask first: the plan cannot say yet what the answer will
+    // be, and plans nothing for the job.
+    static PromptAnswer Undecided(Run& run, const std::string& dest) {
+        run.NoteUndecided(dest);
+        return PromptAnswer::Cancel;
+    }
+};
 
 int Run::PlanJob(Worker& worker, const CopyJob& job) {
     switch (job.m_type) {
@@ -35,8 +102,9 @@ int Run::PlanJob(Worker& worker, const CopyJob& job) {
             if (job.m_strSource == m_strSource) CountSourceRoot(worker, job.m_strSource);
             if (m_bDeleteExtra != 0) PlanPurge(worker, job.m_strSource, job.m_strDest);
             break;
-        case JobCopyFile: PlanFile(worker, job.m_strSource, job.m_strDest); break;
-        case JobMakeDir: PlanFolder(worker, job.m_strSource, job.m_strDest); break;
+        // The run's own routines, with the plan's executor.
+        case JobCopyFile: FileCopy(*this, worker, job.m_strSource, job.m_strDest, PlanRecorder::Instance()).Copy(); break;
+        case JobMakeDir: FolderSync(*this, worker, job.m_strSource, job.m_strDest, PlanRecorder::Instance()).Sync(); break;
         case JobFolderTimes:
             // A folder's time is no action of its own; it is counted so that
             // a plan that finds nothing else still tells a run to do it.
@@ -80,86 +148,6 @@ void Run::CountSourceRoot(Worker& worker, const std::string& source) {
     }
     std::lock_guard lock(m_totalsLock);
     m_totals.m_nSourceRootEntries = entries;
-}
-
-void Run::PlanFile(Worker& worker, const std::string& source, const std::string& dest) {
-    SetFileText(dest);
-    FileStatus sourceStatus;
-    std::string name;
-    const CFolder* folder = worker.Source().OpenParent(source, name);
-    if (folder == nullptr || !GetFileStatus(*folder, name, sourceStatus) ||
-        (sourceStatus.m_kind != EntryKind::File && sourceStatus.m_kind != EntryKind::Link)) {
-        NoteUndecided(dest);  // the run asks
-        return;
-    }
-    const std::uint64_t bytes = sourceStatus.m_kind == EntryKind::File ? sourceStatus.m_size : 0;
-    const CFolder* destFolder = nullptr;
-    std::string destName;
-    const DestLook look = LookAt(worker, dest, destFolder, destName);
-    FileStep step = DecideFileStep(sourceStatus, look, m_likeness);
-    if (look.m_bFound && ContentDecides(step, sourceStatus, look.m_status))
-        step = PlannedContentStep(worker, step, *folder, name, dest);
-    WatchOverwrite(worker, step, *folder, name, sourceStatus, look, dest);
-    switch (step) {
-        case FileStep::UpToDate:
-            // Looked at again: the steps above may have moved the cursor.
-            destFolder = worker.Dest().OpenParent(dest, destName);
-            if (m_bCopySecurity != 0 && destFolder != nullptr &&
-                !SameSecurity(*folder, name, *destFolder, destName))
-                RecordAction(ActionKind::WriteStatus, dest, false, 0);
-            break;
-        case FileStep::WriteStatus: RecordAction(ActionKind::WriteStatus, dest, false, 0); break;
-        case FileStep::Create:
-            if (m_movePlan.IsGathering()) GatherCreated(dest, &sourceStatus);
-            RecordAction(ActionKind::Copy, dest, false, bytes);
-            break;
-        case FileStep::Replace:
-            if (!m_strBackupDir.empty()) PlanRemoval(worker, dest);
-            RecordAction(ActionKind::Update, dest, false, bytes);
-            break;
-        case FileStep::ClearAndCreate:
-            PlanRemoval(worker, dest);
-            RecordAction(ActionKind::Copy, dest, false, bytes);
-            break;
-    }
-}
-
-void Run::PlanFolder(Worker& worker, const std::string& source, const std::string& dest) {
-    // Looked at from its parent, as the routine does; "root/." is the root.
-    std::string name;
-    const CFolder* folder =
-        BaseName(source) == "." ? worker.Source().Open(source) : worker.Source().OpenParent(source, name);
-    const std::optional<FileAttributes> sourceAttributes =
-        folder != nullptr ? GetFileAttributes(*folder, name) : std::nullopt;
-    if (!sourceAttributes) {
-        NoteUndecided(dest);  // the run asks
-        return;
-    }
-    const CFolder* destParent = nullptr;
-    std::string destName;
-    const DestLook look = LookAt(worker, dest, destParent, destName);
-    switch (DecideFolderStep(look)) {
-        case FolderStep::Keep: {
-            // Compared as the routine compares them; with security on, the
-            // security copy may already bring the mode.
-            const std::optional<FileAttributes> now = GetFileAttributes(*destParent, destName);
-            if (MadeForRun(dest)) {
-                RecordAction(ActionKind::MakeFolder, dest, true, 0);
-            } else if ((now && *now != FolderAttributesFor(*sourceAttributes)) ||
-                       (m_bCopySecurity != 0 && !SameSecurity(*folder, name, *destParent, destName))) {
-                RecordAction(ActionKind::WriteStatus, dest, true, 0);
-            }
-            break;
-        }
-        case FolderStep::ClearAndMake:
-            PlanRemoval(worker, dest);
-            RecordAction(ActionKind::MakeFolder, dest, true, 0);
-            break;
-        case FolderStep::Make:
-            if (m_movePlan.IsGathering()) GatherCreated(dest, nullptr);
-            RecordAction(ActionKind::MakeFolder, dest, true, 0);
-            break;
-    }
 }
 
 void Run::PlanPurge(Worker& worker, const std::string& source, const std::string& dest) {
