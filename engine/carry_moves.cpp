@@ -75,14 +75,20 @@ bool Run::CarryOutMove(const CFolder& root, const MovePair& pair) {
                                 status.m_mtime == pair.m_from.m_tWrite;
     if (!same || HoldsBackupFolder(fromFolder, fromName)) return false;
     if (!SameContentForMove(pair, fromFolder, fromName)) return false;
-    const std::vector<std::string> made =
-        m_journal.IsOn() ? FoldersMissingOnTheWay(root, to) : std::vector<std::string>();
+    const std::vector<std::string> made = FoldersMissingOnTheWay(root, to);
     CFolder toFolder;
     if (!OpenHolder(root, to, toFolder, true)) return false;
+    // The folders made on the way are the run's own makings, recorded (and
+    // noted in the journal) as its plan recorded them: the folder job that
+    // later gives one its source's attributes records nothing more.
+    for (const std::string& folder : made) {
+        const std::string path = JoinPath(m_strDest, folder);
+        m_foldersMadeByMoves.insert(path);
+        RecordAction(ActionKind::MakeFolder, path, true, 0);
+    }
     if (!MoveEntry(fromFolder, fromName, toFolder, to.back()).ok()) return false;
-    // For the journal: the folders made on the way, and the entry as it lies
-    // at its new place, which an undo moves back.
-    for (const std::string& folder : made) m_journal.NoteMadeFolder(folder);
+    // For the journal: the entry as it lies at its new place, which an undo
+    // moves back.
     FileStatus moved = status;
     (void)GetFileStatus(toFolder, to.back(), moved);
     m_journal.NoteMove(pair.m_from.m_strPath, pair.m_strTo, moved);

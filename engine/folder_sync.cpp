@@ -143,7 +143,7 @@ FolderSync::Flow FolderSync::PassOverLink(const std::string& path, int code) {
 void FolderSync::RecordKept(bool changed) {
     if (m_run.MadeForRun(m_dest)) {
         m_run.RecordAction(ActionKind::MakeFolder, m_dest, true, 0);
-    } else if (changed) {
+    } else if (changed && !m_run.MadeByMove(m_dest)) {
         m_run.RecordAction(ActionKind::WriteStatus, m_dest, true, 0);
     }
 }

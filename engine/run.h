@@ -451,6 +451,10 @@ private:
     // entry the plan paired, where it is still the entry planned.
     void CarryOutMoves();
     bool CarryOutMove(const CFolder& root, const MovePair& pair);
+    // The destination folders the moves made on their way: written by the
+    // scan thread before it queues the first job, read-only afterwards.
+    std::unordered_set<std::string> m_foldersMadeByMoves;
+    bool MadeByMove(const std::string& dest) const { return m_foldersMadeByMoves.count(dest) != 0; }
     bool SameContentForMove(const MovePair& pair, const CFolder& destFolder, const std::string& destName);
     // A plan notes what the guard before mass overwrites weighs of the file
     // it decided `step` for (overwrite_watch.cpp).

@@ -160,8 +160,8 @@ TEST_F(MoveRunTest, FileMovedToAnotherFolderAndCaseOnlyRename) {
     const std::vector<std::string> moves = {"mkdir b/", "mkdir b/c/", "move a/report.pdf -> b/c/report.pdf",
                                             "move docs/Readme.TXT -> docs/readme.txt"};
     EXPECT_EQ(r.planned, moves);
-    EXPECT_EQ(r.done, (std::vector<std::string>{"move a/report.pdf -> b/c/report.pdf",
-                                                "move docs/Readme.TXT -> docs/readme.txt"}));
+    // The folders a move makes on its way are the run's makings too.
+    EXPECT_EQ(r.done, moves);
     EXPECT_EQ(r.run.m_nCopied, 0);
     EXPECT_EQ(Inode(Dst("b/c/report.pdf")), report);
     EXPECT_EQ(Inode(Dst("docs/readme.txt")), readme);
@@ -195,10 +195,11 @@ TEST_F(MoveRunTest, SameNameSizeAndTimeWithOtherContentMovesUnlessContentIsCheck
         checksum = withChecksum;
         const PlannedRun r = PlanAndRun(true);
         if (withChecksum) {
-            EXPECT_EQ(r.done, (std::vector<std::string>{"copy y/f.bin", "delete x/f.bin", "move x/g.bin -> y/g.bin"}));
+            EXPECT_EQ(r.done, (std::vector<std::string>{"copy y/f.bin", "delete x/f.bin", "mkdir y/",
+                                                        "move x/g.bin -> y/g.bin"}));
             EXPECT_EQ(tree.ReadFile("dst/y/f.bin"), "BBBB");
         } else {
-            EXPECT_EQ(r.done, (std::vector<std::string>{"move x/f.bin -> y/f.bin", "move x/g.bin -> y/g.bin"}));
+            EXPECT_EQ(r.done, (std::vector<std::string>{"mkdir y/", "move x/f.bin -> y/f.bin", "move x/g.bin -> y/g.bin"}));
             EXPECT_EQ(tree.ReadFile("dst/y/f.bin"), "AAAA");
         }
         EXPECT_EQ(Inode(Dst("y/g.bin")), g);

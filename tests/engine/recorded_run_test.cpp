@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mirror_engine.h"
+#include "engine/path_filter.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
 
@@ -72,6 +74,7 @@ struct Case {
     bool purge;
     bool backup;
     int jobs;
+    void (*tune)(RunOptions&) = nullptr;  // options beside these, for both runs
 };
 
 void NewUpdatedAndExtra(const TempTree& t) {
@@ -117,6 +120,95 @@ void ARenamedFolder(const TempTree& t) {
     }
 }
 
+// Each kind of entry where another kind stands: file, link, link to a
+// folder, folder and FIFO, both ways; a folder made over a file, with a new
+// tree below it.
+void KindChangesBothWays(const TempTree& t) {
+    Same(t, "idle/a", "a");
+    t.WriteFile("src/link_to_file", "now a file");
+    t.MakeLink("idle/a", "dst/link_to_file");
+    t.MakeLink("idle/a", "src/file_to_link");
+    t.WriteFile("dst/file_to_link", "was a file");
+    t.WriteFile("src/link_to_folder/inner", "now a folder");
+    t.MakeLink("idle", "dst/link_to_folder");
+    t.MakeLink("idle", "src/folder_to_link");
+    t.WriteFile("dst/folder_to_link/inner", "was a folder");
+    t.WriteFile("src/fifo_to_file", "now a file");
+    t.MakeFifo("dst/fifo_to_file");
+    t.WriteFile("src/fifo_to_folder/inner", "now a folder");
+    t.MakeFifo("dst/fifo_to_folder");
+    t.MakeFifo("src/a_fifo");
+    t.WriteFile("src/made_over/a_file/deeper/x", "a new tree");
+    t.WriteFile("dst/made_over/a_file", "in the way");
+}
+
+// A file moved to another folder and a folder renamed, beside a file
+// changed in place and one renamed (copied again, not moved).
+void MovedEntries(const TempTree& t) {
+    Same(t, "idle/a", "a");
+    const std::string content(4096, 'm');
+    for (const char* side : {"src/moved/same.bin", "dst/same.bin", "src/renamed.bin", "dst/before.bin"}) {
+        t.WriteFile(side, content);
+        t.SetTimes(side, kOld);
+    }
+    for (const char* side : {"src/later/tree/x", "dst/earlier/tree/x"}) {
+        t.WriteFile(side, "a folder's content");
+        t.SetTimes(side, kOld);
+    }
+    Same(t, "changed", "old");
+    t.WriteFile("src/changed", "new content");
+}
+
+// What filter rules leave out: never copied, never purged unless the purge
+// takes what they leave out too.
+void LeftOutEntries(const TempTree& t) {
+    Same(t, "idle/a", "a");
+    t.WriteFile("src/kept.txt", "copied");
+    t.WriteFile("src/skipped.log", "left out");
+    t.WriteFile("src/build/out.o", "left out");
+    t.WriteFile("dst/extra.txt", "purged");
+    t.WriteFile("dst/extra.log", "spared, or taken with --delete-excluded");
+    t.WriteFile("dst/build/old.o", "spared, or taken with --delete-excluded");
+    t.WriteFile("dst/gone/inner.log", "spared, or taken with --delete-excluded");
+    t.WriteFile("dst/gone/inner.txt", "purged");
+}
+
+void FilterLogsAndBuild(RunOptions& options) {
+    auto filter = std::make_shared<CPathFilter>();
+    EXPECT_EQ(filter->AddLine("*.log"), "");
+    EXPECT_EQ(filter->AddLine("build/"), "");
+    options.m_pFilter = std::move(filter);
+}
+
+void FilterAndDeleteExcluded(RunOptions& options) {
+    FilterLogsAndBuild(options);
+    options.m_bDeleteExcluded = true;
+}
+
+// Folders and files whose data is there but whose modes are not the
+// source's; with the security option their status is written.
+void ModesOnly(const TempTree& t) {
+    Same(t, "idle/a", "a");
+    Same(t, "private/file", "data");
+    ASSERT_EQ(::chmod(t.Path("src/private/file").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(t.Path("src/private").c_str(), 0700), 0);
+    Same(t, "open/file", "data");
+    ASSERT_EQ(::chmod(t.Path("dst/open/file").c_str(), 0600), 0);
+}
+
+void WithSecurity(RunOptions& options) { options.m_bCopySecurity = true; }
+
+// Same size and time, other content: only a content check finds it.
+void ChangedInPlace(const TempTree& t) {
+    Same(t, "idle/a", "a");
+    Same(t, "same/file", "aaaa");
+    Same(t, "quietly/changed", "bbbb");
+    t.WriteFile("dst/quietly/changed", "cccc");
+    t.SetTimes("dst/quietly/changed", kOld);
+}
+
+void WithChecksum(RunOptions& options) { options.m_bChecksum = true; }
+
 TEST(RecordedRunTest, ThePlanRecordsTheActionsTheRunDoes) {
     const Case cases[] = {
         {"new, updated and extra entries, one worker", NewUpdatedAndExtra, true, false, 1},
@@ -128,6 +220,17 @@ TEST(RecordedRunTest, ThePlanRecordsTheActionsTheRunDoes) {
         {"kind changes, no purge", KindChanges, false, false, 4},
         {"links and modes", LinksAndModes, true, false, 4},
         {"a folder renamed in the source", ARenamedFolder, true, false, 4},
+        {"every kind over every other", KindChangesBothWays, true, false, 4},
+        {"every kind over every other, no purge", KindChangesBothWays, false, false, 1},
+        {"every kind over every other, into a backup folder", KindChangesBothWays, true, true, 4},
+        {"a file and a folder moved", MovedEntries, true, false, 4},
+        {"a file and a folder moved, into a backup folder", MovedEntries, true, true, 1},
+        {"filter rules", LeftOutEntries, true, false, 4, FilterLogsAndBuild},
+        {"filter rules, no purge", LeftOutEntries, false, false, 4, FilterLogsAndBuild},
+        {"filter rules with --delete-excluded", LeftOutEntries, true, false, 4, FilterAndDeleteExcluded},
+        {"modes alone differ", ModesOnly, true, false, 4},
+        {"modes alone differ, with the security option", ModesOnly, true, false, 4, WithSecurity},
+        {"a change the content check finds", ChangedInPlace, true, false, 4, WithChecksum},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,6 +252,7 @@ TEST(RecordedRunTest, ThePlanRecordsTheActionsTheRunDoes) {
             options.m_mode = mode;
             options.m_pActionLog = &log;
             options.m_pPlan = std::move(plan);
+            if (c.tune != nullptr) c.tune(options);
             engine.StartRun(options);
             for (int i = 0; i < 600 && !engine.WaitForRunEnd(100ms); ++i) {
             }
