@@ -525,6 +525,26 @@ private:
     void ScanInParallel(ScanTask& top);
     int ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
                    const std::string& dest, const FolderRef& folder);
+    // The steps of a folder's scan (scanner.cpp), one listed entry at a
+    // time: what it is and what stands at its destination path are looked
+    // at, DecideScan decides, and the entry's jobs are queued. Each is false
+    // when the run stopped while the queue was full.
+    struct ScanListing;
+    struct ScannedEntry {
+        const CFileFind& find;
+        const std::string& name;
+        std::string source;
+        std::string dest;
+        const DestLook& look;
+        const ScanDecision& decision;
+        bool respelled;
+    };
+    bool ScanEntry(ScanListing& listing, const CFileFind& find);
+    bool ScanSubfolder(ScanListing& listing, const ScannedEntry& entry);
+    bool ScanFile(ScanListing& listing, const ScannedEntry& entry);
+    // A plan's: the listing has something to say beside its jobs, which the
+    // run says again, so the run lists the folder again.
+    void NoteBusyInListing(const ScanListing& listing);
     // Whether the scan passes the listing's current entry by without a word:
     // "." and "..", an entry the system marks temporary, a reserved device
     // name where the platform has them. The counting pass asks the same.

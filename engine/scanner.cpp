@@ -146,8 +146,22 @@ bool Run::IsNeverScanned(const CFileFind& find, const std::string& name) const {
     return find.IsDots() || find.MatchesMask(kAttrTemporary) || (m_bReservedNames && IsReservedName(name) != 0);
 }
 
+// What the scan of one source folder shares between its entries.
+struct Run::ScanListing {
+    const CFolder& m_sourceFolder;
+    const CFolder* m_pDestFolder;  // null: nothing stands there yet
+    const std::string& m_strSource;
+    const std::string& m_strDest;
+    const FolderRef& m_folder;
+    // The names kept so far by their folded form, where the destination folds case.
+    std::unordered_map<std::string, std::string> m_keptNames;
+    std::unordered_map<std::string, std::string> m_shortAliases;
+    std::unordered_set<std::string> m_destSpelling;
+    bool m_bNotedFull = false;  // a plan's note that the folder is not empty
+};
+
 int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& source,
-                              const std::string& dest, const FolderRef& folder) {
+                    const std::string& dest, const FolderRef& folder) {
     CFileFind find;
     bool more = find.FindFile(sourceFolder);
     if (!more) {
@@ -162,148 +176,154 @@ int Run::ScanFolder(const CFolder& sourceFolder, const CFolder* destFolder, cons
     folder->Hold();
     // A false append means the run stopped while the queue was full.
     if (!QueueJob({JobEnterDir, source, dest, nullptr, folder})) return 1;
-    std::unordered_map<std::string, std::string> keptNames;  // by folded name, where the destination folds case
-    const std::unordered_map<std::string, std::string> shortAliases = ShortAliasesOf(sourceFolder);
-    const std::unordered_set<std::string> destSpelling = DestSpelling(destFolder);
-
-    bool noted = false;
-    // A plan's: what the folder's listing has to say, beside its jobs,
-    // the run says again, so it lists the folder again.
-    auto noteBusy = [&] { NoteBusyFolder(PathBelow(m_strSource, source)); };
+    ScanListing listing{sourceFolder, destFolder, source, dest, folder, {}, ShortAliasesOf(sourceFolder),
+                        DestSpelling(destFolder)};
     while (m_bStopped == 0 && more) {
         more = find.FindNextFile();
-        const std::string name = find.GetFileName();
-        if (IsNeverScanned(find, name)) continue;
-        if (IsLeftOut(m_strSource, JoinPath(source, name), find.Kind() == EntryKind::Directory)) continue;
-        if (m_bPlanOnly && !noted) {
-            // The run that carries the plan out never takes this folder
-            // for empty.
-            m_planBuilder.NoteFullFolder(PathBelow(m_strSource, source));
-            noted = true;
-        }
-
-        const EntryKind kind = find.Kind();
-        const std::string s = JoinPath(source, name);
-        // FIFOs, sockets and devices are never opened (reading a FIFO would
-        // block the copy thread for ever); the user is told at the end.
-        if (kind == EntryKind::Special) {
-            RecordSpecialFile(s);
-            noteBusy();
-            continue;
-        }
-
-        const std::string d = JoinPath(dest, name);
-        // An entry the destination cannot hold goes no further, a folder with
-        // everything in it; the end of the run names it and says why.
-        if (const std::string why = DestinationRefusal(name, kind, find.GetLength(), keptNames, shortAliases);
-            !why.empty()) {
-            RecordRefused(s, why);
-            noteBusy();
-            continue;
-        }
-        // What the run moved there is not mirrored over.
-        if (destFolder != nullptr && m_backup.IsBackupFolder(*destFolder, name)) continue;
-        DestLook look;
-        look.m_bFound = destFolder != nullptr && GetFileStatus(*destFolder, name, look.m_status);
-        const bool destThere = look.m_bFound;
-        if (destThere) NoteRespelling(destSpelling, name);
-        const FileStatus& destStatus = look.m_status;
-        const ListedEntry listed{name, kind, find.GetAttributes(), find.GetLength(), find.GetLastWriteTime()};
-
-        if (kind == EntryKind::Directory) {
-            const bool stands = destThere && destStatus.IsDirectory();
-            // One that stands under another spelling is renamed by this
-            // folder's purge step: nothing goes into it before that.
-            const bool respelled = stands && IsRespelled(destSpelling, name);
-            const ScanDecision decision = DecideScan(listed, look, respelled, m_likeness);
-            auto subfolder = std::make_shared<FolderNode>(s, d, find.GetLastWriteTime(), stands ? destStatus.m_mtime : 0,
-                                                          stands && !respelled);
-            // A folder that stands already is synced too when, with the
-            // security option, its security information is not the source's.
-            if (decision.m_bSyncFolder ||
-                (m_bCopySecurity != 0 && !SameSecurity(sourceFolder, name, *destFolder, name))) {
-                folder->Hold();
-                subfolder->Hold();
-                if (!QueueJob({JobMakeDir, s, d, folder, subfolder})) return 1;
-            }
-            // Nor is one its plan found idle and that has not changed since.
-            if (!decision.m_bEnter ||
-                (stands && !respelled &&
-                 SkipsIdleFolder(PathBelow(m_strSource, s), find.GetLastWriteTime(), destStatus.m_mtime))) {
-                FinishListing(subfolder);
-                continue;
-            }
-            CFolder sourceChild;
-            if (!sourceChild.OpenChild(sourceFolder, name)) {
-                // Gone since the listing, unreadable, or a link in its place:
-                // it is not entered, the end of the run names it, and the
-                // folder keeps the scanner's hold (its content is incomplete).
-                RecordUnreadableDir(s, LastSystemError());
-                noteBusy();
-                continue;
-            }
-            CFolder destChild;
-            const bool destChildOpen = stands && destChild.OpenChild(*destFolder, name);
-            if (m_pScanPool != nullptr) {
-                // A scan thread that waits for work takes the subtree.
-                ScanTask task{std::move(sourceChild), std::move(destChild), s, d, subfolder};
-                if (m_pScanPool->Offer(task)) continue;
-                ScanFolder(task.m_source, destChildOpen ? &task.m_dest : nullptr, s, d, subfolder);
-                continue;
-            }
-            ScanFolder(sourceChild, destChildOpen ? &destChild : nullptr, s, d, subfolder);
-            continue;
-        }
-
-        if (EntryIdentity identity; kind == EntryKind::File && find.GetHardLinkIdentity(identity)) {
-            // Every name of a group is met again by the run that links them.
-            noteBusy();
-            if (m_destCaps.m_bHardLinks) {
-                if (!ScanHardLinkName(find, identity, s, d, destFolder, destThere ? &destStatus : nullptr, folder))
-                    return 1;
-                continue;
-            }
-            NoteNoHardLinks();
-        }
-        const TimeValue sourceTime = find.GetLastWriteTime();
-        const std::uint64_t length = find.GetLength();
-        if (kind == EntryKind::File && destThere && destStatus.m_kind == EntryKind::File && destStatus.m_size == length)
-            CountTimeShift(destStatus.m_mtime - sourceTime);
-        const ScanDecision decision = DecideScan(listed, look, false, m_likeness);
-        if (decision.m_bUpToDate) {
-            AddScanned(1, 0, 0);
-            // The data is there, but a chmod changes neither size nor time:
-            // a file whose attributes (or, with the security option, its
-            // security information) differ is queued too, and the copy writes
-            // those alone.
-            // It is not counted as one to copy: no byte of it is copied.
-            // With --checksum the copy compares the content first (and
-            // counts it as one to copy when it differs).
-            const bool compare = m_bChecksum && kind == EntryKind::File;
-            if (m_nSlicePercent > 0 && kind == EntryKind::File && !compare) NoteSliceCandidate(s, d);
-            if (compare || decision.m_bAttributesDiffer ||
-                (m_bCopySecurity != 0 && !SameSecurity(sourceFolder, name, *destFolder, name))) {
-                folder->Hold();
-                if (!QueueJob({JobCopyFile, s, d, folder, nullptr})) return 1;
-            }
-            continue;
-        }
-
-        folder->Hold();
-        if (!QueueJob({JobCopyFile, s, d, folder, nullptr})) return 1;
-        // A link's target text is not counted: no bytes of it pass the copy
-        // loop. Scan threads side by side: the shown figures only ever grow.
-        AddScanned(1, 1, kind == EntryKind::File ? static_cast<std::int64_t>(length) : 0);
+        if (!ScanEntry(listing, find)) return 1;
     }
-
     if (m_bStopped != 0) return 1;
     if (!find.Status().ok()) {
         RecordUnreadableDir(source, find.Status().code());  // incomplete: the hold stays
-        noteBusy();
+        NoteBusyInListing(listing);
         return 1;
     }
     FinishListing(folder);
     return 1;
+}
+
+void Run::NoteBusyInListing(const ScanListing& listing) {
+    // A plan's: what the folder's listing has to say, beside its jobs, the
+    // run says again, so it lists the folder again.
+    NoteBusyFolder(PathBelow(m_strSource, listing.m_strSource));
+}
+
+bool Run::ScanEntry(ScanListing& listing, const CFileFind& find) {
+    const std::string name = find.GetFileName();
+    if (IsNeverScanned(find, name)) return true;
+    const EntryKind kind = find.Kind();
+    std::string s = JoinPath(listing.m_strSource, name);
+    if (IsLeftOut(m_strSource, s, kind == EntryKind::Directory)) return true;
+    if (m_bPlanOnly && !listing.m_bNotedFull) {
+        // The run that carries the plan out never takes this folder for empty.
+        m_planBuilder.NoteFullFolder(PathBelow(m_strSource, listing.m_strSource));
+        listing.m_bNotedFull = true;
+    }
+    // FIFOs, sockets and devices are never opened (reading a FIFO would
+    // block the copy thread for ever); the user is told at the end.
+    if (kind == EntryKind::Special) {
+        RecordSpecialFile(s);
+        NoteBusyInListing(listing);
+        return true;
+    }
+    // An entry the destination cannot hold goes no further, a folder with
+    // everything in it; the end of the run names it and says why.
+    if (const std::string why =
+            DestinationRefusal(name, kind, find.GetLength(), listing.m_keptNames, listing.m_shortAliases);
+        !why.empty()) {
+        RecordRefused(s, why);
+        NoteBusyInListing(listing);
+        return true;
+    }
+    const CFolder* destFolder = listing.m_pDestFolder;
+    // What the run moved there is not mirrored over.
+    if (destFolder != nullptr && m_backup.IsBackupFolder(*destFolder, name)) return true;
+    DestLook look;
+    look.m_bFound = destFolder != nullptr && GetFileStatus(*destFolder, name, look.m_status);
+    if (look.m_bFound) NoteRespelling(listing.m_destSpelling, name);
+    // A folder that stands under another spelling is renamed by this
+    // folder's purge step: nothing goes into it before that.
+    const bool respelled = kind == EntryKind::Directory && look.m_bFound && look.m_status.IsDirectory() &&
+                           IsRespelled(listing.m_destSpelling, name);
+    const ListedEntry listed{name, kind, find.GetAttributes(), find.GetLength(), find.GetLastWriteTime()};
+    const ScanDecision decision = DecideScan(listed, look, respelled, m_likeness);
+    const ScannedEntry entry{find, name, std::move(s), JoinPath(listing.m_strDest, name), look, decision, respelled};
+    return decision.m_what == ScanDecision::What::Folder ? ScanSubfolder(listing, entry) : ScanFile(listing, entry);
+}
+
+bool Run::ScanSubfolder(ScanListing& listing, const ScannedEntry& entry) {
+    const bool stands = entry.look.m_bFound && entry.look.m_status.IsDirectory();
+    const bool kept = stands && !entry.respelled;
+    const TimeValue sourceTime = entry.find.GetLastWriteTime();
+    auto subfolder = std::make_shared<FolderNode>(entry.source, entry.dest, sourceTime,
+                                                  stands ? entry.look.m_status.m_mtime : 0, kept);
+    // A folder that stands already is synced too when, with the security
+    // option, its security information is not the source's.
+    if (entry.decision.m_bSyncFolder ||
+        (m_bCopySecurity != 0 &&
+         !SameSecurity(listing.m_sourceFolder, entry.name, *listing.m_pDestFolder, entry.name))) {
+        listing.m_folder->Hold();
+        subfolder->Hold();
+        if (!QueueJob({JobMakeDir, entry.source, entry.dest, listing.m_folder, subfolder})) return false;
+    }
+    // Nor is one its plan found idle and that has not changed since.
+    if (!entry.decision.m_bEnter ||
+        (kept && SkipsIdleFolder(PathBelow(m_strSource, entry.source), sourceTime, entry.look.m_status.m_mtime))) {
+        FinishListing(subfolder);
+        return true;
+    }
+    CFolder sourceChild;
+    if (!sourceChild.OpenChild(listing.m_sourceFolder, entry.name)) {
+        // Gone since the listing, unreadable, or a link in its place: it is
+        // not entered, the end of the run names it, and the folder keeps the
+        // scanner's hold (its content is incomplete).
+        RecordUnreadableDir(entry.source, LastSystemError());
+        NoteBusyInListing(listing);
+        return true;
+    }
+    CFolder destChild;
+    const bool destChildOpen = stands && destChild.OpenChild(*listing.m_pDestFolder, entry.name);
+    if (m_pScanPool != nullptr) {
+        // A scan thread that waits for work takes the subtree.
+        ScanTask task{std::move(sourceChild), std::move(destChild), entry.source, entry.dest, subfolder};
+        if (m_pScanPool->Offer(task)) return true;
+        ScanFolder(task.m_source, destChildOpen ? &task.m_dest : nullptr, entry.source, entry.dest, subfolder);
+        return true;
+    }
+    ScanFolder(sourceChild, destChildOpen ? &destChild : nullptr, entry.source, entry.dest, subfolder);
+    return true;
+}
+
+bool Run::ScanFile(ScanListing& listing, const ScannedEntry& entry) {
+    const CFileFind& find = entry.find;
+    const EntryKind kind = find.Kind();
+    const FileStatus* destStatus = entry.look.m_bFound ? &entry.look.m_status : nullptr;
+    if (EntryIdentity identity; kind == EntryKind::File && find.GetHardLinkIdentity(identity)) {
+        // Every name of a group is met again by the run that links them.
+        NoteBusyInListing(listing);
+        if (m_destCaps.m_bHardLinks)
+            return ScanHardLinkName(find, identity, entry.source, entry.dest, listing.m_pDestFolder, destStatus,
+                                    listing.m_folder);
+        NoteNoHardLinks();
+    }
+    const std::uint64_t length = find.GetLength();
+    if (kind == EntryKind::File && destStatus != nullptr && destStatus->m_kind == EntryKind::File &&
+        destStatus->m_size == length)
+        CountTimeShift(destStatus->m_mtime - find.GetLastWriteTime());
+    if (entry.decision.m_bUpToDate) {
+        AddScanned(1, 0, 0);
+        // The data is there, but a chmod changes neither size nor time: a
+        // file whose attributes (or, with the security option, its security
+        // information) differ is queued too, and the copy writes those
+        // alone. It is not counted as one to copy: no byte of it is copied.
+        // With --checksum the copy compares the content first (and counts
+        // it as one to copy when it differs).
+        const bool compare = m_bChecksum && kind == EntryKind::File;
+        if (m_nSlicePercent > 0 && kind == EntryKind::File && !compare) NoteSliceCandidate(entry.source, entry.dest);
+        if (compare || entry.decision.m_bAttributesDiffer ||
+            (m_bCopySecurity != 0 &&
+             !SameSecurity(listing.m_sourceFolder, entry.name, *listing.m_pDestFolder, entry.name))) {
+            listing.m_folder->Hold();
+            return QueueJob({JobCopyFile, entry.source, entry.dest, listing.m_folder, nullptr});
+        }
+        return true;
+    }
+    listing.m_folder->Hold();
+    if (!QueueJob({JobCopyFile, entry.source, entry.dest, listing.m_folder, nullptr})) return false;
+    // A link's target text is not counted: no bytes of it pass the copy
+    // loop. Scan threads side by side: the shown figures only ever grow.
+    AddScanned(1, 1, kind == EntryKind::File ? static_cast<std::int64_t>(length) : 0);
+    return true;
 }
 
 }  // namespace tessik
