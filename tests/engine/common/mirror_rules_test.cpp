@@ -1,5 +1,6 @@
 // The run's decisions on their own: what a file job, a folder job and a
 // purge do with what the status queries found.
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,117 @@ TEST(MirrorRules, ScanDecision) {
     EXPECT_TRUE(IsDiscImageFolder("[DVD]"));
     EXPECT_FALSE(IsDiscImageFolder("[DVD"));
     EXPECT_FALSE(IsDiscImageFolder("x[DVD]"));
+}
+
+// Each kind of listed source entry against each kind at its destination:
+// what the scan does with it, and the step its job then takes (a file job
+// for a file or link, a folder job for a folder).
+TEST(MirrorRules, EveryKindAgainstEveryKind) {
+    using What = ScanDecision::What;
+    const FileStatus file = Status(EntryKind::File, 100, 5000);
+    const FileStatus link = Status(EntryKind::Link, 100, 5000);  // the same size and time as the file
+    const FileStatus folder = Status(EntryKind::Directory, 4096, 5000, 0755);
+    const FileStatus fifo = Status(EntryKind::Special, 0, 5000);
+    struct Case {
+        const char* what;
+        const char* name;
+        FileStatus source;
+        DestLook dest;
+        What decided;
+        bool syncFolder;
+        bool enter;
+        bool upToDate;
+        std::optional<FileStep> fileStep;
+        std::optional<FolderStep> folderStep;
+    };
+    const Case cases[] = {
+        {"file, nothing there", "f", file, kNothing, What::File, false, false, false, FileStep::Create, {}},
+        {"file over its copy", "f", file, Found(file), What::File, false, false, true, FileStep::UpToDate, {}},
+        {"file over a link", "f", file, Found(link), What::File, false, false, false, FileStep::Replace, {}},
+        {"file over a folder", "f", file, Found(folder), What::File, false, false, false, FileStep::ClearAndCreate, {}},
+        {"file over a FIFO", "f", file, Found(fifo), What::File, false, false, false, FileStep::ClearAndCreate, {}},
+        {"link, nothing there", "l", link, kNothing, What::File, false, false, false, FileStep::Create, {}},
+        {"link over a file", "l", link, Found(file), What::File, false, false, false, FileStep::Replace, {}},
+        {"link over its copy", "l", link, Found(link), What::File, false, false, true, FileStep::UpToDate, {}},
+        {"link over a folder", "l", link, Found(folder), What::File, false, false, false, FileStep::ClearAndCreate, {}},
+        {"link over a FIFO", "l", link, Found(fifo), What::File, false, false, false, FileStep::ClearAndCreate, {}},
+        {"folder, nothing there", "d", folder, kNothing, What::Folder, true, true, false, {}, FolderStep::Make},
+        {"folder over a file", "d", folder, Found(file), What::Folder, true, true, false, {}, FolderStep::ClearAndMake},
+        {"folder over a link", "d", folder, Found(link), What::Folder, true, true, false, {}, FolderStep::ClearAndMake},
+        {"folder over its copy", "d", folder, Found(folder), What::Folder, false, true, false, {}, FolderStep::Keep},
+        {"folder over a FIFO", "d", folder, Found(fifo), What::Folder, true, true, false, {}, FolderStep::ClearAndMake},
+        {"disc image folder, nothing there", "[DVD]d", folder, kNothing, What::Folder, true, false, false, {},
+         FolderStep::Make},
+        {"disc image folder over a file", "[DVD]d", folder, Found(file), What::Folder, true, false, false, {},
+         FolderStep::ClearAndMake},
+        {"disc image folder over a link", "[DVD]d", folder, Found(link), What::Folder, true, false, false, {},
+         FolderStep::ClearAndMake},
+        {"disc image folder over its copy", "[DVD]d", folder, Found(folder), What::Folder, false, false, false, {},
+         FolderStep::Keep},
+        {"disc image folder over a FIFO", "[DVD]d", folder, Found(fifo), What::Folder, true, false, false, {},
+         FolderStep::ClearAndMake},
+        {"FIFO, nothing there", "p", fifo, kNothing, What::NameAsSpecial, false, false, false, {}, {}},
+        {"FIFO over a file", "p", fifo, Found(file), What::NameAsSpecial, false, false, false, {}, {}},
+        {"FIFO over a link", "p", fifo, Found(link), What::NameAsSpecial, false, false, false, {}, {}},
+        {"FIFO over a folder", "p", fifo, Found(folder), What::NameAsSpecial, false, false, false, {}, {}},
+        {"FIFO over a FIFO", "p", fifo, Found(fifo), What::NameAsSpecial, false, false, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListedEntry entry{c.name, c.source.m_kind, c.source.Attributes(), c.source.m_size, c.source.m_mtime};
+        const ScanDecision decision = DecideScan(entry, c.dest, false);
+        EXPECT_EQ(decision.m_what, c.decided);
+        EXPECT_EQ(decision.m_bSyncFolder, c.syncFolder);
+        EXPECT_EQ(decision.m_bEnter, c.enter);
+        EXPECT_EQ(decision.m_bUpToDate, c.upToDate);
+        EXPECT_FALSE(decision.m_bAttributesDiffer);
+        if (c.fileStep) EXPECT_EQ(DecideFileStep(c.source, c.dest), *c.fileStep);
+        if (c.folderStep) EXPECT_EQ(DecideFolderStep(c.dest), *c.folderStep);
+    }
+}
+
+// The options that change whether a copy counts as up to date: the time
+// window (the destination's grain, or --modify-window), whole-hour shifts
+// (--time-shift-ok, up to 14 hours), and whether modes are compared.
+TEST(MirrorRules, OptionsThatChangeTheFileStep) {
+    const FileStatus file = Status(EntryKind::File, 100, 50'000);
+    Likeness window;
+    window.m_nTimeWindow = 2;
+    Likeness shifts;
+    shifts.m_bWholeHourShifts = true;
+    Likeness noModes;
+    noModes.m_bModes = false;
+    struct Case {
+        const char* what;
+        FileStatus dest;
+        Likeness likeness;
+        FileStep step;
+    };
+    const Case cases[] = {
+        {"two seconds older, no window", Status(EntryKind::File, 100, 49'998), {}, FileStep::Replace},
+        {"two seconds older, a window of two", Status(EntryKind::File, 100, 49'998), window, FileStep::UpToDate},
+        {"three seconds older, a window of two", Status(EntryKind::File, 100, 49'997), window, FileStep::Replace},
+        {"an hour older, no shifts taken", Status(EntryKind::File, 100, 46'400), {}, FileStep::Replace},
+        {"an hour older, shifts taken", Status(EntryKind::File, 100, 46'400), shifts, FileStep::UpToDate},
+        {"fourteen hours older, shifts taken", Status(EntryKind::File, 100, 50'000 - 14 * 3600), shifts,
+         FileStep::UpToDate},
+        {"fifteen hours older, shifts taken", Status(EntryKind::File, 100, 50'000 - 15 * 3600), shifts,
+         FileStep::Replace},
+        {"an hour and a second older, shifts taken", Status(EntryKind::File, 100, 46'399), shifts, FileStep::Replace},
+        {"an hour older, another size, shifts taken", Status(EntryKind::File, 101, 46'400), shifts,
+         FileStep::Replace},
+        {"other permission bits", Status(EntryKind::File, 100, 50'000, 0600), {}, FileStep::WriteStatus},
+        {"other permission bits, modes not kept", Status(EntryKind::File, 100, 50'000, 0600), noModes,
+         FileStep::UpToDate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecideFileStep(file, Found(c.dest), c.likeness), c.step);
+        const ListedEntry entry{"f", file.m_kind, file.Attributes(), file.m_size, file.m_mtime};
+        const ScanDecision decision = DecideScan(entry, Found(c.dest), false, c.likeness);
+        EXPECT_EQ(decision.m_bUpToDate, c.step == FileStep::UpToDate || c.step == FileStep::WriteStatus);
+        EXPECT_EQ(decision.m_bAttributesDiffer, c.step == FileStep::WriteStatus);
+    }
 }
 
 TEST(MirrorRules, FolderStep) {
