@@ -272,6 +272,10 @@ void Run::WakeEveryWait() noexcept {
         std::lock_guard lock(m_parkLock);
     }
     m_parkWake.notify_all();
+    {
+        std::lock_guard lock(m_linkLock);
+    }
+    m_linkChanged.notify_all();  // a worker waiting for a first name's copy
     // A scan waiting for room ends, and so does every worker's wait for a job.
     m_jobs.Stop();
     m_scanPool.Wake();

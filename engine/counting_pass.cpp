@@ -53,11 +53,13 @@ void Run::EndCountingPass() {
 
 void Run::CountThreadProc() {
     CFolder sourceRoot;
-    if (!m_pSourceRoot || !sourceRoot.OpenSame(*m_pSourceRoot)) return;  // the scan reports it
-    CFolder destRoot;
-    const bool destOpen = OpenDestRoot(destRoot);
-    CountTally tally;
-    CountFolder(sourceRoot, destOpen ? &destRoot : nullptr, m_strDest, tally);
+    if (m_pSourceRoot && sourceRoot.OpenSame(*m_pSourceRoot)) {  // otherwise the scan reports it
+        CFolder destRoot;
+        const bool destOpen = OpenDestRoot(destRoot);
+        CountTally tally;
+        CountFolder(sourceRoot, destOpen ? &destRoot : nullptr, m_strDest, tally);
+    }
+    m_countDone.Set();
 }
 
 void Run::CountFolder(const CFolder& sourceFolder, const CFolder* destFolder, const std::string& dest,

@@ -85,12 +85,19 @@ std::string Run::LinkedCopyOf(const CFolder& sourceFolder, const std::string& so
         m_linkChanged.notify_all();
         return {};
     }
+    // A first name that no worker has taken within kUntaken is given up on
+    // (this name is then copied by itself); one being copied is waited for
+    // until its copy ends. FinishFirstName and a stop wake the wait.
     constexpr auto kUntaken = std::chrono::seconds(2);
     const auto giveUp = std::chrono::steady_clock::now() + kUntaken;
-    while ((linked.m_state == LinkGroup::State::Copying ||
-            (linked.m_state == LinkGroup::State::Pending && std::chrono::steady_clock::now() < giveUp)) &&
-           m_bStopped == 0)
-        m_linkChanged.wait_for(lock, std::chrono::milliseconds(50));
+    while (m_bStopped == 0) {
+        if (linked.m_state == LinkGroup::State::Copying)
+            m_linkChanged.wait(lock);
+        else if (linked.m_state == LinkGroup::State::Pending && std::chrono::steady_clock::now() < giveUp)
+            m_linkChanged.wait_until(lock, giveUp);
+        else
+            break;
+    }
     return linked.m_state == LinkGroup::State::Copied ? linked.m_strFirstDest : std::string();
 }
 

@@ -17,6 +17,7 @@ bool JobQueue::AppendJob(const CopyJob& job) {
             // window instead of once per job.
             const std::size_t lowWater = m_nWindow / 2;
             ++m_nProducersWaiting;
+            m_waitBegun.notify_all();
             m_roomMade.wait(lock, [&] { return m_jobs.size() <= lowWater || m_bClosed || m_bStopped; });
             --m_nProducersWaiting;
             if (m_bClosed || m_bStopped) return false;
@@ -44,14 +45,20 @@ bool JobQueue::TakeJob(CopyJob& job) {
 
 void JobQueue::WaitForJob(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_jobLock);
+    ++m_nConsumersWaiting;
+    m_waitBegun.notify_all();
     // The wake stays until Clear(): with several workers waiting, each must
     // see it, not only the first to wake.
     m_appended.wait_for(lock, timeout, [this] { return !m_jobs.empty() || m_bWoken; });
+    --m_nConsumersWaiting;
 }
 
 void JobQueue::WaitForJob() {
     std::unique_lock lock(m_jobLock);
+    ++m_nConsumersWaiting;
+    m_waitBegun.notify_all();
     m_appended.wait(lock, [this] { return !m_jobs.empty() || m_bWoken; });
+    --m_nConsumersWaiting;
 }
 
 void JobQueue::WakeWaiters() {
@@ -91,6 +98,16 @@ void JobQueue::Clear() {
     m_bClosed = false;
     m_bStopped = false;
     NoteSize();
+}
+
+bool JobQueue::AwaitIdleConsumer(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(m_jobLock);
+    return m_waitBegun.wait_for(lock, limit, [this] { return m_nConsumersWaiting > 0 && m_jobs.empty(); });
+}
+
+bool JobQueue::AwaitBlockedProducer(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(m_jobLock);
+    return m_waitBegun.wait_for(lock, limit, [this] { return m_nProducersWaiting > 0; });
 }
 
 std::size_t JobQueue::Size() const {

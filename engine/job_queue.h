@@ -90,15 +90,25 @@ public:
     // Without a lock; a moment later it may hold otherwise.
     bool IsFull() const { return m_bFull.load(std::memory_order_relaxed); }
 
+    // For tests that must act only once a thread waits here, so that what
+    // they do meets the wait rather than comes before it. Each blocks until
+    // its state holds (true) or `limit` has passed (false).
+    // A worker waits for a job on an empty queue.
+    bool AwaitIdleConsumer(std::chrono::milliseconds limit) const;
+    // A producer waits for room at the full window.
+    bool AwaitBlockedProducer(std::chrono::milliseconds limit) const;
+
 private:
     void NoteSize() { m_bFull.store(m_jobs.size() >= m_nWindow, std::memory_order_relaxed); }
 
     mutable std::mutex m_jobLock;     // guards every member below but m_bFull
     std::condition_variable m_appended;
     std::condition_variable m_roomMade;
+    mutable std::condition_variable m_waitBegun;  // a consumer or a producer began to wait
     std::deque<CopyJob> m_jobs;
     std::size_t m_nWindow;
     int m_nProducersWaiting = 0;
+    int m_nConsumersWaiting = 0;
     bool m_bWoken = false;
     bool m_bClosed = false;
     bool m_bStopped = false;

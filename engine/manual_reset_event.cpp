@@ -8,6 +8,7 @@ void ManualResetEvent::Set() {
         m_bSignalled = true;
     }
     m_changed.notify_all();
+    if (m_fnObserver) m_fnObserver();
 }
 
 void ManualResetEvent::Reset() {

@@ -14,7 +14,7 @@ CMirrorEngine::~CMirrorEngine() = default;
 void CMirrorEngine::StartRun(const RunOptions& options) {
     // The previous run goes first: its threads end before the next begins.
     m_pRun.reset();
-    m_pRun = std::make_unique<Run>(m_prompt, options);
+    m_pRun = std::make_unique<Run>(m_prompt, options, m_fnEndObserver);
     m_pRun->Start();
 }
 

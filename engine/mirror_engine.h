@@ -10,6 +10,7 @@
 // knows nothing of any user interface; the run asks the user through the
 // IPrompt given here.
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "progress_snapshot.h"
@@ -43,6 +44,12 @@ public:
     // Waits at most `timeout` for the run's threads to end; returns
     // IsRunFinished(). Never call it while a prompt needs the calling thread.
     bool WaitForRunEnd(std::chrono::milliseconds timeout) const;
+    // `observer` is told, on the thread that ends (the owner's, for one that
+    // could not start), each time a thread of a run started from now on
+    // ends; once the last has ended IsRunFinished()
+    // holds. A front end that waits in an event loop wakes through it; it
+    // must not call back into the engine, and it outlives the engine's runs.
+    void SetEndObserver(std::function<void()> observer) { m_fnEndObserver = std::move(observer); }
     // Joins the run's threads; call once IsRunFinished() holds.
     void JoinThreads();
     // The progress as a display shows it.
@@ -52,6 +59,7 @@ public:
 
 private:
     IPrompt& m_prompt;
+    std::function<void()> m_fnEndObserver;
     std::unique_ptr<Run> m_pRun;  // the last run started; null before the first
 };
 

@@ -74,8 +74,10 @@ public:
 
     // A run of `options` that has not started; its counters at their
     // start-of-run values. The folder pair should have passed
-    // CheckFolderPair (folder_check.h).
-    Run(IPrompt& prompt, const RunOptions& options);
+    // CheckFolderPair (folder_check.h). `threadEnded`, where given, is told
+    // on each of the run's two threads as it ends (IsRunFinished() may then
+    // hold), so that a front end's wait for the end can wake instead of look.
+    Run(IPrompt& prompt, const RunOptions& options, std::function<void()> threadEnded = {});
     // Asks the run to stop and waits for its threads.
     ~Run();
     Run(const Run&) = delete;
@@ -108,6 +110,9 @@ public:
     // The queue between the scan and the workers, for tests that give it a
     // small window or look at what it holds.
     JobQueue& Jobs() { return m_jobs; }
+    // For tests: waits until the counting pass (started when the scan first
+    // waits for room) has ended; false when it had not within `limit`.
+    bool AwaitCountingPass(std::chrono::milliseconds limit) const { return m_countDone.WaitFor(limit); }
     const std::string& SourcePath() const { return m_strSource; }
     const std::string& DestPath() const { return m_strDest; }
     // The handle on the source root every read of the source goes through;
@@ -592,6 +597,7 @@ private:
     std::atomic<std::int64_t> m_nScanBytes{0};
     std::atomic<bool> m_bCountStarted{false};
     std::thread m_countThread;  // started by the scan thread that found the queue full
+    ManualResetEvent m_countDone;  // set as the counting pass ends
     std::atomic<bool> m_bCountEnd{false};
 
     std::string m_strDirText;                      // guarded by m_statusLock

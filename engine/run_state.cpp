@@ -11,7 +11,7 @@
 
 namespace tessik {
 
-Run::Run(IPrompt& prompt, const RunOptions& options)
+Run::Run(IPrompt& prompt, const RunOptions& options, std::function<void()> threadEnded)
     : m_strSource(options.m_strSource),
       m_strDest(options.m_strDest),
       m_bDestMade(options.m_bDestMade),
@@ -28,6 +28,8 @@ Run::Run(IPrompt& prompt, const RunOptions& options)
       m_nModifyWindow(options.m_nModifyWindow),
       m_givenCaps(options.m_destCaps) {
     if (options.m_nJobWindow > 0) m_jobs.SetWindow(options.m_nJobWindow);
+    m_scanDone.SetObserver(threadEnded);
+    m_copyDone.SetObserver(std::move(threadEnded));
     m_bDeleteExtra = options.m_bDeleteExtra ? 1 : 0;
     m_bCopySecurity = options.m_bCopySecurity ? 1 : 0;
     if (!m_pSourceRoot) {
@@ -92,12 +94,15 @@ bool Run::IsRunFinished() const {
 }
 
 bool Run::WaitForRunEnd(std::chrono::milliseconds timeout) const {
-    // The copy thread ends first as a rule; the scanner sees the stop flag at
-    // its next entry.
-    if (m_copyThread.joinable() && !m_copyDone.IsSet())
-        m_copyDone.WaitFor(timeout);
-    else if (m_scanThread.joinable())
-        m_scanDone.WaitFor(timeout);
+    // Both threads within the one timeout: the copy thread ends first as a
+    // rule, and after a stop the scanner ends at its next entry.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto left = [&] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(0));
+    };
+    if (m_copyThread.joinable()) m_copyDone.WaitFor(left());
+    if (m_scanThread.joinable()) m_scanDone.WaitFor(left());
     return IsRunFinished();
 }
 

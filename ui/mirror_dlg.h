@@ -7,8 +7,10 @@
 // threads reach the window only through the prompt, which posts its
 // questions here; the window never blocks waiting for them.
 #include <QDialog>
+#include <QEventLoop>
 #include <QIcon>
 #include <QTimer>
+#include <vector>
 
 #include "dialog_builder.h"
 #include "engine/mirror_engine.h"
@@ -144,6 +146,7 @@ public:
     bool AskOkCancel(const std::string& text) override;
     void ClearRunEnd() override;
     void WaitUntil(const std::function<bool()>& done) override;
+    void WakeWait() override;
     void EndDialog() override;
     void ShowRecordLink(const std::string& recordPath, const std::string& warning) override;
     bool IsActiveWindow() const override;
@@ -181,6 +184,9 @@ private:
     PromptAnswer MessageBox(const QString& text, PromptButtons buttons);
 
     CBuiltDialog m_built;
+    // The event loops of the waits going on (WaitUntil), innermost last;
+    // the GUI thread's alone.
+    std::vector<QEventLoop*> m_waitLoops;
     MessageBoxFn m_fnMessageBox;
     QuestionBoxFn m_fnQuestionBox;  // the engine's questions; null: m_fnMessageBox without the choice
     MessageBoxFn m_fnDeletionBox;   // the question before a large deletion

@@ -93,14 +93,23 @@ bool CMirrorDlg::AskOkCancel(const std::string& text) {
 }
 
 void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {
-    if (done()) return;
     QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&done, &loop] {
-        if (done()) loop.quit();
-    });
-    poll.start(20);
-    loop.exec();
+    m_waitLoops.push_back(&loop);
+    // Each wake ends the loop's round; the condition is looked at again.
+    while (!done()) loop.exec();
+    m_waitLoops.pop_back();
+}
+
+void CMirrorDlg::WakeWait() {
+    // Queued to the GUI thread: a wake that comes before the wait's loop
+    // runs waits in the queue for it. Every wait going on looks again, an
+    // outer one once the inner has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (QEventLoop* loop : m_waitLoops) loop->quit();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMirrorDlg::EndDialog() { QDialog::done(QDialog::Rejected); }

@@ -7,7 +7,11 @@
 namespace tessik {
 
 CMirrorLogic::CMirrorLogic(IMirrorView& view, IRecentStore& store, IPrompt& prompt, SamePathFn samePath)
-    : m_view(view), m_store(store), m_fnSamePath(std::move(samePath)), m_prompt(prompt), m_engine(m_prompt) {}
+    : m_view(view), m_store(store), m_fnSamePath(std::move(samePath)), m_prompt(prompt), m_engine(m_prompt) {
+    // The waits for a run's end (Plan, StopAndWait) look again as each of
+    // its threads ends.
+    m_engine.SetEndObserver([this] { m_view.WakeWait(); });
+}
 
 void CMirrorLogic::LoadRecentPaths() {
     m_recentSource = ReadRecentList(m_store, kSourceSection);

@@ -66,8 +66,13 @@ public:
     // opens the record.
     virtual void ShowNotice(const RunNotice& notice) { (void)notice; }
     // Runs the window's event loop until `done` holds, so that the copy
-    // thread's prompts are still shown and answered meanwhile.
+    // thread's prompts are still shown and answered meanwhile. `done` is
+    // looked at when the wait begins and again after each WakeWait, never
+    // by the clock: whatever makes it hold calls WakeWait afterwards.
     virtual void WaitUntil(const std::function<bool()>& done) = 0;
+    // Any thread: a WaitUntil going on, or the next one to begin, looks at
+    // its condition again.
+    virtual void WakeWait() = 0;
     // Ends the modal dialog with the cancel result.
     virtual void EndDialog() = 0;
 };

@@ -73,6 +73,7 @@ bool CUndoLogic::OnUndoLastRun(const std::string& dest) {
     std::thread worker([&] {
         report = UndoLastRun(options);
         done = true;
+        m_view.WakeWait();
     });
     m_view.WaitUntil([&] { return done.load(); });
     worker.join();

@@ -60,6 +60,7 @@ public:
     void ShowReport(const std::string& text, const std::string& whole) override;
     bool AskOkCancel(const std::string& text) override;
     void WaitUntil(const std::function<bool()>& done) override;
+    void WakeWait() override;
     void EndDialog() override;
     void ShowRecordLink(const std::string& recordPath, const std::string& warning) override;
     bool IsActiveWindow() const override;
@@ -133,6 +134,18 @@ private:
     bool m_bTimer = false;
     UINT m_nDeferredMessage = 0;  // a command put off under a prompt box, 0 for none
     WPARAM m_nDeferredParam = 0;
+    // Set by WakeWait (any thread), waited for with the window's messages by
+    // WaitUntil; auto-reset, so each wake is one more look. Before the logic,
+    // whose engine's threads may still set it while they are joined.
+    struct CWakeEvent {
+        HANDLE m_handle = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        CWakeEvent() = default;
+        ~CWakeEvent() {
+            if (m_handle != nullptr) CloseHandle(m_handle);
+        }
+        CWakeEvent(const CWakeEvent&) = delete;
+        CWakeEvent& operator=(const CWakeEvent&) = delete;
+    } m_wake;
     CGuiPrompt m_prompt;
     CRegistryStore m_store;
     CRegistryFilterStore m_filterStore;

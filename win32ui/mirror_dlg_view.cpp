@@ -145,9 +145,13 @@ bool CMirrorDlg::AskOkCancel(const std::string& text) {
 
 void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {
     // The window's own message loop, so the copy thread's prompt is shown
-    // and answered while the run winds down.
+    // and answered while the run winds down; it sleeps until a message or
+    // a wake comes.
     while (!done()) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (m_wake.m_handle != nullptr)
+            MsgWaitForMultipleObjectsEx(1, &m_wake.m_handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        else  // the system made no event: looking every 20 ms beats never waking
+            MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
@@ -161,6 +165,10 @@ void CMirrorDlg::WaitUntil(const std::function<bool()>& done) {
             }
         }
     }
+}
+
+void CMirrorDlg::WakeWait() {
+    if (m_wake.m_handle != nullptr) SetEvent(m_wake.m_handle);
 }
 
 void CMirrorDlg::EndDialog() { ::EndDialog(m_hWnd, IDCANCEL); }

@@ -45,15 +45,20 @@ protected:
 
 TEST_F(CopyWorkerTest, WaitsWhileTheScanRunsAndTakesEveryJob) {
     m_run->BeginScanning();
+    // The worker meets an empty queue first, and again once it has taken
+    // the first three.
+    bool idle[2] = {false, false};
     std::thread scanner([&] {
-        std::this_thread::sleep_for(50ms);  // the worker meets an empty queue first
+        idle[0] = m_run->Jobs().AwaitIdleConsumer(60s);
         for (int i = 0; i < 3; ++i) m_run.AppendJob({JobEnterDir, "s", "dir" + std::to_string(i)});
-        std::this_thread::sleep_for(50ms);
+        idle[1] = m_run->Jobs().AwaitIdleConsumer(60s);
         m_run.AppendJob({JobEnterDir, "s", "last"});
         m_run->EndScanning();
     });
     EXPECT_EQ(m_run.RunCopyQueue(), 1);
     scanner.join();
+    EXPECT_TRUE(idle[0]);
+    EXPECT_TRUE(idle[1]);
     EXPECT_EQ(m_run.DirText(), "last");
     EXPECT_EQ(m_run.Report().m_end, RunEnd::Completed);
     CopyJob job;

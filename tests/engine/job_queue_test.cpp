@@ -76,6 +76,9 @@ public:
         m_queue.Close();
         m_thread.join();
     }
+    // Whether the append has returned within `within`. That it has not is
+    // only seen by letting a time pass: the tests give it 50 ms once the
+    // producer is known to wait (JobQueue::AwaitBlockedProducer).
     bool Returned(std::chrono::milliseconds within) { return m_future.wait_for(within) == std::future_status::ready; }
     bool Result() { return m_future.get(); }
 
@@ -94,6 +97,7 @@ TEST(JobQueueTest, ProducerWaitsAtTheWindowUntilHalfOfItIsTaken) {
     EXPECT_TRUE(queue.IsFull());
 
     BlockedProducer producer(queue, {JobCopyFile, "4", {}});
+    ASSERT_TRUE(queue.AwaitBlockedProducer(60s));
     EXPECT_FALSE(producer.Returned(50ms));
     EXPECT_EQ(queue.Size(), 4u);
 
@@ -116,6 +120,7 @@ TEST(JobQueueTest, ARunsStopEndsAWaitForRoom) {
     tessik::Run run(prompt, options);
     ASSERT_TRUE(run.AppendJob({}));
     BlockedProducer producer(run.Jobs(), {});
+    ASSERT_TRUE(run.Jobs().AwaitBlockedProducer(60s));
     EXPECT_FALSE(producer.Returned(50ms));
     // From another thread, as a window's stop button or a prompt's answer.
     std::thread([&] { run.RequestStop(); }).join();
@@ -129,6 +134,7 @@ TEST(JobQueueTest, CloseEndsAWaitForRoomAndRefusesUntilCleared) {
     ASSERT_TRUE(queue.AppendJob({}));
     {
         BlockedProducer producer(queue, {});
+        ASSERT_TRUE(queue.AwaitBlockedProducer(60s));
         queue.WakeWaiters();  // a wake alone is no room: the producer keeps waiting
         EXPECT_FALSE(producer.Returned(50ms));
         queue.Close();
@@ -144,8 +150,9 @@ TEST(JobQueueTest, CloseEndsAWaitForRoomAndRefusesUntilCleared) {
 
 TEST(JobQueueTest, WaitReturnsOnAppend) {
     JobQueue queue;
+    bool idle = false;
     std::thread producer([&] {
-        std::this_thread::sleep_for(20ms);
+        idle = queue.AwaitIdleConsumer(60s);  // the append meets the wait
         queue.AppendJob({});
     });
     // The bound is far longer than the append takes; the wait must end with
@@ -156,6 +163,7 @@ TEST(JobQueueTest, WaitReturnsOnAppend) {
     CopyJob job;
     EXPECT_TRUE(queue.TakeJob(job));
     producer.join();
+    EXPECT_TRUE(idle);
 }
 
 TEST(ManualResetEventTest, StaysSignalledUntilReset) {
@@ -172,6 +180,9 @@ TEST(ManualResetEventTest, StaysSignalledUntilReset) {
 
 TEST(ManualResetEventTest, WakesAWaiterOnAnotherThread) {
     ManualResetEvent event;
+    // The setter waits a moment so that, as a rule, the wait has begun: an
+    // event has no count of its waiters to wait for, and a Set before the
+    // Wait must pass too.
     std::thread setter([&] {
         std::this_thread::sleep_for(10ms);
         event.Set();

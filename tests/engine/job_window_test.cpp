@@ -34,17 +34,6 @@ bool WaitForRun(Engine& engine) {
     return true;
 }
 
-// Polls `done` for up to a minute: a figure that never comes fails the test
-// instead of stalling it.
-template <typename Done>
-bool Eventually(Done done) {
-    for (int i = 0; i < 6000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
-}
-
 std::string ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -152,10 +141,9 @@ TEST_F(JobWindowTest, CountersKnowTheWholeRunWhileTheScanWaitsForRoom) {
     // No copy thread: the scan fills the window and then waits, and the
     // counting pass must find the rest of the tree on its own.
     run.StartScanThread();
-    const bool counted = Eventually([&] {
-        return run.Report().m_nChecked == 20 * 25 + 1 && run.Report().m_nToCopy == 20 * 25 + 1 &&
-               run.Progress().m_nBytesTotal == bytes;
-    });
+    ASSERT_TRUE(run.AwaitCountingPass(60s));
+    const bool counted = run.Report().m_nChecked == 20 * 25 + 1 && run.Report().m_nToCopy == 20 * 25 + 1 &&
+                         run.Progress().m_nBytesTotal == bytes;
     EXPECT_TRUE(counted) << run.Report().m_nChecked << " checked, " << run.Report().m_nToCopy
                          << " to copy, " << run.Progress().m_nBytesTotal << " bytes";
     EXPECT_LE(run.Jobs().Size(), 4u);
@@ -178,7 +166,8 @@ TEST_F(JobWindowTest, ScanWaitingForRoomEndsWhenTheCopyThreadGivesUp) {
     // while the scan waits for room behind it.
     engine.AppendJob({JobCopyFile, m_tree.Path("no-such-file"), m_tree.Path("dst/x")});
     engine.StartScanThread();
-    ASSERT_TRUE(Eventually([&] { return jobs.IsFull(); }));
+    ASSERT_TRUE(jobs.AwaitBlockedProducer(60s));
+    EXPECT_TRUE(jobs.IsFull());
     engine.StartCopyThread();
     ASSERT_TRUE(WaitForRun(engine));
     ASSERT_FALSE(abort.Questions().empty());

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/manual_reset_event.h"
 #include "engine/mirror_engine.h"
 #include "engine/run.h"
 #include "platform/machine.h"
@@ -187,6 +188,20 @@ TEST(ParallelWorkersTest, QuestionsComeOneAtATimeAndStopEndsEveryWorker) {
     EXPECT_LT(engine.m_nFilesDone, kMissing);
 }
 
+// Told of each action on the workers' threads; opens when the first file
+// has been copied.
+class FirstCopyLatch : public IActionLog {
+public:
+    void Record(const RunAction& action) override {
+        if (action.m_kind == ActionKind::Copy && !action.m_bFolder) m_copied.Set();
+    }
+    // False when no file was copied within a minute.
+    bool Wait() const { return m_copied.WaitFor(std::chrono::minutes(1)); }
+
+private:
+    ManualResetEvent m_copied;
+};
+
 // A stop while eight workers copy: every destination file is either the
 // whole source or not there, and the user hears of the stop once.
 TEST(ParallelWorkersTest, StopLeavesNoPartialFile) {
@@ -198,9 +213,13 @@ TEST(ParallelWorkersTest, StopLeavesNoPartialFile) {
     tree.MakeDir("dst");
     test::ScriptedPrompt prompt({}, PromptAnswer::Ok);
     CMirrorEngine engine(prompt);
-    engine.StartRun(Options(tree));
-    for (int i = 0; i < 6000 && engine.Progress().m_nBytesCopied == 0 && !engine.IsRunFinished(); ++i)
-        std::this_thread::sleep_for(1ms);
+    // The stop comes as the first file is whole, while the other workers
+    // are part way through theirs.
+    FirstCopyLatch firstCopy;
+    RunOptions options = Options(tree);
+    options.m_pActionLog = &firstCopy;
+    engine.StartRun(options);
+    ASSERT_TRUE(firstCopy.Wait());
     engine.RequestStop();
     ASSERT_TRUE(WaitForRun(engine));
 
@@ -248,6 +267,8 @@ TEST(ParallelWorkersTest, FolderTimesAreKeptAndWrittenOnlyWhereTheyDiffer) {
     // others alone (writing a time would move their change time).
     tree.SetTimes("dst/a/e", 5);
     const struct stat keptBefore = test::Lstat(tree.Path("dst/a/b"));
+    // A time that must pass: a write of the folder's time now would give it
+    // a change time of its own, not one equal to the last run's.
     std::this_thread::sleep_for(10ms);
     test::ScriptedPrompt prompt;
     CMirrorEngine engine(prompt);

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
-#include <thread>
 
 #include "support/scripted_prompt.h"
+#include "support/woken_wait.h"
 #include "support/temp_tree.h"
 #include "platform/folder_lock.h"
 #include "support/permission_override.h"
@@ -68,8 +68,9 @@ public:
     void WaitUntil(const std::function<bool()>& done) override {
         m_events.push_back("wait");
         if (m_fnDuringWait) m_fnDuringWait();
-        while (!done()) std::this_thread::sleep_for(5ms);
+        m_wait.WaitUntil(done);
     }
+    void WakeWait() override { m_wait.Wake(); }
     void EndDialog() override { m_events.push_back("end dialog"); }
 
     std::vector<std::string> m_events;
@@ -84,6 +85,7 @@ public:
     bool m_bCopyEnabled = true;
     bool m_bTimer = false;
     std::function<void()> m_fnDuringWait;  // what the user does while the window waits
+    test::WokenWait m_wait;
 };
 
 class MapStore : public IRecentStore {
@@ -147,14 +149,7 @@ protected:
     CopyRequest Request(const std::string& source, const std::string& dest) {
         return {source.empty() ? "" : m_tree.Path(source), dest.empty() ? "" : m_tree.Path(dest)};
     }
-    // Ticks as the timer would, until a tick finishes the run.
-    bool TickUntilFinished() {
-        for (int i = 0; i < 4000 && m_logic->IsRunOpen(); ++i) {
-            m_logic->OnProgressTimer();
-            if (m_logic->IsRunOpen()) std::this_thread::sleep_for(5ms);
-        }
-        return !m_logic->IsRunOpen();
-    }
+    bool TickUntilFinished() { return test::TickUntilFinished(*m_logic, m_view.m_wait); }
 
     test::TempTree m_tree;
     RecordingView m_view;
@@ -285,11 +280,12 @@ TEST_F(MirrorLogicTest, EachEndingLooksLikeWhatItWas) {
         ASSERT_TRUE(held.WaitForQuestion(1));
         // The question may come before the scan has counted the other file;
         // what the end must keep is what the window showed.
-        for (int i = 0; i < 4000 && m_view.m_progress.m_strChecked != "2"; ++i) {
+        // A tick at once and at each end of a thread: the scan thread's end
+        // comes after it counted both.
+        ASSERT_TRUE(m_view.m_wait.WaitUntil([&] {
             m_logic->OnProgressTimer();
-            if (m_view.m_progress.m_strChecked != "2") std::this_thread::sleep_for(5ms);
-        }
-        ASSERT_EQ(m_view.m_progress.m_strChecked, "2");
+            return m_view.m_progress.m_strChecked == "2";
+        }));
         if (c.pressExit) m_logic->OnExitClicked();
         held.Answer(c.answer);
         ASSERT_TRUE(TickUntilFinished());
@@ -375,19 +371,15 @@ TEST_F(MirrorLogicTest, CloseDuringARunStopsWaitsAndEnds) {
     m_tree.WriteFile("src/locked", "x", 0);
     ASSERT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Started);
     ASSERT_TRUE(held.WaitForQuestion(1));
-    // The window keeps answering prompts while it waits.
-    std::thread answer([&] {
-        std::this_thread::sleep_for(50ms);
-        held.Answer(PromptAnswer::Abort);
-    });
-    // Commands that come while the window waits change nothing.
-    m_view.m_fnDuringWait = [this] {
+    // Commands that come while the window waits change nothing, and the
+    // question is answered meanwhile: the wait ends with the run.
+    m_view.m_fnDuringWait = [&] {
         m_logic->OnExitClicked();
         m_logic->OnCloseRequested();
         EXPECT_EQ(m_logic->OnCopyClicked(Request("src", "dst")), CopyOutcome::Ignored);
+        held.Answer(PromptAnswer::Abort);
     };
     m_logic->OnCloseRequested();
-    answer.join();
     EXPECT_FALSE(m_logic->IsRunOpen());
     EXPECT_TRUE(m_logic->Engine().IsRunFinished());
     const std::vector<std::string> tail(m_view.m_events.end() - 5, m_view.m_events.end());

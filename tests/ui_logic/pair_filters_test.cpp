@@ -8,10 +8,10 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
+#include "support/woken_wait.h"
 #include "ui_logic/mirror_logic.h"
 #include "ui_logic/pair_filters.h"
 
@@ -113,11 +113,11 @@ public:
     void StopProgressTimer() override {}
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
     bool AskOkCancel(const std::string&) override { return true; }
-    void WaitUntil(const std::function<bool()>& done) override {
-        while (!done()) std::this_thread::sleep_for(5ms);
-    }
+    void WaitUntil(const std::function<bool()>& done) override { m_wait.WaitUntil(done); }
+    void WakeWait() override { m_wait.Wake(); }
     void EndDialog() override {}
     std::vector<std::string> m_messages;
+    test::WokenWait m_wait;
 };
 
 class NoRecentStore : public IRecentStore {
@@ -164,11 +164,7 @@ TEST(PairFiltersTest, CopyAndPreviewLeaveOutWhatThePairsRulesName) {
     for (const char* path : {"Thumbs.db", "sub/x.tmp", "mine.tmp"}) EXPECT_EQ(planned.m_paths.count(path), 0u) << path;
 
     ASSERT_EQ(logic.OnCopyClicked(request), CopyOutcome::Started);
-    for (int i = 0; i < 4000 && logic.IsRunOpen(); ++i) {
-        logic.OnProgressTimer();
-        if (logic.IsRunOpen()) std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_FALSE(logic.IsRunOpen());
+    ASSERT_TRUE(test::TickUntilFinished(logic, view.m_wait));
     EXPECT_TRUE(tree.Exists("dst/keep.txt"));
     EXPECT_TRUE(tree.Exists("dst/sub"));
     EXPECT_FALSE(tree.Exists("dst/Thumbs.db"));

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "engine/record_store.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
+#include "support/woken_wait.h"
 #include "ui_logic/mirror_logic.h"
 
 namespace tessik {
@@ -32,9 +32,8 @@ public:
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
     void ShowReport(const std::string&, const std::string&) override {}
     bool AskOkCancel(const std::string&) override { return true; }
-    void WaitUntil(const std::function<bool()>& done) override {
-        while (!done()) std::this_thread::sleep_for(5ms);
-    }
+    void WaitUntil(const std::function<bool()>& done) override { m_wait.WaitUntil(done); }
+    void WakeWait() override { m_wait.Wake(); }
     void EndDialog() override {}
     void ShowRecordLink(const std::string& path, const std::string& warning) override {
         m_links.push_back(path);
@@ -49,6 +48,7 @@ public:
     std::vector<std::string> m_links;
     std::vector<std::string> m_messages;
     std::vector<RunNotice> m_notices;
+    test::WokenWait m_wait;
 };
 
 class MapStore : public IRecentStore {
@@ -73,11 +73,7 @@ protected:
     // Starts a run of the pair and ticks as the timer would until it is finished.
     void RunToEnd(const CopyRequest& request) {
         ASSERT_EQ(m_logic->OnCopyClicked(request), CopyOutcome::Started);
-        for (int i = 0; i < 4000 && m_logic->IsRunOpen(); ++i) {
-            m_logic->OnProgressTimer();
-            if (m_logic->IsRunOpen()) std::this_thread::sleep_for(5ms);
-        }
-        ASSERT_FALSE(m_logic->IsRunOpen());
+        ASSERT_TRUE(test::TickUntilFinished(*m_logic, m_view.m_wait));
     }
 
     test::TempTree m_tree;

@@ -10,6 +10,7 @@
 #include "engine/mirror_engine.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_tree.h"
+#include "support/woken_wait.h"
 #include "engine/undo_index.h"
 #include "ui_logic/undo_logic.h"
 
@@ -33,12 +34,14 @@ public:
     }
     void WaitUntil(const std::function<bool()>& done) override {
         ++m_nWaits;
-        while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_wait.WaitUntil(done);
     }
+    void WakeWait() override { m_wait.Wake(); }
     void EndDialog() override {}
 
     bool m_bAnswerOk = true;
     int m_nWaits = 0;
+    test::WokenWait m_wait;
     std::vector<std::string> m_messages;
     std::vector<std::string> m_questions;
 };
@@ -71,8 +74,7 @@ protected:
             NoteJournalFolderIn(state, dest, backup);
         };
         engine.StartRun(options);
-        while (!engine.WaitForRunEnd(std::chrono::milliseconds(100))) {
-        }
+        ASSERT_TRUE(engine.WaitForRunEnd(std::chrono::minutes(1)));
         engine.JoinThreads();
         ASSERT_EQ(engine.Report().m_end, RunEnd::Completed);
     }
