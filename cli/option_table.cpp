@@ -1,6 +1,7 @@
 #include "option_table.h"
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 namespace tessik::cli {
@@ -109,7 +110,8 @@ std::string SetDeleteExcluded(Options& options, const std::string&) {
 
 constexpr const char* kValue = "a value";
 
-std::vector<OptionSpec> MakeTable() {
+// What the run does, what it asks and what it refuses.
+std::vector<OptionSpec> RunRows() {
     using V = ValueKind;
     return {
         {"--delete", 0, false, V::None, "", "", "", &SetFlag<&Options::deleteExtra>,
@@ -141,6 +143,13 @@ std::vector<OptionSpec> MakeTable() {
              return SetLimit(o.maxOverwrite, v, "--max-overwrite", "files");
          },
          "refuse a run that would overwrite more than N files"},
+    };
+}
+
+// When a file counts as up to date, and how many copy at once.
+std::vector<OptionSpec> MatchRows() {
+    using V = ValueKind;
+    return {
         {"--time-shift-ok", 0, false, V::None, "", "", "", &SetFlag<&Options::timeShiftOk>,
          "take a destination file whose time differs from its source's\n"
          "by a whole number of hours (up to 14: a change of time zone or\n"
@@ -154,6 +163,13 @@ std::vector<OptionSpec> MakeTable() {
          "take a destination file as up to date when its time is\n"
          "at most SECONDS older than its source's (shares whose clocks\n"
          "or time grain differ; FAT's 2 seconds are allowed for anyway)"},
+    };
+}
+
+// The filter rules.
+std::vector<OptionSpec> FilterRows() {
+    using V = ValueKind;
+    return {
         {"--exclude", 0, false, V::Other, "PATTERN", "", kValue, &AddFilter<FilterSource::Kind::Exclude>,
          "leave out what PATTERN names (gitignore's syntax: *.tmp at any\n"
          "depth, /build at the top, cache/ folders only, ** across\n"
@@ -168,6 +184,13 @@ std::vector<OptionSpec> MakeTable() {
         {"--delete-excluded", 0, false, V::None, "", "", "", &SetDeleteExcluded,
          "with --delete, delete what the rules leave out of DESTINATION\n"
          "too (implies --delete)"},
+    };
+}
+
+// The content checks.
+std::vector<OptionSpec> ContentRows() {
+    using V = ValueKind;
+    return {
         {"--checksum", 'c', true, V::None, "", "", "", &SetFlag<&Options::checksum>,
          "compare a file of the same size and time by its content too,\n"
          "and copy it when it differs (every such file is read on both\n"
@@ -184,6 +207,13 @@ std::vector<OptionSpec> MakeTable() {
          "and copied again, unless --on-error=stop ends the run there.\n"
          "The dates of the checks are kept in $XDG_STATE_HOME/tessik/checks\n"
          "(else ~/.local/state/tessik/checks), never in DESTINATION"},
+    };
+}
+
+// The backup folder and the undo, the lock, the flush and the record.
+std::vector<OptionSpec> KeepingRows() {
+    using V = ValueKind;
+    return {
         {"--backup-dir", 0, false, V::Folder, "DIR", "", kValue, &SetBackupDir,
          "move what the run deletes or replaces into DIR, under its\n"
          "path in DESTINATION (a taken name gets .~1~, .~2~, ...)"},
@@ -208,6 +238,13 @@ std::vector<OptionSpec> MakeTable() {
          "a dry run leaves one, text and JSON Lines, in\n"
          "$XDG_STATE_HOME/tessik/runs, else ~/.local/state/tessik/runs;\n"
          "the newest 100 of the last 90 days are kept)"},
+    };
+}
+
+// The display and the program's own.
+std::vector<OptionSpec> ProgramRows() {
+    using V = ValueKind;
+    return {
         // -q and -h are taken as well; --help has always named these two by
         // their long names alone.
         {"--quiet", 'q', false, V::None, "", "", "", &SetFlag<&Options::quiet>,
@@ -215,6 +252,16 @@ std::vector<OptionSpec> MakeTable() {
         {"--help", 'h', false, V::None, "", "", "", &SetAction<Action::Help>, "show this text"},
         {"--version", 0, false, V::None, "", "", "", &SetAction<Action::Version>, "show the version"},
     };
+}
+
+// The rows in the order --help lists them.
+std::vector<OptionSpec> MakeTable() {
+    std::vector<OptionSpec> table;
+    for (std::vector<OptionSpec> (*rows)() : {RunRows, MatchRows, FilterRows, ContentRows, KeepingRows, ProgramRows}) {
+        std::vector<OptionSpec> group = rows();
+        table.insert(table.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
+    }
+    return table;
 }
 
 }  // namespace

@@ -163,21 +163,128 @@ int ReportRun(const RunReport& report, const ProgressSnapshot& final, const Opti
     return status;
 }
 
+// A refusal before anything was written: the reason, and the usage status.
+int Refuse(CTerminal& terminal, const std::string& why) {
+    terminal.PrintLines(Prefixed(why));
+    return static_cast<int>(kExitUsage);
+}
+
+// The run the command line asks for.
+RunOptions AskedRun(const Options& options, const BuiltFilter& filter) {
+    RunOptions asked;
+    asked.m_strSource = options.source;
+    asked.m_strDest = options.dest;
+    asked.m_bDeleteExtra = options.deleteExtra;
+    asked.m_bCopySecurity = options.copySecurity;
+    if (!options.filters.empty()) asked.m_pFilter = filter.m_pFilter;
+    asked.m_bDeleteExcluded = options.deleteExcluded;
+    asked.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
+    asked.m_nJobs = options.jobs;
+    asked.m_nModifyWindow = options.modifyWindow;
+    asked.m_bChecksum = options.checksum;
+    asked.m_bVerify = options.verify;
+    asked.m_nVerifySlicePercent = options.verifySlice;
+    if (options.verifySlice > 0) asked.m_strCheckDatesFile = CheckDatesFileFor(ProgramStateFolder(), options.dest);
+    asked.m_bSyncAtEnd = !options.noSync;
+    asked.m_strBackupDir = options.backupDir;
+    NoteJournalOf(asked, options);
+    if (options.maxDelete) asked.m_nMaxDelete = *options.maxDelete;
+    if (options.maxOverwrite) asked.m_nMaxOverwrite = *options.maxOverwrite;
+    asked.m_bTimeShiftOk = options.timeShiftOk;
+    // A dry run writes nothing, not even a missing destination, and takes no lock.
+    if (options.dryRun) asked.m_mode = RunMode::Plan;
+    return asked;
+}
+
+// How the preparation waits for another run's lock, plans, and asks about
+// deletions. The steps refer to everything passed here, which must outlive
+// them; `waitTold` keeps whether the wait was told already.
+PreparationSteps StepsFor(const Options& options, ErrorMode mode, int answerFd, CMirrorEngine& engine,
+                          CTerminal& terminal, bool& waitTold) {
+    PreparationSteps steps;
+    steps.m_fnWaitForLock = [&options, &terminal, &waitTold] {
+        if (!options.wait || StopSignal() != 0) return false;
+        if (!waitTold) {
+            waitTold = true;
+            terminal.PrintLines(Prefixed("waiting for the other run on " + DisplayText(options.dest) + " to end"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLockRetryMillis));
+        return true;
+    };
+    steps.m_bForce = options.force;
+    steps.m_bWeighOverwrites = true;
+    steps.m_fnPlan = [&engine, &terminal](const RunOptions& plan) -> std::optional<RunReport> {
+        DriveRun(engine, plan, terminal, nullptr);
+        return engine.Report();
+    };
+    if (mode == ErrorMode::Ask && IsTerminal(answerFd)) {
+        steps.m_fnAskDeletion = [&options, answerFd, &terminal](const ActionTotals& plan) {
+            return AskToDelete(plan, options, answerFd, terminal);
+        };
+    }
+    return steps;
+}
+
+// The exit status of a run its preparation refused, the user told why.
+int ReportRefusal(const RunRefusal& refusal, const CMirrorEngine& engine, const Options& options,
+                  CTerminal& terminal) {
+    switch (refusal.m_kind) {
+        case RefusalKind::FolderPair:
+        case RefusalKind::BackupFolder:
+        case RefusalKind::DestinationUnreachable:
+        case RefusalKind::DestinationReplaced:
+            return Refuse(terminal, DisplayText(refusal.m_strMessage));
+        case RefusalKind::DestinationBusy:
+            if (StopSignal() != 0) {
+                terminal.PrintLines(Prefixed("stopped by signal " + std::to_string(StopSignal()) +
+                                             " while waiting; nothing was written"));
+                return kExitStopped;
+            }
+            return Refuse(terminal, DisplayText(refusal.m_strMessage) + " (--wait waits for it)");
+        case RefusalKind::PlanEnded:
+            return ReportRun(*refusal.m_plan, engine.Progress(), options, terminal);
+        case RefusalKind::TooManyDeletions:
+        case RefusalKind::TooManyOverwrites:
+        case RefusalKind::DeletionNotAsked:
+        case RefusalKind::DeletionDeclined:
+            return RefuseDeletions(refusal.m_kind, refusal.m_plan->m_totals, options, terminal);
+    }
+    return kExitStopped;
+}
+
+// Carries out the prepared run, which holds the destination's lock until it
+// has ended so that no second run writes into the same folder meanwhile;
+// its exit status.
+int CarryOut(const CPreparedRun& ready, CMirrorEngine& engine, const Options& options, CTerminal& terminal) {
+    if (!ready.LockNote().empty()) terminal.PrintLines(Prefixed(DisplayText(ready.LockNote())));
+    RunOptions run = ready.Options();
+    const RunReport* planned = ready.Plan();
+    // A plan that finds nothing to change is the run: carrying it out would
+    // only scan both trees once more. A verify slice is work no plan does.
+    if (planned != nullptr && planned->m_totals.NothingToDo() && run.m_nVerifySlicePercent == 0) {
+        CRunRecording(options, run, terminal).Finish(*planned, engine.Progress(), StopSignal() != 0);
+        return ReportRun(*planned, engine.Progress(), options, terminal);
+    }
+    CActionLines lines(options.dryRun ? CActionLines::Order::ByPath : CActionLines::Order::AsTaken);
+    CRunRecording record(options, run, terminal);
+    CActionLogFanOut logs;
+    if (options.dryRun || options.itemize) logs.Add(&lines);
+    logs.Add(record.Log());
+    if (!logs.Empty()) run.m_pActionLog = &logs;
+    DriveRun(engine, run, terminal, &lines);
+    record.Finish(engine.Report(), engine.Progress(), StopSignal() != 0);
+    return ReportRun(engine.Report(), engine.Progress(), options, terminal);
+}
+
 }  // namespace
 
 int RunMirror(const Options& options) {
     CTerminal terminal(!options.quiet && IsTerminal(STDERR_FILENO));
-    auto refuse = [&](const std::string& why) {
-        terminal.PrintLines(Prefixed(why));
-        return static_cast<int>(kExitUsage);
-    };
 
     // Every check comes before the first write (the folders' in PrepareRun).
     const BuiltFilter filter = BuildFilter(options.filters);
-    if (!filter.m_strRefusal.empty()) return refuse(DisplayText(filter.m_strRefusal));
-    if (!InstallStopSignals()) {
-        return refuse("cannot set up the interrupt handling");
-    }
+    if (!filter.m_strRefusal.empty()) return Refuse(terminal, DisplayText(filter.m_strRefusal));
+    if (!InstallStopSignals()) return Refuse(terminal, "cannot set up the interrupt handling");
 
     ErrorMode mode = options.errorMode;
     if (!options.errorModeGiven) {
@@ -196,105 +303,13 @@ int RunMirror(const Options& options) {
             terminalPrompt.TellRepeated(text, answer);
         };
         CMirrorEngine engine(prompt);
-        RunOptions asked;
-        asked.m_strSource = options.source;
-        asked.m_strDest = options.dest;
-        asked.m_bDeleteExtra = options.deleteExtra;
-        asked.m_bCopySecurity = options.copySecurity;
-        if (!options.filters.empty()) asked.m_pFilter = filter.m_pFilter;
-        asked.m_bDeleteExcluded = options.deleteExcluded;
-        asked.m_nStartPauseMillis = 0;  // nothing is drawn before the first tick
-        asked.m_nJobs = options.jobs;
-        asked.m_nModifyWindow = options.modifyWindow;
-        asked.m_bChecksum = options.checksum;
-        asked.m_bVerify = options.verify;
-        asked.m_nVerifySlicePercent = options.verifySlice;
-        if (options.verifySlice > 0) asked.m_strCheckDatesFile = CheckDatesFileFor(ProgramStateFolder(), options.dest);
-        asked.m_bSyncAtEnd = !options.noSync;
-        asked.m_strBackupDir = options.backupDir;
-        NoteJournalOf(asked, options);
-        if (options.maxDelete) asked.m_nMaxDelete = *options.maxDelete;
-        if (options.maxOverwrite) asked.m_nMaxOverwrite = *options.maxOverwrite;
-        asked.m_bTimeShiftOk = options.timeShiftOk;
-        // A dry run writes nothing, not even a missing destination, and takes no lock.
-        if (options.dryRun) asked.m_mode = RunMode::Plan;
-
-        PreparationSteps steps;
         bool waitTold = false;
-        steps.m_fnWaitForLock = [&] {
-            if (!options.wait || StopSignal() != 0) return false;
-            if (!waitTold) {
-                waitTold = true;
-                terminal.PrintLines(Prefixed("waiting for the other run on " + DisplayText(options.dest) + " to end"));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(kLockRetryMillis));
-            return true;
-        };
-        steps.m_bForce = options.force;
-        steps.m_bWeighOverwrites = true;
-        steps.m_fnPlan = [&](const RunOptions& plan) -> std::optional<RunReport> {
-            DriveRun(engine, plan, terminal, nullptr);
-            return engine.Report();
-        };
-        if (mode == ErrorMode::Ask && IsTerminal(answerFd)) {
-            steps.m_fnAskDeletion = [&](const ActionTotals& plan) {
-                return AskToDelete(plan, options, answerFd, terminal);
-            };
-        }
-
-        Preparation prepared = PrepareRun(asked, steps);
-        if (const RunRefusal* refusal = std::get_if<RunRefusal>(&prepared)) {
-            switch (refusal->m_kind) {
-                case RefusalKind::FolderPair:
-                case RefusalKind::BackupFolder:
-                case RefusalKind::DestinationUnreachable:
-                case RefusalKind::DestinationReplaced:
-                    status = refuse(DisplayText(refusal->m_strMessage));
-                    break;
-                case RefusalKind::DestinationBusy:
-                    if (StopSignal() != 0) {
-                        terminal.PrintLines(Prefixed("stopped by signal " + std::to_string(StopSignal()) +
-                                                     " while waiting; nothing was written"));
-                        status = kExitStopped;
-                    } else {
-                        status = refuse(DisplayText(refusal->m_strMessage) + " (--wait waits for it)");
-                    }
-                    break;
-                case RefusalKind::PlanEnded:
-                    status = ReportRun(*refusal->m_plan, engine.Progress(), options, terminal);
-                    break;
-                case RefusalKind::TooManyDeletions:
-                case RefusalKind::TooManyOverwrites:
-                case RefusalKind::DeletionNotAsked:
-                case RefusalKind::DeletionDeclined:
-                    status = RefuseDeletions(refusal->m_kind, refusal->m_plan->m_totals, options, terminal);
-                    break;
-            }
-        } else {
-            // Holds the destination's lock until the run has ended, so that
-            // no second run writes into the same folder meanwhile.
-            const CPreparedRun& ready = std::get<CPreparedRun>(prepared);
-            if (!ready.LockNote().empty()) terminal.PrintLines(Prefixed(DisplayText(ready.LockNote())));
-            RunOptions run = ready.Options();
-            const RunReport* planned = ready.Plan();
-            // A plan that finds nothing to change is the run: carrying it
-            // out would only scan both trees once more. A verify slice is
-            // work no plan does.
-            if (planned != nullptr && planned->m_totals.NothingToDo() && run.m_nVerifySlicePercent == 0) {
-                CRunRecording(options, run, terminal).Finish(*planned, engine.Progress(), StopSignal() != 0);
-                status = ReportRun(*planned, engine.Progress(), options, terminal);
-            } else {
-                CActionLines lines(options.dryRun ? CActionLines::Order::ByPath : CActionLines::Order::AsTaken);
-                CRunRecording record(options, run, terminal);
-                CActionLogFanOut logs;
-                if (options.dryRun || options.itemize) logs.Add(&lines);
-                logs.Add(record.Log());
-                if (!logs.Empty()) run.m_pActionLog = &logs;
-                DriveRun(engine, run, terminal, &lines);
-                record.Finish(engine.Report(), engine.Progress(), StopSignal() != 0);
-                status = ReportRun(engine.Report(), engine.Progress(), options, terminal);
-            }
-        }
+        const PreparationSteps steps = StepsFor(options, mode, answerFd, engine, terminal, waitTold);
+        const Preparation prepared = PrepareRun(AskedRun(options, filter), steps);
+        if (const RunRefusal* refusal = std::get_if<RunRefusal>(&prepared))
+            status = ReportRefusal(*refusal, engine, options, terminal);
+        else
+            status = CarryOut(std::get<CPreparedRun>(prepared), engine, options, terminal);
     }
     if (ownsAnswerFd) close(answerFd);
     return status;

@@ -496,6 +496,13 @@ private:
     // user's word) what was found damaged, and keeps the dates. False when
     // an answer ended the run.
     bool RunVerifySlice(Worker& worker);
+    // One file of the slice, at `relative` below both roots: compared, and
+    // its date in `dates` (check_dates.h) set to `now` once it is found the
+    // same or copied again. Stop: the slice ends there; EndRun: an answer
+    // ended the run.
+    enum class SliceStep { Next, Stop, EndRun };
+    SliceStep VerifySliceFile(Worker& worker, const std::string& relative,
+                              std::unordered_map<std::string, std::int64_t>& dates, std::int64_t now);
     // A test's stand-in for a write that the disk stored otherwise: called
     // with the written file's path once its copy is complete, before it is
     // read back.

@@ -297,113 +297,142 @@ bool HoldsOthers(const CFolder& root, const std::string& path, const std::set<st
     return !find.Status().ok();
 }
 
+// The check of the journal's steps, newest first, against what stands now.
+// Each entry's check plans its step (Planned), finds nothing to do (Skipped)
+// or finds the destination changed (Refused, the reason in m_checked).
+class CStepCheck {
+public:
+    enum class Result { Planned, Skipped, Refused };
+
+    CStepCheck(const CFolder& destRoot, const CFolder& backupRoot) : m_destRoot(destRoot), m_backupRoot(backupRoot) {}
+
+    // A file or link the run made: removed where it is still the run's.
+    Result Made(const JournalEntry& entry, PlannedStep& planned) {
+        const Look look = LookAt(m_destRoot, entry.m_strPath);
+        if (look.m_state == Look::State::Absent) {
+            m_freed.insert(entry.m_strPath);
+            return Result::Skipped;  // gone already: nothing to remove
+        }
+        if (!Matches(look, entry.m_status)) return Refuse(entry.m_strPath, Difference(look, entry.m_status));
+        planned.m_step.m_kind = UndoStep::Kind::Remove;
+        m_freed.insert(entry.m_strPath);
+        return Result::Planned;
+    }
+
+    // A folder the run made: removed unless it holds what the undo leaves.
+    Result MadeFolder(const JournalEntry& entry, PlannedStep& planned) {
+        const Look look = LookAt(m_destRoot, entry.m_strPath);
+        if (look.m_state == Look::State::Absent) {
+            m_freed.insert(entry.m_strPath);
+            return Result::Skipped;
+        }
+        if (look.m_state != Look::State::Present || !look.m_status.IsDirectory() ||
+            look.m_status.m_kind != EntryKind::Directory)
+            return Refuse(entry.m_strPath, look.m_state == Look::State::Blocked
+                                               ? look.m_strWhy
+                                               : std::string("it is ") + KindWord(look.m_status.m_kind) +
+                                                     " now, not the folder the run made");
+        // A folder that will still hold entries the steps before do not
+        // remove stays, and is not free for what goes back there.
+        if (HoldsOthers(m_destRoot, entry.m_strPath, m_freed)) {
+            m_checked.m_notes.push_back(entry.m_strPath + "/ stays: it holds entries the run did not make.");
+            return Result::Skipped;
+        }
+        planned.m_step.m_kind = UndoStep::Kind::RemoveFolder;
+        planned.m_step.m_bFolder = true;
+        m_freed.insert(entry.m_strPath);
+        return Result::Planned;
+    }
+
+    // An entry the run put aside into the backup folder or moved within the
+    // destination: it goes back home. `inFlight`: the step a killed undo
+    // may have been in.
+    Result Returned(const JournalEntry& entry, PlannedStep& planned, bool inFlight) {
+        const bool aside = entry.m_kind == JournalEntry::Kind::Aside;
+        const Look there = LookAt(aside ? m_backupRoot : m_destRoot, entry.m_strOther);
+        const Look home = m_freed.count(entry.m_strPath) != 0 ? Look{} : LookAt(m_destRoot, entry.m_strPath);
+        if (home.m_state == Look::State::Blocked) return Refuse(entry.m_strPath, home.m_strWhy);
+        if (Matches(there, entry.m_status)) {
+            if (home.m_state == Look::State::Present) {
+                // Brought back across volumes by a killed undo, whose copy
+                // in the backup folder had yet to go.
+                if (aside && inFlight && Matches(home, entry.m_status)) {
+                    planned.m_step.m_kind = UndoStep::Kind::DropBackup;
+                    return Result::Planned;
+                }
+                return Refuse(entry.m_strPath, "something was made there after the run");
+            }
+            // The folder that is to hold it must stand.
+            std::vector<std::string> names = NamesBelow(entry.m_strPath);
+            names.pop_back();
+            CFolder parent;
+            if (!OpenBelow(m_destRoot, names, parent)) return Refuse(entry.m_strPath, "the folder that held it is gone");
+            planned.m_step.m_kind = aside ? UndoStep::Kind::PutBack : UndoStep::Kind::MoveBack;
+            m_freed.erase(entry.m_strPath);
+            if (!aside) m_freed.insert(entry.m_strOther);  // the place it leaves
+            return Result::Planned;
+        }
+        // Put back already by an undo that was killed before it noted it.
+        if (Matches(home, entry.m_status) && there.m_state == Look::State::Absent) return Result::Skipped;
+        return Refuse(aside ? entry.m_strOther : entry.m_strPath,
+                      (aside ? std::string("in the backup folder: ") : std::string()) +
+                          Difference(there, entry.m_status));
+    }
+
+    Result Refuse(const std::string& path, const std::string& why) {
+        m_checked.m_strRefusal = "The destination has changed since the run: " + path + " (" + why + ")";
+        return Result::Refused;
+    }
+
+    // Paths the steps before have emptied; a put back may go there.
+    bool IsFreed(const std::string& path) const { return m_freed.count(path) != 0; }
+    Checked& Outcome() { return m_checked; }
+
+private:
+    const CFolder& m_destRoot;
+    const CFolder& m_backupRoot;
+    Checked m_checked;
+    std::set<std::string> m_freed;
+};
+
 Checked CheckSteps(const CFolder& destRoot, const CFolder& backupRoot, const JournalContent& journal,
                    const Progress& progress) {
-    Checked checked;
-    // Paths the steps before have emptied; a put back may go there.
-    std::set<std::string> freed;
+    CStepCheck check(destRoot, backupRoot);
+    Checked& checked = check.Outcome();
     bool firstPending = true;  // the step a killed undo may have been in
     std::vector<std::string> attributes;  // entries whose attributes the run wrote
-    auto refuse = [&](const std::string& path, const std::string& why) {
-        checked.m_strRefusal = "The destination has changed since the run: " + path + " (" + why + ")";
-        return checked;
-    };
     for (auto it = journal.m_entries.rbegin(); it != journal.m_entries.rend(); ++it) {
         const JournalEntry& entry = *it;
         if (progress.m_done.count(entry.m_nSeq) != 0) continue;
-        const bool inFlight = firstPending;
         PlannedStep planned;
         planned.m_nSeq = entry.m_nSeq;
         planned.m_status = entry.m_status;
         planned.m_step.m_strPath = entry.m_strPath;
         planned.m_step.m_strOther = entry.m_strOther;
         planned.m_step.m_bFolder = entry.m_status.m_kind == EntryKind::Directory;
+        CStepCheck::Result result = CStepCheck::Result::Skipped;
         switch (entry.m_kind) {
-            case JournalEntry::Kind::Made: {
-                const Look look = LookAt(destRoot, entry.m_strPath);
-                if (look.m_state == Look::State::Absent) {
-                    freed.insert(entry.m_strPath);
-                    continue;  // gone already: nothing to remove
-                }
-                if (!Matches(look, entry.m_status)) return refuse(entry.m_strPath, Difference(look, entry.m_status));
-                planned.m_step.m_kind = UndoStep::Kind::Remove;
-                freed.insert(entry.m_strPath);
-                break;
-            }
-            case JournalEntry::Kind::MakeFolder: {
-                const Look look = LookAt(destRoot, entry.m_strPath);
-                if (look.m_state == Look::State::Absent) {
-                    freed.insert(entry.m_strPath);
-                    continue;
-                }
-                if (look.m_state != Look::State::Present || !look.m_status.IsDirectory() ||
-                    look.m_status.m_kind != EntryKind::Directory)
-                    return refuse(entry.m_strPath, look.m_state == Look::State::Blocked
-                                                       ? look.m_strWhy
-                                                       : std::string("it is ") + KindWord(look.m_status.m_kind) +
-                                                             " now, not the folder the run made");
-                // A folder that will still hold entries the steps before do
-                // not remove stays, and is not free for what goes back there.
-                if (HoldsOthers(destRoot, entry.m_strPath, freed)) {
-                    checked.m_notes.push_back(entry.m_strPath + "/ stays: it holds entries the run did not make.");
-                    continue;
-                }
-                planned.m_step.m_kind = UndoStep::Kind::RemoveFolder;
-                planned.m_step.m_bFolder = true;
-                freed.insert(entry.m_strPath);
-                break;
-            }
+            case JournalEntry::Kind::Made: result = check.Made(entry, planned); break;
+            case JournalEntry::Kind::MakeFolder: result = check.MadeFolder(entry, planned); break;
             case JournalEntry::Kind::Aside:
-            case JournalEntry::Kind::Move: {
-                const bool aside = entry.m_kind == JournalEntry::Kind::Aside;
-                const Look there = LookAt(aside ? backupRoot : destRoot, entry.m_strOther);
-                const Look home = freed.count(entry.m_strPath) != 0 ? Look{} : LookAt(destRoot, entry.m_strPath);
-                const std::string thereName = aside ? "the backup folder's " + entry.m_strOther : entry.m_strOther;
-                if (home.m_state == Look::State::Blocked) return refuse(entry.m_strPath, home.m_strWhy);
-                if (Matches(there, entry.m_status)) {
-                    if (home.m_state == Look::State::Present) {
-                        // Brought back across volumes by a killed undo, whose
-                        // copy in the backup folder had yet to go.
-                        if (aside && inFlight && Matches(home, entry.m_status)) {
-                            planned.m_step.m_kind = UndoStep::Kind::DropBackup;
-                            break;
-                        }
-                        return refuse(entry.m_strPath, "something was made there after the run");
-                    }
-                    // The folder that is to hold it must stand.
-                    std::vector<std::string> names = NamesBelow(entry.m_strPath);
-                    names.pop_back();
-                    CFolder parent;
-                    if (!OpenBelow(destRoot, names, parent))
-                        return refuse(entry.m_strPath, "the folder that held it is gone");
-                    planned.m_step.m_kind = aside ? UndoStep::Kind::PutBack : UndoStep::Kind::MoveBack;
-                    freed.erase(entry.m_strPath);
-                    if (!aside) freed.insert(entry.m_strOther);  // the place it leaves
-                    break;
-                }
-                // Put back already by an undo that was killed before it noted it.
-                if (Matches(home, entry.m_status) && there.m_state == Look::State::Absent) continue;
-                return refuse(aside ? entry.m_strOther : entry.m_strPath,
-                              (aside ? std::string("in the backup folder: ") : std::string()) +
-                                  Difference(there, entry.m_status));
-            }
-            case JournalEntry::Kind::Attributes:
-                attributes.push_back(entry.m_strPath);
-                continue;
+            case JournalEntry::Kind::Move: result = check.Returned(entry, planned, firstPending); break;
+            case JournalEntry::Kind::Attributes: attributes.push_back(entry.m_strPath); break;
             case JournalEntry::Kind::Gone:
                 checked.m_notes.push_back(entry.m_strPath +
                                           " was deleted by the run, not moved into the backup folder: it cannot be "
                                           "brought back.");
-                continue;
-            case JournalEntry::Kind::End: continue;
+                break;
+            case JournalEntry::Kind::End: break;
         }
+        if (result == CStepCheck::Result::Refused) return checked;
+        if (result == CStepCheck::Result::Skipped) continue;
         firstPending = false;
         checked.m_steps.push_back(std::move(planned));
     }
     // An entry the undo removes (a folder a move made, whose attributes the
     // scan then wrote) keeps nothing of the run.
     for (auto it = attributes.rbegin(); it != attributes.rend(); ++it)
-        if (freed.count(*it) == 0) checked.m_notes.push_back(*it + " keeps the attributes the run gave it.");
+        if (!check.IsFreed(*it)) checked.m_notes.push_back(*it + " keeps the attributes the run gave it.");
     return checked;
 }
 
