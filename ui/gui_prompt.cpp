@@ -76,6 +76,7 @@ PromptAnswer CGuiPrompt::AskOnGuiThread(const std::string& text, PromptButtons b
         },
         Qt::QueuedConnection);
     if (!posted) return StopAnswer(buttons);
+    if (m_fnPosted) m_fnPosted();
     return answer.get();
 }
 

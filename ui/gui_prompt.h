@@ -3,12 +3,13 @@
 //
 // Ask() is called on the copy thread. It posts the question to the GUI
 // thread and waits for the answer; the GUI thread never waits for the copy
-// thread while a question can be pending (it polls for the end of a run
-// instead), so the pair cannot deadlock. A question that can no longer be
+// thread while a question can be pending (its wait for the end of a run
+// runs the event loop), so the pair cannot deadlock. A question that can no longer be
 // shown, because its owner window is gone, is answered with the button that
 // stops the run.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "message_box.h"
 #include "platform/prompt.h"
@@ -29,6 +30,12 @@ public:
     PromptAnswer AskOfferingRest(const Question& question, bool& sameForRest) override;
     using IPrompt::Ask;
     using IPrompt::AskOfferingRest;
+
+    // Told on the asking thread once a question has been posted to the GUI
+    // thread, before the answer is waited for: a test that must act while
+    // the question is posted and not yet shown waits for it. Set before any
+    // thread asks; none when empty.
+    std::function<void()> m_fnPosted;
 
 private:
     PromptAnswer AskOnGuiThread(const std::string& text, PromptButtons buttons, bool* sameForRest);

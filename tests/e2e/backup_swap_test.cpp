@@ -35,7 +35,7 @@ pid_t StartSwapping(const std::string& top, const std::string& target) {
     const std::string bak = top + "/bak";
     for (;;) {
         (void)::renameat2(AT_FDCWD, bak.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
-        ::usleep(2000);
+        ::usleep(2000);  // the attack's pace: the run meets both the folder and the link
     }
 }
 

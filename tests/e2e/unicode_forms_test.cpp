@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/kernel_waits.h"
 #include "support/mirror_process.h"
 #include "support/tree_snapshot.h"
 #include "support/temp_tree.h"
@@ -75,16 +76,13 @@ public:
             execv(args[0], args.data());
             _exit(127);
         }
-        for (int i = 0; i < 100 && !IsMounted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!IsMounted()) m_why = "the stand-in did not mount";
+        if (!test::AwaitMountTable([this] { return IsMounted(); }, std::chrono::seconds(5)))
+            m_why = "the stand-in did not mount";
     }
     ~FormStandIn() {
         if (m_daemon <= 0) return;
         if (IsMounted()) std::system(("umount '" + m_mount + "' >/dev/null 2>&1 || umount -l '" + m_mount + "'").c_str());
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(m_daemon, nullptr, WNOHANG) == m_daemon) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        if (test::AwaitChildEnd(m_daemon, std::chrono::seconds(5))) return;
         kill(m_daemon, SIGKILL);
         waitpid(m_daemon, nullptr, 0);
     }

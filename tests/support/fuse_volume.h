@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kernel_waits.h"
 #include "support/temp_tree.h"
 
 namespace tessik::test {
@@ -87,8 +88,7 @@ public:
         }
         // A held daemon mounts while it starts; a detached one has mounted
         // once its program returned.
-        for (int i = 0; i < 100 && !IsMounted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!IsMounted()) {
+        if (!AwaitMountTable([this] { return IsMounted(); }, std::chrono::seconds(5))) {
             Fail(std::string(FuseKindName(kind)) + " did not mount");
             return;
         }

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "ui/gui_prompt.h"
@@ -191,19 +193,18 @@ private slots:
         auto* owner = new QWidget;
         CGuiPrompt prompt(owner, &show);
         std::atomic<int> answer{0};
-        std::atomic<bool> asking{false};
+        std::promise<void> posted;
+        prompt.m_fnPosted = [&posted] { posted.set_value(); };
         std::thread asker([&] {
-            asking = true;
             answer = static_cast<int>(prompt.Ask("/dst/f Input/output error", PromptButtons::OkCancel));
         });
         // Waits without running the event loop, so the question is posted
-        // but not delivered when its owner goes (or, should the thread be
-        // slow, finds the owner already gone: the answer is the same).
-        while (!asking) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // but not delivered when its owner goes.
+        const bool wasPosted = posted.get_future().wait_for(std::chrono::minutes(1)) == std::future_status::ready;
         delete owner;  // drops the posted call unrun
         QCoreApplication::processEvents();
         asker.join();       // would hang if nobody answered
+        QVERIFY(wasPosted);
         QCOMPARE(answer.load(), static_cast<int>(PromptAnswer::Cancel));
         QCOMPARE(prompt.Ask("again", PromptButtons::AbortRetryIgnore), PromptAnswer::Abort);
     }

@@ -254,6 +254,8 @@ TEST_F(MirrorDialogTest, EnterIsCopyAndEscIsExit) {
     // Enter with an empty destination field: nothing happens.
     m_dialog->SetText(kIdComboSource, m_tree.Path(L"src"));
     m_dialog->Key(VK_RETURN);
+    // A time that must pass: a run that Enter wrongly began would show in
+    // these two ticks of the progress timer.
     std::this_thread::sleep_for(700ms);
     EXPECT_TRUE(m_dialog->Enabled(kIdCopy));
     EXPECT_TRUE(m_dialog->Text(kIdTextDir).empty());
@@ -431,6 +433,8 @@ TEST_F(MirrorDialogTest, CloseBoxDuringARunStopsWaitsAndEnds) {
     // The close box while the prompt is open: the window ends once the
     // prompt is answered and the run has wound down.
     m_dialog->Post(WM_CLOSE, 0, 0);
+    // A time that must pass: a close that ended the window under the open
+    // prompt would have done so by now.
     std::this_thread::sleep_for(400ms);
     EXPECT_FALSE(m_dialog->Ended());
     ASSERT_TRUE(IsWindow(box));
