@@ -6,7 +6,6 @@
 #include <optional>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <variant>
 
 #include "action_lines.h"
@@ -208,8 +207,9 @@ PreparationSteps StepsFor(const Options& options, ErrorMode mode, int answerFd, 
             waitTold = true;
             terminal.PrintLines(Prefixed("waiting for the other run on " + DisplayText(options.dest) + " to end"));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLockRetryMillis));
-        return true;
+        // The other run's lock is tried again after a pause that a stop
+        // signal ends at once: the stop is then told as one while waiting.
+        return !WaitForStopSignal(kLockRetryMillis);
     };
     steps.m_bForce = options.force;
     steps.m_bWeighOverwrites = true;

@@ -12,4 +12,6 @@ void NoteStopShown() { console::NoteStopShown(); }
 
 int StopSignal() { return console::StopRequest(); }
 
+bool WaitForStopSignal(int millis) { return console::WaitForStopRequest(millis); }
+
 }  // namespace tessik::cli

@@ -25,4 +25,8 @@ void NoteStopShown();
 // The number of the first stop signal received, 0 while none came.
 int StopSignal();
 
+// Waits at most `millis` for a stop signal, woken by one at once; whether
+// one has come.
+bool WaitForStopSignal(int millis);
+
 }  // namespace tessik::cli

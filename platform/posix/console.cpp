@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace tessik::console {
 namespace {
@@ -118,6 +120,25 @@ bool InstallStopHandlers() {
 void NoteStopShown() { g_stopShown = true; }
 
 int StopRequest() { return g_signal.load(); }
+
+bool WaitForStopRequest(int millis) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    while (StopRequest() == 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        if (g_wakePipe[0] < 0) {
+            // No wake-up pipe (the handlers were never installed): only the
+            // time can end the wait.
+            std::this_thread::sleep_for(left);
+            break;
+        }
+        // The pipe is never drained: once a request came it stays readable.
+        pollfd wake{g_wakePipe[0], POLLIN, 0};
+        if (poll(&wake, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    }
+    return StopRequest() != 0;
+}
 
 int OpenAnswerInput(bool& owns) {
     owns = false;

@@ -24,6 +24,9 @@ std::atomic<bool> g_stopShown{false};
 // The thread that waits in a read of answers, for the handler to cut short.
 std::mutex g_readerLock;
 HANDLE g_reader = nullptr;  // guarded by g_readerLock
+// Set by the handler with the first request, for WaitForStopRequest; made
+// once, before any handler runs, and never closed.
+HANDLE g_stopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
 HANDLE StreamHandle(int stream) {
     switch (stream) {
@@ -51,6 +54,7 @@ BOOL WINAPI OnControl(DWORD event) {
     const bool fromKeyboard = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
     int expected = 0;
     if (g_request.compare_exchange_strong(expected, SignalOf(event))) {
+        if (g_stopEvent != nullptr) ::SetEvent(g_stopEvent);
         std::lock_guard lock(g_readerLock);
         if (g_reader != nullptr) ::CancelSynchronousIo(g_reader);
     } else if (fromKeyboard && g_stopShown.load()) {
@@ -185,6 +189,16 @@ bool InstallStopHandlers() {
 void NoteStopShown() { g_stopShown = true; }
 
 int StopRequest() { return g_request.load(); }
+
+bool WaitForStopRequest(int millis) {
+    if (StopRequest() != 0) return true;
+    const DWORD wait = static_cast<DWORD>(millis > 0 ? millis : 0);
+    if (g_stopEvent != nullptr)
+        ::WaitForSingleObject(g_stopEvent, wait);
+    else
+        ::Sleep(wait);  // the system made no event: only the time ends the wait
+    return StopRequest() != 0;
+}
 
 int OpenAnswerInput(bool& owns) {
     owns = false;

@@ -74,6 +74,27 @@ TEST(DestinationLockTest, WaitingRunStartsOnceTheOtherHasEnded) {
     EXPECT_EQ(JoinLines(MirrorDifferences(tree.Path("src"), tree.Path("dst"))), "");
 }
 
+TEST(DestinationLockTest, StopWhileWaitingEndsTheRunWithNothingWritten) {
+    TempTree tree;
+    tree.WriteFile("src/a", "alpha");
+    tree.MakeDir("dst");
+    HeldLock other(tree.Path("dst"));  // held to the end: only the stop ends the wait
+
+    bool sent = false;
+    ProcessOptions options;
+    options.onTick = [&](pid_t pid, const std::string& err) {
+        if (sent || err.find("waiting for the other run") == std::string::npos) return;
+        kill(pid, SIGINT);
+        sent = true;
+    };
+    RunResult run = RunMirrorProgram({"--wait", tree.Path("src"), tree.Path("dst")}, options);
+    ASSERT_TRUE(sent) << run.Describe();
+    EXPECT_EQ(run.exitCode, 3) << run.Describe();
+    EXPECT_NE(run.err.find("stopped by signal 2 while waiting; nothing was written"), std::string::npos)
+        << run.Describe();
+    EXPECT_FALSE(tree.Exists("dst/a"));
+}
+
 TEST(DestinationLockTest, MissingDestinationIsMadeAndLockedWithTheSourcesAttributes) {
     TempTree tree;
     tree.WriteFile("src/a", "alpha");
