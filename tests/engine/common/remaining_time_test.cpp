@@ -37,8 +37,35 @@ struct Reading {
     ProgressReading reading;
 };
 
-// The readings of a run, every 300 ms, and the moment it ended.
-std::vector<Reading> Simulate(const SimRun& run, double& end) {
+// A simulated run, advanced a millisecond at a time: its workers, the
+// timing the engine would count, and a reading every 300 ms.
+class CSimulation {
+public:
+    explicit CSimulation(const SimRun& run) : m_run(run), m_workers(64) {
+        for (std::int64_t size : run.files) m_nTotal += size;
+    }
+
+    // The readings of the run, every 300 ms, and the moment it ended.
+    std::vector<Reading> Readings(double& end) {
+        while (true) {
+            const int count = std::min<int>(m_run.workers(m_now), static_cast<int>(m_workers.size()));
+            const int busy = Busy(count);
+            if (busy == 0 && m_next == m_run.files.size()) break;
+            const double rate = m_run.sharedBytesPerSecond > 0
+                                    ? m_run.sharedBytesPerSecond / std::max(busy, 1) / kSecond
+                                    : m_run.ownBytesPerSecond / kSecond;
+            for (int i = 0; i < static_cast<int>(m_workers.size()); ++i) Advance(i, count, rate);
+            m_now += kStep;
+            if (m_now >= m_nextReading) {
+                m_nextReading += 300'000;
+                m_readings.push_back(Read());
+            }
+        }
+        end = m_now;
+        return m_readings;
+    }
+
+private:
     struct Worker {
         int file = -1;
         std::int64_t done = 0;       // bytes of the file copied
@@ -49,109 +76,117 @@ std::vector<Reading> Simulate(const SimRun& run, double& end) {
         double chunkDone = 0;
         double chunkMicros = 0;
     };
-    const double step = 1000;  // 1 ms
-    std::int64_t total = 0;
-    for (std::int64_t size : run.files) total += size;
-    std::vector<Worker> workers(64);
-    std::size_t next = 0;
-    CopyTiming timing;
-    std::int64_t copied = 0;
-    double jobMicros = 0, chunkMicros = 0, smallChunkMicros = 0;
-    std::vector<Reading> readings;
-    double now = 0;
-    double nextReading = 300'000;
-    while (true) {
-        const int count = std::min<int>(run.workers(now), static_cast<int>(workers.size()));
+    static constexpr double kStep = 1000;  // 1 ms
+
+    // The workers busy in the next step: those with a file, and those of
+    // the first `count` that will take one.
+    int Busy(int count) const {
         int busy = 0;
-        std::size_t free = run.files.size() - next;
-        for (int i = 0; i < static_cast<int>(workers.size()); ++i) {
-            if (workers[i].file >= 0) {
+        std::size_t free = m_run.files.size() - m_next;
+        for (int i = 0; i < static_cast<int>(m_workers.size()); ++i) {
+            if (m_workers[i].file >= 0) {
                 ++busy;
             } else if (i < count && free > 0) {
                 ++busy;
                 --free;
             }
         }
-        if (busy == 0 && next == run.files.size()) break;
-        const double rate = run.sharedBytesPerSecond > 0 ? run.sharedBytesPerSecond / std::max(busy, 1) / kSecond
-                                                         : run.ownBytesPerSecond / kSecond;
-        for (int i = 0; i < static_cast<int>(workers.size()); ++i) {
-            Worker& w = workers[i];
-            double budget = step;
-            while (budget > 0) {
-                if (w.file < 0) {
-                    // A worker above the count finishes its file and takes no other.
-                    if (i >= count || next == run.files.size()) break;
-                    w = Worker{};
-                    w.file = static_cast<int>(next++);
-                    w.setupLeft = run.perFileMicros;
-                    w.setupBytesLeft = run.perFileDiskBytes;
-                }
-                const std::int64_t size = run.files[static_cast<std::size_t>(w.file)];
-                if (w.setupLeft > 0) {
-                    const double used = std::min(budget, w.setupLeft);
-                    w.setupLeft -= used;
-                    w.restMicros += used;
-                    budget -= used;
-                    continue;
-                }
-                if (w.setupBytesLeft > 0) {
-                    const double need = w.setupBytesLeft / rate;
-                    const double used = std::min(budget, need);
-                    w.setupBytesLeft = used < need ? w.setupBytesLeft - used * rate : 0;
-                    w.restMicros += used;
-                    budget -= used;
-                    continue;
-                }
-                if (w.chunk == 0 && w.done < size) w.chunk = std::min(kChunk, size - w.done);
-                if (w.chunk > 0) {
-                    const double need = (static_cast<double>(w.chunk) - w.chunkDone) / rate;
-                    if (need > budget) {
-                        w.chunkDone += budget * rate;
-                        w.chunkMicros += budget;
-                        budget = 0;
-                        continue;
-                    }
-                    budget -= need;
-                    w.chunkMicros += need;
-                    jobMicros += w.chunkMicros;
-                    if (w.chunk >= kRateChunk) {
-                        chunkMicros += w.chunkMicros;
-                        timing.m_nChunkBytes += w.chunk;
-                    } else {
-                        smallChunkMicros += w.chunkMicros;
-                    }
-                    copied += w.chunk;
-                    w.done += w.chunk;
-                    w.chunk = 0;
-                    w.chunkDone = 0;
-                    w.chunkMicros = 0;
-                }
-                if (w.done == size) {
-                    jobMicros += w.restMicros;
-                    ++timing.m_nFilesDone;
-                    w.file = -1;
-                }
+        return busy;
+    }
+
+    // Worker `i`'s millisecond at `rate` bytes per microsecond.
+    void Advance(int i, int count, double rate) {
+        Worker& w = m_workers[i];
+        double budget = kStep;
+        while (budget > 0) {
+            if (w.file < 0) {
+                // A worker above the count finishes its file and takes no other.
+                if (i >= count || m_next == m_run.files.size()) break;
+                w = Worker{};
+                w.file = static_cast<int>(m_next++);
+                w.setupLeft = m_run.perFileMicros;
+                w.setupBytesLeft = m_run.perFileDiskBytes;
+            }
+            const std::int64_t size = m_run.files[static_cast<std::size_t>(w.file)];
+            if (w.setupLeft > 0) {
+                const double used = std::min(budget, w.setupLeft);
+                w.setupLeft -= used;
+                w.restMicros += used;
+                budget -= used;
+                continue;
+            }
+            if (w.setupBytesLeft > 0) {
+                const double need = w.setupBytesLeft / rate;
+                const double used = std::min(budget, need);
+                w.setupBytesLeft = used < need ? w.setupBytesLeft - used * rate : 0;
+                w.restMicros += used;
+                budget -= used;
+                continue;
+            }
+            if (w.chunk == 0 && w.done < size) w.chunk = std::min(kChunk, size - w.done);
+            if (w.chunk > 0 && !CopyChunk(w, rate, budget)) continue;
+            if (w.done == size) {
+                m_jobMicros += w.restMicros;
+                ++m_timing.m_nFilesDone;
+                w.file = -1;
             }
         }
-        now += step;
-        if (now >= nextReading) {
-            nextReading += 300'000;
-            Reading r{now, {}};
-            r.reading.m_nToCopy = static_cast<std::int32_t>(run.files.size());
-            r.reading.m_nBytesTotal = total;
-            r.reading.m_nBytesCopied = copied;
-            timing.m_nWallMicros = static_cast<std::int64_t>(now);
-            timing.m_nJobMicros = static_cast<std::int64_t>(jobMicros);
-            timing.m_nChunkMicros = static_cast<std::int64_t>(chunkMicros);
-            timing.m_nSmallChunkMicros = static_cast<std::int64_t>(smallChunkMicros);
-            r.reading.m_timing = timing;
-            readings.push_back(r);
-        }
     }
-    end = now;
-    return readings;
-}
+
+    // Spends `budget` on the chunk in progress; true once it has ended,
+    // its time counted as the engine counts it.
+    bool CopyChunk(Worker& w, double rate, double& budget) {
+        const double need = (static_cast<double>(w.chunk) - w.chunkDone) / rate;
+        if (need > budget) {
+            w.chunkDone += budget * rate;
+            w.chunkMicros += budget;
+            budget = 0;
+            return false;
+        }
+        budget -= need;
+        w.chunkMicros += need;
+        m_jobMicros += w.chunkMicros;
+        if (w.chunk >= kRateChunk) {
+            m_chunkMicros += w.chunkMicros;
+            m_timing.m_nChunkBytes += w.chunk;
+        } else {
+            m_smallChunkMicros += w.chunkMicros;
+        }
+        m_copied += w.chunk;
+        w.done += w.chunk;
+        w.chunk = 0;
+        w.chunkDone = 0;
+        w.chunkMicros = 0;
+        return true;
+    }
+
+    Reading Read() {
+        Reading r{m_now, {}};
+        r.reading.m_nToCopy = static_cast<std::int32_t>(m_run.files.size());
+        r.reading.m_nBytesTotal = m_nTotal;
+        r.reading.m_nBytesCopied = m_copied;
+        m_timing.m_nWallMicros = static_cast<std::int64_t>(m_now);
+        m_timing.m_nJobMicros = static_cast<std::int64_t>(m_jobMicros);
+        m_timing.m_nChunkMicros = static_cast<std::int64_t>(m_chunkMicros);
+        m_timing.m_nSmallChunkMicros = static_cast<std::int64_t>(m_smallChunkMicros);
+        r.reading.m_timing = m_timing;
+        return r;
+    }
+
+    const SimRun& m_run;
+    std::vector<Worker> m_workers;
+    std::int64_t m_nTotal = 0;
+    std::size_t m_next = 0;  // the next file to take
+    CopyTiming m_timing;
+    std::int64_t m_copied = 0;
+    double m_jobMicros = 0, m_chunkMicros = 0, m_smallChunkMicros = 0;
+    std::vector<Reading> m_readings;
+    double m_now = 0;
+    double m_nextReading = 300'000;
+};
+
+// The readings of a run, every 300 ms, and the moment it ended.
+std::vector<Reading> Simulate(const SimRun& run, double& end) { return CSimulation(run).Readings(end); }
 
 // Small files of 100 B to 16 KiB (some 8 KiB each on average), with `large`
 // inserted before the small file of each index in `at`.
