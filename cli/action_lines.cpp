@@ -57,8 +57,11 @@ void CActionLines::Record(const RunAction& action) {
         return;
     }
     std::string line = FormatActionLine(action);
-    std::lock_guard lock(m_lock);
-    m_lines.push_back(std::move(line));
+    {
+        std::lock_guard lock(m_lock);
+        m_lines.push_back(std::move(line));
+    }
+    if (m_fnRecorded) m_fnRecorded();
 }
 
 void CActionLines::End() {

@@ -4,6 +4,7 @@
 // ending in "/", "./" for the destination itself), control bytes written as
 // \xNN. One line per action, in the order the run takes them, or sorted by
 // path for a dry run.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,7 +32,11 @@ public:
         AsTaken,  // each line as soon as the run takes its action (--itemize)
         ByPath,   // all of them at the end, sorted by path (--dry-run)
     };
-    explicit CActionLines(Order order = Order::AsTaken) : m_order(order) {}
+    // `recorded`, where given, is told on the recording thread after each
+    // line that Take() can have at once (AsTaken), so that the printing
+    // thread wakes for it.
+    explicit CActionLines(Order order = Order::AsTaken, std::function<void()> recorded = {})
+        : m_order(order), m_fnRecorded(std::move(recorded)) {}
 
     void Record(const RunAction& action) override;
     // The lines recorded since the last call; in ByPath order nothing until
@@ -42,6 +47,7 @@ public:
 
 private:
     const Order m_order;
+    const std::function<void()> m_fnRecorded;
     std::mutex m_lock;                 // guards the three members below
     std::vector<std::string> m_lines;
     std::vector<RunAction> m_held;     // ByPath: every action, until the end

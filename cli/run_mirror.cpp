@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -33,7 +35,6 @@ namespace tessik::cli {
 namespace {
 
 constexpr int kTickMillis = 300;
-constexpr int kSliceMillis = 50;
 constexpr int kLockRetryMillis = 200;
 
 // A message naming an entry deep in a tree keeps the two ends of its path.
@@ -76,9 +77,18 @@ void DriveRun(CMirrorEngine& engine, const RunOptions& options, CTerminal& termi
             nextDraw = now + std::chrono::milliseconds(kTickMillis);
         }
         PrintActionLines(lines, terminal);
-        // Short slices, so that a stop signal is acted on at once and the
-        // program ends as soon as the run does.
-        engine.WaitForRunEnd(std::chrono::milliseconds(kSliceMillis));
+        // Until the next draw: a stop signal, the end of a run thread (the
+        // engine's end observer) and a line to print each wake the wait at
+        // once. Once stopping, the signal's wake stays set: only the run's
+        // end is waited for then.
+        const auto untilDraw = std::chrono::duration_cast<std::chrono::milliseconds>(nextDraw - now);
+        const int waitMillis = terminal.ShowsProgress()
+                                   ? static_cast<int>(std::clamp<std::int64_t>(untilDraw.count(), 0, kTickMillis))
+                                   : kTickMillis;
+        if (stopTold)
+            engine.WaitForRunEnd(std::chrono::milliseconds(waitMillis));
+        else
+            (void)WaitForStopSignal(waitMillis);
     }
     engine.JoinThreads();
     terminal.ClearProgress();
@@ -265,7 +275,8 @@ int CarryOut(const CPreparedRun& ready, CMirrorEngine& engine, const Options& op
         CRunRecording(options, run, terminal).Finish(*planned, engine.Progress(), StopSignal() != 0);
         return ReportRun(*planned, engine.Progress(), options, terminal);
     }
-    CActionLines lines(options.dryRun ? CActionLines::Order::ByPath : CActionLines::Order::AsTaken);
+    CActionLines lines(options.dryRun ? CActionLines::Order::ByPath : CActionLines::Order::AsTaken,
+                       [] { WakeStopSignalWait(); });
     CRunRecording record(options, run, terminal);
     CActionLogFanOut logs;
     if (options.dryRun || options.itemize) logs.Add(&lines);
@@ -303,6 +314,7 @@ int RunMirror(const Options& options) {
             terminalPrompt.TellRepeated(text, answer);
         };
         CMirrorEngine engine(prompt);
+        engine.SetEndObserver([] { WakeStopSignalWait(); });  // DriveRun's wait
         bool waitTold = false;
         const PreparationSteps steps = StepsFor(options, mode, answerFd, engine, terminal, waitTold);
         const Preparation prepared = PrepareRun(AskedRun(options, filter), steps);

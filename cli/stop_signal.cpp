@@ -14,4 +14,6 @@ int StopSignal() { return console::StopRequest(); }
 
 bool WaitForStopSignal(int millis) { return console::WaitForStopRequest(millis); }
 
+void WakeStopSignalWait() { console::WakeStopWait(); }
+
 }  // namespace tessik::cli

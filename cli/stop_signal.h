@@ -25,8 +25,10 @@ void NoteStopShown();
 // The number of the first stop signal received, 0 while none came.
 int StopSignal();
 
-// Waits at most `millis` for a stop signal, woken by one at once; whether
-// one has come.
+// Waits at most `millis` for a stop signal, woken by one at once and by
+// WakeStopSignalWait; whether a stop signal has come.
 bool WaitForStopSignal(int millis);
+// Ends the current or next WaitForStopSignal at once (any thread).
+void WakeStopSignalWait();
 
 }  // namespace tessik::cli

@@ -52,10 +52,16 @@ void NoteStopShown();
 // The first stop request as a signal number (Ctrl-C is SIGINT's 2, Ctrl-Break
 // 21, a closing console 15), 0 while none came. Lock-free.
 int StopRequest();
-// Waits until a stop request has come or `millis` have passed, whichever is
-// first; whether one has come. The request wakes the wait at once (the
-// handlers' wake-up), so a wait between tries never holds up a stop.
+// Waits until a stop request has come, WakeStopWait is called, or `millis`
+// have passed, whichever is first; whether a stop request has come. The
+// request wakes the wait at once (the handlers' wake-up), so a wait between
+// tries never holds up a stop.
 bool WaitForStopRequest(int millis);
+// Ends the current or the next WaitForStopRequest at once without being a
+// stop request: a wait that watches more than the stop (a run's end, lines
+// to print) is told to look. Any thread; the wake is used up by the wait it
+// ends. Only once InstallStopHandlers has succeeded.
+void WakeStopWait();
 
 // Where typed answers come from: standard input when it is a terminal, else
 // the session's terminal (/dev/tty, CONIN$), else standard input after all.

@@ -23,6 +23,9 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads whether
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_stopShown{false};
 int g_wakePipe[2] = {-1, -1};
+// WakeStopWait's own pipe, drained by the wait it ends (the stop's is never
+// drained: once a request came it stays readable).
+int g_pokePipe[2] = {-1, -1};
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -92,6 +95,10 @@ bool InstallStopHandlers() {
     if (installed >= 0) return installed != 0;
     bool ok = pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) == 0;
     if (!ok) g_wakePipe[0] = g_wakePipe[1] = -1;
+    if (ok && pipe2(g_pokePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pokePipe[0] = g_pokePipe[1] = -1;
+        ok = false;
+    }
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -133,11 +140,24 @@ bool WaitForStopRequest(int millis) {
             std::this_thread::sleep_for(left);
             break;
         }
-        // The pipe is never drained: once a request came it stays readable.
-        pollfd wake{g_wakePipe[0], POLLIN, 0};
-        if (poll(&wake, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+        pollfd wakes[2] = {{g_wakePipe[0], POLLIN, 0}, {g_pokePipe[0], POLLIN, 0}};
+        const nfds_t count = g_pokePipe[0] >= 0 ? 2 : 1;
+        if (poll(wakes, count, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+        if (count == 2 && (wakes[1].revents & POLLIN)) {
+            char drained[64];
+            while (read(g_pokePipe[0], drained, sizeof drained) > 0) {
+            }
+            break;
+        }
     }
     return StopRequest() != 0;
+}
+
+void WakeStopWait() {
+    if (g_pokePipe[1] < 0) return;
+    const char byte = 1;
+    // A full pipe is readable already: the wake is there.
+    [[maybe_unused]] ssize_t n = write(g_pokePipe[1], &byte, 1);
 }
 
 int OpenAnswerInput(bool& owns) {

@@ -27,6 +27,8 @@ HANDLE g_reader = nullptr;  // guarded by g_readerLock
 // Set by the handler with the first request, for WaitForStopRequest; made
 // once, before any handler runs, and never closed.
 HANDLE g_stopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+// WakeStopWait's, auto-reset: used up by the wait it ends.
+HANDLE g_pokeEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
 
 HANDLE StreamHandle(int stream) {
     switch (stream) {
@@ -193,11 +195,16 @@ int StopRequest() { return g_request.load(); }
 bool WaitForStopRequest(int millis) {
     if (StopRequest() != 0) return true;
     const DWORD wait = static_cast<DWORD>(millis > 0 ? millis : 0);
-    if (g_stopEvent != nullptr)
-        ::WaitForSingleObject(g_stopEvent, wait);
+    const HANDLE events[2] = {g_stopEvent, g_pokeEvent};
+    if (g_stopEvent != nullptr && g_pokeEvent != nullptr)
+        ::WaitForMultipleObjects(2, events, FALSE, wait);
     else
         ::Sleep(wait);  // the system made no event: only the time ends the wait
     return StopRequest() != 0;
+}
+
+void WakeStopWait() {
+    if (g_pokeEvent != nullptr) ::SetEvent(g_pokeEvent);
 }
 
 int OpenAnswerInput(bool& owns) {
