@@ -61,7 +61,8 @@ std::string FindBackupPlace(CFolder& folder, const std::vector<std::string>& par
             if (failure != FailureKind::NotFound) ThrowLastError();
             // Made, then opened on the next round; a name someone took
             // meanwhile is looked at again.
-            if (!CreateDirectory(folder, name) && LastFailure() != FailureKind::Exists) ThrowLastError();
+            if (const SysStatus made = CreateDirectory(folder, name); !made.ok() && made.kind() != FailureKind::Exists)
+                ThrowOsError(made.code());
         }
         built = built.empty() ? name : JoinPath(built, name);
     }
@@ -241,7 +242,9 @@ void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::strin
     switch (status.m_kind) {
         case EntryKind::Directory: {
             CFolder from;
-            if (!from.OpenChild(fromFolder, fromName) || !CreateDirectory(toFolder, toName)) ThrowLastError();
+            if (!from.OpenChild(fromFolder, fromName)) ThrowLastError();
+            if (const SysStatus folderMade = CreateDirectory(toFolder, toName); !folderMade.ok())
+                ThrowOsError(folderMade.code());
             made = true;
             CFolder to;
             if (!to.OpenChild(toFolder, toName)) ThrowLastError();
@@ -259,7 +262,8 @@ void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::strin
         }
         case EntryKind::Link: {
             const std::optional<std::string> target = ReadLink(fromFolder, fromName);
-            if (!target || !CreateLink(*target, toFolder, toName)) ThrowLastError();
+            if (!target) ThrowLastError();
+            if (const SysStatus linked = CreateLink(*target, toFolder, toName); !linked.ok()) ThrowOsError(linked.code());
             made = true;
             break;
         }

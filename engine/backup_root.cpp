@@ -40,7 +40,8 @@ std::shared_ptr<const CFolder> CBackupRoot::Root(bool make) {
     auto root = std::make_shared<CFolder>();
     if (!root->OpenRoot(m_strBackupDir)) {
         if (!make || LastFailure() != FailureKind::NotFound) return nullptr;
-        if (!CreateDirectory(m_strBackupDir) && LastFailure() != FailureKind::Exists) return nullptr;
+        if (const SysStatus made = CreateDirectory(m_strBackupDir); !made.ok() && made.kind() != FailureKind::Exists)
+            return nullptr;
         if (!root->OpenRoot(m_strBackupDir)) return nullptr;
     }
     m_bHaveIdentity = GetEntryIdentity(*root, "", m_identity).ok();
@@ -62,7 +63,8 @@ bool CBackupRoot::OpenInsideDest(bool make) {
         // not there yet: a purge must not take them before it is made.
         if (last && LastFailure() == FailureKind::NotFound) m_ancestors = ancestors;
         if (!make || !last || LastFailure() != FailureKind::NotFound) return false;
-        if (!CreateDirectory(*folder, name) && LastFailure() != FailureKind::Exists) return false;
+        if (const SysStatus made = CreateDirectory(*folder, name); !made.ok() && made.kind() != FailureKind::Exists)
+            return false;
         if (!folder->OpenChild(*folder, name)) return false;
     }
     m_ancestors = std::move(ancestors);

@@ -34,7 +34,8 @@ bool OpenHolder(const CFolder& root, const std::vector<std::string>& names, CFol
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
         if (folder.OpenChild(folder, names[i])) continue;
         if (!make || LastFailure() != FailureKind::NotFound) return false;
-        if (!CreateDirectory(folder, names[i]) && LastFailure() != FailureKind::Exists) return false;
+        if (const SysStatus made = CreateDirectory(folder, names[i]); !made.ok() && made.kind() != FailureKind::Exists)
+            return false;
         if (!folder.OpenChild(folder, names[i])) return false;
     }
     return true;

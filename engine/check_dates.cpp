@@ -186,10 +186,9 @@ bool WriteCheckDatesFile(const std::string& path, const std::string& text) {
         SetLastSystemError(e.m_lOsError);
         return false;
     }
-    if (!RenameEntry(folder, temporary, name)) {
-        const int code = LastSystemError();
+    if (const SysStatus renamed = RenameEntry(folder, temporary, name); !renamed.ok()) {
         (void)DeleteFile(folder, temporary);
-        SetLastSystemError(code);
+        SetLastSystemError(renamed.code());  // this function's callers still read the reason there
         return false;
     }
     return true;

@@ -168,8 +168,8 @@ void Run::MatchCase(const NamesByFold& byFold, const CFolder& destFolder) {
         // A file system that cannot rename keeps the old spelling: the entry
         // still holds the source's content.
         const std::string temporary = NextTemporaryName();
-        if (!RenameEntry(destFolder, name, temporary)) continue;
-        if (!RenameEntry(destFolder, temporary, source->second)) (void)RenameEntry(destFolder, temporary, name);
+        if (!RenameEntry(destFolder, name, temporary).ok()) continue;
+        if (!RenameEntry(destFolder, temporary, source->second).ok()) (void)RenameEntry(destFolder, temporary, name);
     }
 }
 

@@ -10,10 +10,10 @@ CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
     m_strDest = dest;
     SysResult<FolderLockResult> result = m_lock.TryLock(dest);
     if (result.kind() == FailureKind::NotFound) {
-        if (!CreateDirectory(dest)) {
+        if (const SysStatus made = CreateDirectory(dest); !made.ok()) {
             // Made meanwhile by someone else, or not to be made at all (the
             // run then says why when it tries).
-            if (LastFailure() != FailureKind::Exists) return State::NotHeld;
+            if (made.kind() != FailureKind::Exists) return State::NotHeld;
         } else {
             m_bMadeFolder = true;
         }
@@ -28,7 +28,7 @@ CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
                 // destination: a refused run leaves nothing behind. Still
                 // empty, as nobody else knew of it; if someone has written
                 // into it, it stays.
-                if (m_bMadeFolder && RemoveDirectory(dest)) m_bMadeFolder = false;
+                if (m_bMadeFolder && RemoveDirectory(dest).ok()) m_bMadeFolder = false;
                 m_strMessage = "Another run is mirroring into " + dest + " now; try again once it has ended.";
                 return State::Busy;
         }
@@ -43,7 +43,7 @@ CDestinationLock::State CDestinationLock::Take(const std::string& dest) {
 }
 
 void CDestinationLock::Abandon() {
-    if (m_bMadeFolder && RemoveDirectory(m_strDest)) m_bMadeFolder = false;
+    if (m_bMadeFolder && RemoveDirectory(m_strDest).ok()) m_bMadeFolder = false;
     m_lock.Unlock();
 }
 

@@ -65,16 +65,17 @@ Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std
             // A read-only directory must become writable before its entries
             // can go; a read-only file loses the state just before it is
             // deleted.
-            if ((attributes->word & kAttrReadOnly) != 0 &&
-                !SetFileAttributes(*holder, entry, ClearReadOnly(*attributes)))
-                ThrowLastError();
+            if ((attributes->word & kAttrReadOnly) != 0) {
+                if (const SysStatus set = SetFileAttributes(*holder, entry, ClearReadOnly(*attributes)); !set.ok())
+                    ThrowOsError(set.code());
+            }
 
             if ((attributes->word & kAttrDirectory) == 0 || chain.Descend(entry) == nullptr) {
                 // A link swapped in since the look above goes as the link itself.
                 if ((attributes->word & kAttrDirectory) != 0 && LastFailure() != FailureKind::FoundLink)
                     ThrowLastError();
                 if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
-                if (!DeleteFile(*holder, entry)) ThrowLastError();
+                if (const SysStatus deleted = DeleteFile(*holder, entry); !deleted.ok()) ThrowOsError(deleted.code());
                 if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), false, 0);
                 return Deletion::Deleted;
             }
@@ -103,7 +104,7 @@ Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std
             holder = chain.Deepest();
             if (holder == nullptr) ThrowLastError();
             if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
-            if (!RemoveDirectory(*holder, entry)) ThrowLastError();
+            if (const SysStatus removed = RemoveDirectory(*holder, entry); !removed.ok()) ThrowOsError(removed.code());
             if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), true, 0);
             return Deletion::Deleted;
         } catch (const CFileException& e) {

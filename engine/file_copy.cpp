@@ -314,9 +314,16 @@ void FileCopy::CreateTemporary() {
     // A fresh name of our own, never what stands there.
     for (int attempt = 0;; ++attempt) {
         const std::string name = m_run.NextTemporaryName();
-        const bool made = m_linkTarget ? CreateLink(*m_linkTarget, *m_pDestFolder, name)
-                                       : m_destFile.CreateNew(*m_pDestFolder, name);
-        if (made) {
+        if (m_linkTarget) {
+            const SysStatus made = CreateLink(*m_linkTarget, *m_pDestFolder, name);
+            if (made.ok()) {
+                m_strTemporary = name;
+                return;
+            }
+            if (made.kind() != FailureKind::Exists || attempt == 8) ThrowOsError(made.code());
+            continue;
+        }
+        if (m_destFile.CreateNew(*m_pDestFolder, name)) {
             m_strTemporary = name;
             return;
         }
@@ -433,8 +440,8 @@ FileCopy::Flow FileCopy::ClearTheWay() {
 }
 
 int FileCopy::PutInPlace(std::uint64_t copied) {
-    if (!RenameEntry(*m_pDestFolder, m_strTemporary, m_strDestName)) {
-        const int code = LastSystemError();
+    if (const SysStatus renamed = RenameEntry(*m_pDestFolder, m_strTemporary, m_strDestName); !renamed.ok()) {
+        const int code = renamed.code();
         if (m_run.DestinationGone(code)) return 0;
         // A destination entry that may not be replaced (immutable, or a
         // folder that will not give up its entry) is passed over and named
@@ -460,7 +467,8 @@ void FileCopy::RecordMade(std::uint64_t copied) {
 void FileCopy::RemoveTemporary() {
     if (m_strTemporary.empty() || m_pDestFolder == nullptr) return;
     CloseQuietly(m_destFile);
-    DeleteFile(*m_pDestFolder, m_strTemporary);
+    // One that will not go is ours alone: a later run removes it.
+    (void)DeleteFile(*m_pDestFolder, m_strTemporary);
     m_strTemporary.clear();
 }
 

@@ -158,7 +158,9 @@ FolderSync::Flow FolderSync::WriteKeptStatus(bool securityDiffers, bool attribut
         if (!now) ThrowLastError();
         attributesDiffer = *now != m_wanted;
     }
-    if (attributesDiffer && !SetFileAttributes(m_kept, "", m_wanted)) ThrowLastError();
+    if (attributesDiffer) {
+        if (const SysStatus set = SetFileAttributes(m_kept, "", m_wanted); !set.ok()) ThrowOsError(set.code());
+    }
     RecordKept(attributesDiffer || securityDiffers);
     return Done(1);
 }
@@ -184,17 +186,18 @@ FolderSync::Flow FolderSync::MakeFolder() {
 
 std::string FolderSync::CreateFolder(bool direct) {
     if (direct) {
-        if (!CreateDirectory(*m_pParent, m_strName)) ThrowLastError();
+        if (const SysStatus made = CreateDirectory(*m_pParent, m_strName); !made.ok()) ThrowOsError(made.code());
         return m_strName;
     }
     // A fresh name of our own, never what stands there.
     for (int attempt = 0;; ++attempt) {
         std::string candidate = m_run.NextTemporaryName();
-        if (CreateDirectory(*m_pParent, candidate)) {
+        const SysStatus made = CreateDirectory(*m_pParent, candidate);
+        if (made.ok()) {
             m_strTemporary = candidate;
             return candidate;
         }
-        if (LastFailure() != FailureKind::Exists || attempt == 8) ThrowLastError();
+        if (made.kind() != FailureKind::Exists || attempt == 8) ThrowOsError(made.code());
     }
 }
 
@@ -205,9 +208,11 @@ void FolderSync::GiveMadeStatus(const std::string& made) {
         ThrowOsError(code);
     // A file system that cannot take the attributes at all does not make
     // the folder fail.
-    if (m_run.m_likeness.m_bModes && !SetFileAttributes(folder, "", m_wanted) &&
-        LastFailure() != FailureKind::Unsupported)
-        ThrowLastError();
+    if (m_run.m_likeness.m_bModes) {
+        if (const SysStatus set = SetFileAttributes(folder, "", m_wanted);
+            !set.ok() && set.kind() != FailureKind::Unsupported)
+            ThrowOsError(set.code());
+    }
 }
 
 FolderSync::Flow FolderSync::PutInPlace() {
@@ -215,18 +220,18 @@ FolderSync::Flow FolderSync::PutInPlace() {
         // A file in the way goes just before the rename.
         const Run::Deletion deletion = m_run.DiscardEntryAt(m_worker, *m_pParent, m_strName);
         if (deletion != Run::Deletion::Deleted) {
-            RemoveDirectory(*m_pParent, m_strTemporary);
+            (void)RemoveDirectory(*m_pParent, m_strTemporary);  // ours and empty; a later run removes it if this cannot
             m_strTemporary.clear();
             if (deletion == Run::Deletion::Stop) return Done(0);
             m_run.PassOverFolder(m_dest);  // its entries have nowhere to go
             return Done(1);
         }
     }
-    if (!RenameEntry(*m_pParent, m_strTemporary, m_strName)) {
+    if (const SysStatus renamed = RenameEntry(*m_pParent, m_strTemporary, m_strName); !renamed.ok()) {
         // The folder's own name is refused (a name the file system does not
         // allow): it is passed over with everything in it, and the rest of
         // the tree is mirrored.
-        const int code = LastSystemError();
+        const int code = renamed.code();
         if (m_run.DestinationGone(code)) return Done(0);
         // Ours and empty; a later run removes it if this cannot.
         (void)RemoveDirectory(*m_pParent, m_strTemporary);

@@ -131,7 +131,7 @@ int Run::LinkToFirstName(Worker& worker, const std::string& firstDest, const std
             if (linked.kind() == FailureKind::Exists) continue;
             return -1;  // no more names for it (a link limit), or no links here after all
         }
-        const bool renamed = RenameEntry(*destFolder, temporary, destName);
+        const bool renamed = RenameEntry(*destFolder, temporary, destName).ok();
         // A rename onto another name of the same file changes nothing and
         // leaves the temporary.
         (void)DeleteFile(*destFolder, temporary);

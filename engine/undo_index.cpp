@@ -41,7 +41,7 @@ bool NoteJournalFolderIn(const std::string& stateFolder, const std::string& dest
         (void)DeleteFile(notes, temporary);
         return false;
     }
-    return RenameEntry(notes, temporary, name);
+    return RenameEntry(notes, temporary, name).ok();
 }
 
 std::optional<std::string> NotedJournalFolderIn(const std::string& stateFolder, const std::string& dest) {

@@ -103,7 +103,10 @@ std::string Difference(const Look& look, const JournalStatus& status) {
 bool DeleteTree(const CFolder& folder, const std::string& name) {
     FileStatus status;
     if (!GetFileStatus(folder, name, status)) return IsAbsence(LastFailure());
-    if (status.m_kind != EntryKind::Directory) return DeleteFile(folder, name) || IsAbsence(LastFailure());
+    if (status.m_kind != EntryKind::Directory) {
+        const SysStatus deleted = DeleteFile(folder, name);
+        return deleted.ok() || IsAbsence(deleted.kind());
+    }
     CFolder child;
     if (!child.OpenChild(folder, name)) return false;
     std::vector<std::string> names;
@@ -120,7 +123,8 @@ bool DeleteTree(const CFolder& folder, const std::string& name) {
     for (const std::string& entry : names)
         if (!DeleteTree(child, entry)) return false;
     child.Close();
-    return RemoveDirectory(folder, name) || IsAbsence(LastFailure());
+    const SysStatus removed = RemoveDirectory(folder, name);
+    return removed.ok() || IsAbsence(removed.kind());
 }
 
 // Copies the entry `fromName` of `from` to the new name `toName` of `to`
@@ -132,7 +136,8 @@ void CopyTree(const CFolder& from, const std::string& fromName, const CFolder& t
     switch (status.m_kind) {
         case EntryKind::Directory: {
             CFolder source;
-            if (!source.OpenChild(from, fromName) || !CreateDirectory(to, toName)) ThrowLastError();
+            if (!source.OpenChild(from, fromName)) ThrowLastError();
+            if (const SysStatus made = CreateDirectory(to, toName); !made.ok()) ThrowOsError(made.code());
             CFolder target;
             if (!target.OpenChild(to, toName)) ThrowLastError();
             CFileFind find;
@@ -146,7 +151,8 @@ void CopyTree(const CFolder& from, const std::string& fromName, const CFolder& t
         }
         case EntryKind::Link: {
             const std::optional<std::string> target = ReadLink(from, fromName);
-            if (!target || !CreateLink(*target, to, toName)) ThrowLastError();
+            if (!target) ThrowLastError();
+            if (const SysStatus linked = CreateLink(*target, to, toName); !linked.ok()) ThrowOsError(linked.code());
             break;
         }
         case EntryKind::File: {
@@ -445,7 +451,7 @@ void RemoveEmptyBackupFolders(const CFolder& backupRoot, const std::string& path
         const std::string last = names.back();
         names.pop_back();
         CFolder parent;
-        if (!OpenBelow(backupRoot, names, parent) || !RemoveDirectory(parent, last)) return;
+        if (!OpenBelow(backupRoot, names, parent) || !RemoveDirectory(parent, last).ok()) return;
     }
 }
 
@@ -468,17 +474,19 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
                 return step.m_strPath + ": " + Reason(LastSystemError());
             }
             if (!(JournalStatusOf(status) == planned.m_status)) return step.m_strPath + " changed during the undo";
-            if (!DeleteFile(parent, name) && !IsAbsence(LastFailure()))
-                return step.m_strPath + " could not be removed: " + Reason(LastSystemError());
+            if (const SysStatus deleted = DeleteFile(parent, name); !deleted.ok() && !IsAbsence(deleted.kind()))
+                return step.m_strPath + " could not be removed: " + Reason(deleted.code());
             return {};
         }
-        case UndoStep::Kind::RemoveFolder:
-            if (RemoveDirectory(parent, name) || IsAbsence(LastFailure())) return {};
-            if (LastFailure() == FailureKind::NotEmpty) {
+        case UndoStep::Kind::RemoveFolder: {
+            const SysStatus removed = RemoveDirectory(parent, name);
+            if (removed.ok() || IsAbsence(removed.kind())) return {};
+            if (removed.kind() == FailureKind::NotEmpty) {
                 notes.push_back(step.m_strPath + "/ stays: it holds entries the run did not make.");
                 return {};
             }
-            return step.m_strPath + "/ could not be removed: " + Reason(LastSystemError());
+            return step.m_strPath + "/ could not be removed: " + Reason(removed.code());
+        }
         case UndoStep::Kind::MoveBack: {
             std::vector<std::string> nowNames = NamesBelow(step.m_strOther);
             const std::string nowName = nowNames.back();

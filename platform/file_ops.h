@@ -1,8 +1,9 @@
 #pragma once
 // Attribute and directory calls, and the path helpers the engine needs.
-// The bool calls report failure by their result and leave the reason in
-// LastSystemError(); the caller raises where it must. None of them follows a
-// symbolic link.
+// The calls that change an entry return a SysStatus: on failure the system's
+// code, the operation and the path it failed on (the entry's own; for a
+// rename the entry renamed). They never raise; the caller raises where it
+// must. None of them follows a symbolic link.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,63 +15,67 @@
 
 namespace tessik {
 
-// The attributes of the entry at `path`; nullopt when the query fails.
+// The attributes of the entry at `path`; nullopt when the query fails, the
+// reason in LastSystemError().
 std::optional<FileAttributes> GetFileAttributes(const std::string& path);
 // Sets the attributes. A word with the read-only bit takes every write
 // permission away; a word without it on a mode with no write bit gives the
 // owner write permission back; a directory always keeps its owner's write
 // bit. Bits beyond the permission bits (setuid, setgid, sticky) of the target
 // are kept. A link has no attributes of its own: nothing is written.
-bool SetFileAttributes(const std::string& path, const FileAttributes& attributes);
+SysStatus SetFileAttributes(const std::string& path, const FileAttributes& attributes);
 // The same attributes with the read-only state taken off.
 FileAttributes ClearReadOnly(FileAttributes attributes);
 
 // Creates a directory that only its owner can enter; its real attributes
 // follow with SetFileAttributes.
-bool CreateDirectory(const std::string& path);
-bool RemoveDirectory(const std::string& path);
+SysStatus CreateDirectory(const std::string& path);
+SysStatus RemoveDirectory(const std::string& path);
 // Deletes a file, or a link as the link itself.
-bool DeleteFile(const std::string& path);
+SysStatus DeleteFile(const std::string& path);
 
-// The target text of the link at `path`; nullopt when it cannot be read.
+// The target text of the link at `path`; nullopt when it cannot be read,
+// the reason in LastSystemError().
 std::optional<std::string> ReadLink(const std::string& path);
-// Makes `path` a link with the target text `target`.
-bool CreateLink(const std::string& target, const std::string& path);
+// Makes `path` a link with the target text `target`; Unsupported on Windows.
+SysStatus CreateLink(const std::string& target, const std::string& path);
 
 // --- The same calls relative to a folder (folder.h) ---------------------
 // Each works on the entry `name` of `folder` (the folder itself where a call
-// says that an empty name may be given), never follows a link at `name`, and
-// reports failure by its result with the reason in LastSystemError().
+// says that an empty name may be given) and never follows a link at `name`.
+// A failure's path is folder.PathOf(name), the folder's own for an empty
+// name.
 
 // The attributes of the entry, or of the folder itself for an empty name;
-// nullopt when the query fails.
+// nullopt when the query fails, the reason in LastSystemError().
 std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name);
 // As the path form; an empty name sets the folder's own. A link at `name`
-// has no attributes: nothing is written, true.
-bool SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes);
+// has no attributes: nothing is written, success.
+SysStatus SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes);
 // Creates the folder `name` that only its owner can enter. Exists when the
 // name is taken (by anything, a link included).
-bool CreateDirectory(const CFolder& folder, const std::string& name);
+SysStatus CreateDirectory(const CFolder& folder, const std::string& name);
 // Removes the empty folder `name`: NotEmpty when it holds entries, NotFolder
 // when it is no folder (a link to a folder is no folder).
-bool RemoveDirectory(const CFolder& folder, const std::string& name);
+SysStatus RemoveDirectory(const CFolder& folder, const std::string& name);
 // Deletes the file or link `name` (a link as the link itself); IsFolder or
 // NoPermission when a folder stands there.
-bool DeleteFile(const CFolder& folder, const std::string& name);
-// The target text of the link `name`; nullopt when it cannot be read
-// (Other when `name` is no link).
+SysStatus DeleteFile(const CFolder& folder, const std::string& name);
+// The target text of the link `name`; nullopt when it cannot be read, the
+// reason in LastSystemError() (Other when `name` is no link).
 std::optional<std::string> ReadLink(const CFolder& folder, const std::string& name);
 // Makes `name` a link with the target text `target`; Exists when the name
 // is taken. The target is only text: it is never looked at.
-bool CreateLink(const std::string& target, const CFolder& folder, const std::string& name);
+SysStatus CreateLink(const std::string& target, const CFolder& folder, const std::string& name);
 // Renames the entry `from` of `folder` to `to` in the same folder in one
 // step: a file or link standing at `to` is replaced (on Windows a read-only
 // one too), and until the call returns `to` names the old entry or the new
 // one, never neither. A file is never renamed over a folder (IsFolder); the
 // caller renames a folder only to a name that nothing holds. A file system
 // that cannot rename or replace fails with the system's reason (Unsupported,
-// NoPermission, ...) and leaves both names as they were.
-bool RenameEntry(const CFolder& folder, const std::string& from, const std::string& to);
+// NoPermission, ...) and leaves both names as they were. A failure names
+// the path of `from`.
+SysStatus RenameEntry(const CFolder& folder, const std::string& from, const std::string& to);
 // Makes `toName` of `toFolder` one more name of the file `fromName` of
 // `fromFolder` (a hard link; a link at `fromName` is linked as itself);
 // Exists when the name is taken, Unsupported where the file system has no

@@ -12,6 +12,23 @@
 #include "platform/posix/posix_entry.h"
 
 namespace tessik {
+namespace {
+
+// The operations' names in their failures, as on Windows.
+constexpr const char* kSetAttributes = "set the attributes of";
+constexpr const char* kMakeFolder = "make folder";
+constexpr const char* kRemoveFolder = "remove folder";
+constexpr const char* kDelete = "delete";
+constexpr const char* kMakeLink = "make link";
+constexpr const char* kRename = "rename";
+
+// The path a failure of the entry `name` of `folder` names: the folder's own
+// for an empty name.
+std::string EntryPath(const CFolder& folder, const std::string& name) {
+    return name.empty() ? folder.Path() : folder.PathOf(name);
+}
+
+}  // namespace
 
 std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
     struct stat st {};
@@ -20,10 +37,11 @@ std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
                           posix::TravellingMode(st.st_mode)};
 }
 
-bool SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
+SysStatus SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    return posix::ApplyAttributes(path, st, attributes);
+    if (::lstat(path.c_str(), &st) != 0 || !posix::ApplyAttributes(path, st, attributes))
+        return LastErrorStatus(kSetAttributes, path);
+    return {};
 }
 
 FileAttributes ClearReadOnly(FileAttributes attributes) {
@@ -32,11 +50,17 @@ FileAttributes ClearReadOnly(FileAttributes attributes) {
     return attributes;
 }
 
-bool CreateDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
+SysStatus CreateDirectory(const std::string& path) {
+    return ::mkdir(path.c_str(), 0700) == 0 ? SysStatus() : LastErrorStatus(kMakeFolder, path);
+}
 
-bool RemoveDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+SysStatus RemoveDirectory(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0 ? SysStatus() : LastErrorStatus(kRemoveFolder, path);
+}
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+SysStatus DeleteFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? SysStatus() : LastErrorStatus(kDelete, path);
+}
 
 std::optional<std::string> ReadLink(const std::string& path) {
     std::vector<char> buffer(256);
@@ -50,8 +74,8 @@ std::optional<std::string> ReadLink(const std::string& path) {
     }
 }
 
-bool CreateLink(const std::string& target, const std::string& path) {
-    return ::symlink(target.c_str(), path.c_str()) == 0;
+SysStatus CreateLink(const std::string& target, const std::string& path) {
+    return ::symlink(target.c_str(), path.c_str()) == 0 ? SysStatus() : LastErrorStatus(kMakeLink, path);
 }
 
 std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name) {
@@ -61,23 +85,30 @@ std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std
                           posix::TravellingMode(st.st_mode)};
 }
 
-bool SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes) {
+SysStatus SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes) {
     const int dirfd = posix::FolderFd(folder);
     struct stat st {};
-    if (!posix::StatAt(dirfd, name, st)) return false;
-    return posix::ApplyAttributesAt(dirfd, name, st, attributes);
+    if (!posix::StatAt(dirfd, name, st) || !posix::ApplyAttributesAt(dirfd, name, st, attributes))
+        return LastErrorStatus(kSetAttributes, EntryPath(folder, name));
+    return {};
 }
 
-bool CreateDirectory(const CFolder& folder, const std::string& name) {
-    return posix::CheckName(name) && ::mkdirat(posix::FolderFd(folder), name.c_str(), 0700) == 0;
+SysStatus CreateDirectory(const CFolder& folder, const std::string& name) {
+    if (!posix::CheckName(name) || ::mkdirat(posix::FolderFd(folder), name.c_str(), 0700) != 0)
+        return LastErrorStatus(kMakeFolder, folder.PathOf(name));
+    return {};
 }
 
-bool RemoveDirectory(const CFolder& folder, const std::string& name) {
-    return posix::CheckName(name) && ::unlinkat(posix::FolderFd(folder), name.c_str(), AT_REMOVEDIR) == 0;
+SysStatus RemoveDirectory(const CFolder& folder, const std::string& name) {
+    if (!posix::CheckName(name) || ::unlinkat(posix::FolderFd(folder), name.c_str(), AT_REMOVEDIR) != 0)
+        return LastErrorStatus(kRemoveFolder, folder.PathOf(name));
+    return {};
 }
 
-bool DeleteFile(const CFolder& folder, const std::string& name) {
-    return posix::CheckName(name) && ::unlinkat(posix::FolderFd(folder), name.c_str(), 0) == 0;
+SysStatus DeleteFile(const CFolder& folder, const std::string& name) {
+    if (!posix::CheckName(name) || ::unlinkat(posix::FolderFd(folder), name.c_str(), 0) != 0)
+        return LastErrorStatus(kDelete, folder.PathOf(name));
+    return {};
 }
 
 std::optional<std::string> ReadLink(const CFolder& folder, const std::string& name) {
@@ -92,14 +123,17 @@ std::optional<std::string> ReadLink(const CFolder& folder, const std::string& na
     }
 }
 
-bool CreateLink(const std::string& target, const CFolder& folder, const std::string& name) {
-    return posix::CheckName(name) && ::symlinkat(target.c_str(), posix::FolderFd(folder), name.c_str()) == 0;
+SysStatus CreateLink(const std::string& target, const CFolder& folder, const std::string& name) {
+    if (!posix::CheckName(name) || ::symlinkat(target.c_str(), posix::FolderFd(folder), name.c_str()) != 0)
+        return LastErrorStatus(kMakeLink, folder.PathOf(name));
+    return {};
 }
 
-bool RenameEntry(const CFolder& folder, const std::string& from, const std::string& to) {
-    if (!posix::CheckName(from) || !posix::CheckName(to)) return false;
+SysStatus RenameEntry(const CFolder& folder, const std::string& from, const std::string& to) {
     const int dirfd = posix::FolderFd(folder);
-    return ::renameat(dirfd, from.c_str(), dirfd, to.c_str()) == 0;
+    if (!posix::CheckName(from) || !posix::CheckName(to) || ::renameat(dirfd, from.c_str(), dirfd, to.c_str()) != 0)
+        return LastErrorStatus(kRename, folder.PathOf(from));
+    return {};
 }
 
 SysStatus CreateHardLink(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,

@@ -19,20 +19,41 @@ std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
 
 namespace {
 
-// Writes the attribute word through `handle` and closes it.
-bool WriteAttributesAndClose(HANDLE handle, const FileAttributes& attributes) {
-    if (handle == INVALID_HANDLE_VALUE) return false;
+// The operations' names in their failures, as on POSIX.
+constexpr const char* kSetAttributes = "set the attributes of";
+constexpr const char* kMakeFolder = "make folder";
+constexpr const char* kRemoveFolder = "remove folder";
+constexpr const char* kDelete = "delete";
+constexpr const char* kMakeLink = "make link";
+constexpr const char* kRename = "rename";
+
+SysStatus Fail(DWORD code, const char* operation, std::string path) {
+    return SysStatus::Failure(static_cast<int>(code), operation, std::move(path));
+}
+
+// The path a failure of the entry `name` of `folder` names: the folder's own
+// for an empty name.
+std::string EntryPath(const CFolder& folder, const std::string& name) {
+    return name.empty() ? folder.Path() : folder.PathOf(name);
+}
+
+// Writes the attribute word through `handle` (opened for the entry at
+// `path`) and closes it.
+SysStatus WriteAttributesAndClose(HANDLE handle, const FileAttributes& attributes, const std::string& path) {
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(kSetAttributes, path);
+    SysStatus status;
     EntryFacts facts;
-    bool ok = FactsOfHandle(handle, facts);
-    // A link has no attributes of its own to carry: nothing is written.
-    if (ok && !IsNameSurrogate(facts)) {
+    if (!FactsOfHandle(handle, facts)) {
+        status = LastErrorStatus(kSetAttributes, path);
+    } else if (!IsNameSurrogate(facts)) {  // a link has no attributes of its own to carry
         FILE_BASIC_INFO info{};  // times of 0 stay as they are
         const DWORD word = attributes.word & kSettableAttributes;
         info.FileAttributes = word != 0 ? word : FILE_ATTRIBUTE_NORMAL;
-        ok = ::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) != 0;
+        if (::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) == 0)
+            status = LastErrorStatus(kSetAttributes, path);
     }
-    CloseKeepingError(handle);
-    return ok;
+    ::CloseHandle(handle);
+    return status;
 }
 
 // The facts of the entry `name` of `folder`; false when it cannot be opened.
@@ -44,16 +65,11 @@ bool FactsAt(const CFolder& folder, const std::string& name, EntryFacts& facts) 
     return ok;
 }
 
-bool Fail(DWORD code) {
-    ::SetLastError(code);
-    return false;
-}
-
 }  // namespace
 
-bool SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
+SysStatus SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
     return WriteAttributesAndClose(OpenEntry(SystemPath(path), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES),
-                                   attributes);
+                                   attributes, path);
 }
 
 FileAttributes ClearReadOnly(FileAttributes attributes) {
@@ -61,20 +77,26 @@ FileAttributes ClearReadOnly(FileAttributes attributes) {
     return attributes;
 }
 
-bool CreateDirectory(const std::string& path) { return ::CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0; }
+SysStatus CreateDirectory(const std::string& path) {
+    if (::CreateDirectoryW(SystemPath(path).c_str(), nullptr) == 0) return LastErrorStatus(kMakeFolder, path);
+    return {};
+}
 
-bool RemoveDirectory(const std::string& path) { return ::RemoveDirectoryW(SystemPath(path).c_str()) != 0; }
+SysStatus RemoveDirectory(const std::string& path) {
+    if (::RemoveDirectoryW(SystemPath(path).c_str()) == 0) return LastErrorStatus(kRemoveFolder, path);
+    return {};
+}
 
-bool DeleteFile(const std::string& path) {
+SysStatus DeleteFile(const std::string& path) {
     const std::wstring wide = SystemPath(path);
     // A link or junction to a folder is a folder entry of its own: it goes
     // with RemoveDirectoryW, which removes the link and never its target.
     EntryFacts facts;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (QueryEntry(wide, facts, data) && IsNameSurrogate(facts) &&
-        (facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return ::RemoveDirectoryW(wide.c_str()) != 0;
-    return ::DeleteFileW(wide.c_str()) != 0;
+    const bool folderLink = QueryEntry(wide, facts, data) && IsNameSurrogate(facts) &&
+                            (facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool deleted = folderLink ? ::RemoveDirectoryW(wide.c_str()) != 0 : ::DeleteFileW(wide.c_str()) != 0;
+    return deleted ? SysStatus() : LastErrorStatus(kDelete, path);
 }
 
 // Windows links are passed over, never copied, so the engine never asks for
@@ -84,10 +106,7 @@ std::optional<std::string> ReadLink(const std::string&) {
     return std::nullopt;
 }
 
-bool CreateLink(const std::string&, const std::string&) {
-    ::SetLastError(ERROR_NOT_SUPPORTED);
-    return false;
-}
+SysStatus CreateLink(const std::string&, const std::string& path) { return Fail(ERROR_NOT_SUPPORTED, kMakeLink, path); }
 
 std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name) {
     EntryFacts facts;
@@ -95,67 +114,78 @@ std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std
     return FileAttributes{AttributeWord(facts), 0};
 }
 
-bool SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes) {
+SysStatus SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes) {
     return WriteAttributesAndClose(
-        OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0), attributes);
+        OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0), attributes,
+        EntryPath(folder, name));
 }
 
-bool CreateDirectory(const CFolder& folder, const std::string& name) {
-    if (name.empty()) return Fail(ERROR_INVALID_NAME);
+SysStatus CreateDirectory(const CFolder& folder, const std::string& name) {
+    const std::string path = folder.PathOf(name);
+    if (name.empty()) return Fail(ERROR_INVALID_NAME, kMakeFolder, path);
     const HANDLE handle = OpenRelative(folder, name, FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(kMakeFolder, path);
     ::CloseHandle(handle);
-    return true;
+    return {};
 }
 
-bool RemoveDirectory(const CFolder& folder, const std::string& name) {
-    if (name.empty()) return Fail(ERROR_INVALID_NAME);
+SysStatus RemoveDirectory(const CFolder& folder, const std::string& name) {
+    const std::string path = folder.PathOf(name);
+    if (name.empty()) return Fail(ERROR_INVALID_NAME, kRemoveFolder, path);
     const HANDLE handle =
         OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_DIRECTORY_FILE);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(kRemoveFolder, path);
+    SysStatus status;
     EntryFacts facts;
-    bool ok = FactsOfHandle(handle, facts);
-    // A link to a folder is no folder: DeleteFile removes it.
-    if (ok && IsNameSurrogate(facts)) ok = Fail(ERROR_DIRECTORY);
-    ok = ok && MarkForDeletion(handle);
-    CloseKeepingError(handle);
-    if (!ok) return false;
+    if (!FactsOfHandle(handle, facts)) {
+        status = LastErrorStatus(kRemoveFolder, path);
+    } else if (IsNameSurrogate(facts)) {
+        status = Fail(ERROR_DIRECTORY, kRemoveFolder, path);  // a link to a folder is no folder: DeleteFile removes it
+    } else if (!MarkForDeletion(handle)) {
+        status = LastErrorStatus(kRemoveFolder, path);
+    }
+    ::CloseHandle(handle);
+    if (!status.ok()) return status;
     // Windows refuses to mark a folder that holds entries; Wine marks it and
     // then keeps it. Still being there is the answer either way.
     const HANDLE still = OpenRelative(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
-    if (still == INVALID_HANDLE_VALUE) return true;
+    if (still == INVALID_HANDLE_VALUE) return {};
     ::CloseHandle(still);
-    return Fail(ERROR_DIR_NOT_EMPTY);
+    return Fail(ERROR_DIR_NOT_EMPTY, kRemoveFolder, path);
 }
 
-bool DeleteFile(const CFolder& folder, const std::string& name) {
-    if (name.empty()) return Fail(ERROR_INVALID_NAME);
+SysStatus DeleteFile(const CFolder& folder, const std::string& name) {
+    const std::string path = folder.PathOf(name);
+    if (name.empty()) return Fail(ERROR_INVALID_NAME, kDelete, path);
     const HANDLE handle =
         OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(kDelete, path);
+    SysStatus status;
     EntryFacts facts;
-    bool ok = FactsOfHandle(handle, facts);
-    if (ok && KindOf(facts) == EntryKind::Directory) ok = Fail(ERROR_DIRECTORY_NOT_SUPPORTED);
+    if (!FactsOfHandle(handle, facts)) {
+        status = LastErrorStatus(kDelete, path);
+    } else if (KindOf(facts) == EntryKind::Directory) {
+        status = Fail(ERROR_DIRECTORY_NOT_SUPPORTED, kDelete, path);
+    }
     // Windows keeps a read-only file from deletion, POSIX does not: the
     // file loses the state just before it goes, and gets it back if it stays.
-    const bool readOnly = ok && (facts.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    const bool readOnly = status.ok() && (facts.attributes & FILE_ATTRIBUTE_READONLY) != 0;
     FILE_BASIC_INFO basic{};
     if (readOnly) {
         basic.FileAttributes = facts.attributes & kSettableAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
         if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        ok = ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+        if (::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) == 0)
+            status = LastErrorStatus(kDelete, path);
     }
-    if (ok && !MarkForDeletion(handle)) {
-        ok = false;
+    if (status.ok() && !MarkForDeletion(handle)) {
+        status = LastErrorStatus(kDelete, path);
         if (readOnly) {
-            const DWORD error = ::GetLastError();
             basic.FileAttributes = facts.attributes & kSettableAttributes;
-            ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
-            ::SetLastError(error);
+            (void)::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
         }
     }
-    CloseKeepingError(handle);
-    return ok;
+    ::CloseHandle(handle);
+    return status;
 }
 
 std::optional<std::string> ReadLink(const CFolder&, const std::string&) {
@@ -163,32 +193,37 @@ std::optional<std::string> ReadLink(const CFolder&, const std::string&) {
     return std::nullopt;
 }
 
-bool CreateLink(const std::string&, const CFolder&, const std::string&) { return Fail(ERROR_NOT_SUPPORTED); }
+SysStatus CreateLink(const std::string&, const CFolder& folder, const std::string& name) {
+    return Fail(ERROR_NOT_SUPPORTED, kMakeLink, folder.PathOf(name));
+}
 
-bool RenameEntry(const CFolder& folder, const std::string& from, const std::string& to) {
-    if (!IsSingleComponent(from) || !IsSingleComponent(to)) return Fail(ERROR_INVALID_NAME);
+SysStatus RenameEntry(const CFolder& folder, const std::string& from, const std::string& to) {
+    const std::string path = folder.PathOf(from);
+    if (!IsSingleComponent(from) || !IsSingleComponent(to)) return Fail(ERROR_INVALID_NAME, kRename, path);
     // What stands at `to`: never a folder (a file is not renamed over one),
     // and a read-only file loses that state for the replacement, getting it
     // back if the rename fails.
     bool clearedReadOnly = false;
     EntryFacts target;
     if (FactsAt(folder, to, target)) {
-        if (KindOf(target) == EntryKind::Directory) return Fail(ERROR_DIRECTORY_NOT_SUPPORTED);
+        if (KindOf(target) == EntryKind::Directory) return Fail(ERROR_DIRECTORY_NOT_SUPPORTED, kRename, path);
         if ((target.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            if (!SetFileAttributes(folder, to, {target.attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY), 0}))
-                return false;
+            const SysStatus cleared =
+                SetFileAttributes(folder, to, {target.attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY), 0});
+            if (!cleared.ok()) return Fail(static_cast<DWORD>(cleared.code()), kRename, path);
             clearedReadOnly = true;
         }
     }
+    SysStatus status;
     const HANDLE handle = OpenRelative(folder, from, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
-    bool ok = handle != INVALID_HANDLE_VALUE && RenameRelative(handle, folder, to);
-    if (handle != INVALID_HANDLE_VALUE) CloseKeepingError(handle);
-    if (!ok && clearedReadOnly) {
-        const DWORD error = ::GetLastError();
-        (void)SetFileAttributes(folder, to, {target.attributes, 0});
-        ::SetLastError(error);
+    if (handle == INVALID_HANDLE_VALUE) {
+        status = LastErrorStatus(kRename, path);
+    } else {
+        if (!RenameRelative(handle, folder, to)) status = LastErrorStatus(kRename, path);
+        ::CloseHandle(handle);
     }
-    return ok;
+    if (!status.ok() && clearedReadOnly) (void)SetFileAttributes(folder, to, {target.attributes, 0});
+    return status;
 }
 
 SysStatus CreateHardLink(const CFolder& /*fromFolder*/, const std::string& /*fromName*/, const CFolder& toFolder,

@@ -17,7 +17,7 @@ namespace {
 // `folder` is found under the first short name of its shape; the scratch
 // folder is gone again before it returns.
 bool FindsShortNames(const CFolder& folder, const std::string& scratch) {
-    if (scratch.empty() || !CreateDirectory(folder, scratch)) return false;
+    if (scratch.empty() || !CreateDirectory(folder, scratch).ok()) return false;
     constexpr const char kLongName[] = "tessik-short-name-probe.txt";
     bool finds = false;
     {

@@ -33,7 +33,7 @@ protected:
 TEST_F(FolderCursorTest, OpensTheFolderOfAPathBelowTheRoot) {
     const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b"));
     ASSERT_NE(folder, nullptr);
-    ASSERT_TRUE(CreateDirectory(*folder, "made"));
+    ASSERT_TRUE(CreateDirectory(*folder, "made").ok());
     EXPECT_TRUE(m_tree.Exists("root/a/b/made"));
     std::string name;
     const CFolder* parent = m_cursor.OpenParent(m_tree.Path("root/a/b/file"), name);
@@ -60,7 +60,8 @@ TEST_F(FolderCursorTest, AHeldFolderRemovedIsOpenedAgain) {
         m_tree.MakeDir("root/a/b");
         const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b"));
         ASSERT_NE(folder, nullptr);
-        ASSERT_TRUE(CreateDirectory(*folder, "after")) << SystemErrorText(LastSystemError());
+        const SysStatus made = CreateDirectory(*folder, "after");
+        ASSERT_TRUE(made.ok()) << made;
         EXPECT_TRUE(m_tree.Exists("root/a/b/after"));
         test::RemoveTreeForce(m_tree.Path("root/a/b/after"));
     }
@@ -86,7 +87,7 @@ TEST_F(FolderCursorTest, APathOutsideTheRootIsOpenedAsItsOwnRoot) {
     m_tree.MakeLink(m_tree.Path("elsewhere"), "link");
     const CFolder* folder = m_cursor.Open(m_tree.Path("link/inner"));
     ASSERT_NE(folder, nullptr);
-    ASSERT_TRUE(CreateDirectory(*folder, "made"));
+    ASSERT_TRUE(CreateDirectory(*folder, "made").ok());
     EXPECT_TRUE(m_tree.Exists("elsewhere/inner/made"));
     // The chain below the root is kept meanwhile.
     const CFolder* below = m_cursor.Open(m_tree.Path("root/a/b"));
@@ -104,7 +105,7 @@ TEST_F(FolderCursorTest, CloseBelowLetsAReplacedFolderBeOpenedAnew) {
     m_tree.MakeDir("root/a/b");
     const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b"));
     ASSERT_NE(folder, nullptr);
-    ASSERT_TRUE(CreateDirectory(*folder, "new"));
+    ASSERT_TRUE(CreateDirectory(*folder, "new").ok());
     EXPECT_TRUE(m_tree.Exists("root/a/b/new"));
     EXPECT_FALSE(m_tree.Exists("root/moved/new"));
 }
@@ -121,7 +122,7 @@ TEST_F(FolderCursorTest, HeldFoldersStayHeldWhileOthersAreOpened) {
     m_tree.MakeDir("root/a/b");
     const CFolder* held = m_cursor.Open(m_tree.Path("root/a/b"));
     ASSERT_NE(held, nullptr);
-    ASSERT_TRUE(CreateDirectory(*held, "followed"));
+    ASSERT_TRUE(CreateDirectory(*held, "followed").ok());
     EXPECT_TRUE(m_tree.Exists("root/moved/followed"));
 
     // Enough other folders push it out; it is then the folder at its names.
@@ -131,7 +132,7 @@ TEST_F(FolderCursorTest, HeldFoldersStayHeldWhileOthersAreOpened) {
     }
     const CFolder* fresh = m_cursor.Open(m_tree.Path("root/a/b"));
     ASSERT_NE(fresh, nullptr);
-    ASSERT_TRUE(CreateDirectory(*fresh, "anew"));
+    ASSERT_TRUE(CreateDirectory(*fresh, "anew").ok());
     EXPECT_TRUE(m_tree.Exists("root/a/b/anew"));
 }
 
@@ -156,7 +157,7 @@ TEST_F(FolderCursorTest, AFolderDeeperThanAPathCanNameIsReached) {
 
     const CFolder* deep = m_cursor.Open(path);
     ASSERT_NE(deep, nullptr) << SystemErrorText(LastSystemError());
-    ASSERT_TRUE(CreateDirectory(*deep, "bottom"));
+    ASSERT_TRUE(CreateDirectory(*deep, "bottom").ok());
     EXPECT_NE(m_cursor.Open(JoinPath(path, "bottom")), nullptr);
     std::string failed;
     EXPECT_EQ(m_cursor.Open(JoinPath(JoinPath(path, "link"), "tmp"), &failed), nullptr);

@@ -51,7 +51,7 @@ TEST(AttributesTest, WriteFollowsTheReadOnlyWord) {
             tree.WriteFile("entry", "x", 0600);
         }
         ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
-        EXPECT_TRUE(SetFileAttributes(path, c.attributes));
+        EXPECT_TRUE(SetFileAttributes(path, c.attributes).ok());
         EXPECT_EQ(ModeOf(path), c.after);
         test::RemoveTreeForce(path);
     }
@@ -74,7 +74,7 @@ TEST(AttributesTest, LinkIsLeftAloneAndNotFollowed) {
     TempTree tree;
     tree.WriteFile("target", "x", 0600);
     tree.MakeLink("target", "link");
-    EXPECT_TRUE(SetFileAttributes(tree.Path("link"), {kAttrReadOnly, 0444}));
+    EXPECT_TRUE(SetFileAttributes(tree.Path("link"), {kAttrReadOnly, 0444}).ok());
     EXPECT_EQ(ModeOf(tree.Path("target")), 0600u);
     const auto attributes = GetFileAttributes(tree.Path("link"));
     ASSERT_TRUE(attributes.has_value());
@@ -83,9 +83,9 @@ TEST(AttributesTest, LinkIsLeftAloneAndNotFollowed) {
 
 TEST(AttributesTest, WriteOntoMissingEntryFails) {
     TempTree tree;
-    errno = 0;
-    EXPECT_FALSE(SetFileAttributes(tree.Path("missing"), {kAttrArchive, 0644}));
-    EXPECT_EQ(LastSystemError(), ENOENT);
+    const SysStatus set = SetFileAttributes(tree.Path("missing"), {kAttrArchive, 0644});
+    EXPECT_EQ(set.code(), ENOENT);
+    EXPECT_EQ(set.path(), tree.Path("missing"));
 }
 
 TEST(AttributesTest, ClearReadOnlyGivesTheOwnerWrite) {
@@ -97,16 +97,14 @@ TEST(AttributesTest, ClearReadOnlyGivesTheOwnerWrite) {
 TEST(DirectoryCallsTest, CreateIsPrivateAndRemoveNeedsEmpty) {
     TempTree tree;
     const std::string dir = tree.Path("made");
-    ASSERT_TRUE(CreateDirectory(dir));
+    ASSERT_TRUE(CreateDirectory(dir).ok());
     EXPECT_EQ(ModeOf(dir), 0700u);
-    EXPECT_FALSE(CreateDirectory(dir));
-    EXPECT_EQ(LastSystemError(), EEXIST);
+    EXPECT_EQ(CreateDirectory(dir).code(), EEXIST);
 
     tree.WriteFile("made/file", "x");
-    EXPECT_FALSE(RemoveDirectory(dir));
-    EXPECT_EQ(LastSystemError(), ENOTEMPTY);
-    EXPECT_TRUE(DeleteFile(tree.Path("made/file")));
-    EXPECT_TRUE(RemoveDirectory(dir));
+    EXPECT_EQ(RemoveDirectory(dir).code(), ENOTEMPTY);
+    EXPECT_TRUE(DeleteFile(tree.Path("made/file")).ok());
+    EXPECT_TRUE(RemoveDirectory(dir).ok());
     EXPECT_FALSE(tree.Exists("made"));
 }
 
@@ -116,15 +114,14 @@ TEST(DirectoryCallsTest, DeleteRemovesALinkAndNotItsTarget) {
     tree.MakeDir("dir");
     tree.MakeLink("target", "link");
     tree.MakeLink("dir", "dir-link");
-    EXPECT_TRUE(DeleteFile(tree.Path("link")));
-    EXPECT_TRUE(DeleteFile(tree.Path("dir-link")));
+    EXPECT_TRUE(DeleteFile(tree.Path("link")).ok());
+    EXPECT_TRUE(DeleteFile(tree.Path("dir-link")).ok());
     EXPECT_FALSE(tree.Exists("link"));
     EXPECT_FALSE(tree.Exists("dir-link"));
     EXPECT_EQ(tree.ReadFile("target"), "keep");
     EXPECT_TRUE(tree.Exists("dir"));
 
-    EXPECT_FALSE(RemoveDirectory(tree.Path("target")));
-    EXPECT_EQ(LastSystemError(), ENOTDIR);
+    EXPECT_EQ(RemoveDirectory(tree.Path("target")).code(), ENOTDIR);
 }
 
 TEST(LinkCallsTest, TargetTextOfAnyLengthRoundTrips) {
@@ -134,11 +131,11 @@ TEST(LinkCallsTest, TargetTextOfAnyLengthRoundTrips) {
                                       std::string("/abs/\xff\xfe/name")}) {
         SCOPED_TRACE(target.size());
         const std::string path = tree.Path("link");
-        ASSERT_TRUE(CreateLink(target, path));
+        ASSERT_TRUE(CreateLink(target, path).ok());
         const auto text = ReadLink(path);
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, target);
-        ASSERT_TRUE(DeleteFile(path));
+        ASSERT_TRUE(DeleteFile(path).ok());
     }
 }
 
@@ -147,8 +144,7 @@ TEST(LinkCallsTest, FailuresReportTheirReason) {
     tree.WriteFile("file", "x");
     EXPECT_FALSE(ReadLink(tree.Path("file")).has_value());
     EXPECT_EQ(LastSystemError(), EINVAL);
-    EXPECT_FALSE(CreateLink("anything", tree.Path("file")));
-    EXPECT_EQ(LastSystemError(), EEXIST);
+    EXPECT_EQ(CreateLink("anything", tree.Path("file")).code(), EEXIST);
     EXPECT_EQ(tree.ReadFile("file"), "x");
 }
 

@@ -168,7 +168,7 @@ TEST_F(FolderTest, NoCallFollowsALinkAtTheName) {
          },
          true},
         {"attribute write", "filelink",
-         [](const CFolder& f, const std::string& n) { return SetFileAttributes(f, n, {kAttrArchive, 0777}); },
+         [](const CFolder& f, const std::string& n) { return SetFileAttributes(f, n, {kAttrArchive, 0777}).ok(); },
          true},
         {"open for reading", "filelink",
          [](const CFolder& f, const std::string& n) {
@@ -182,11 +182,11 @@ TEST_F(FolderTest, NoCallFollowsALinkAtTheName) {
              return file.CreateNew(f, n);
          },
          false},
-        {"make folder", "dirlink", [](const CFolder& f, const std::string& n) { return CreateDirectory(f, n); },
+        {"make folder", "dirlink", [](const CFolder& f, const std::string& n) { return CreateDirectory(f, n).ok(); },
          false},
-        {"remove folder", "dirlink", [](const CFolder& f, const std::string& n) { return RemoveDirectory(f, n); },
+        {"remove folder", "dirlink", [](const CFolder& f, const std::string& n) { return RemoveDirectory(f, n).ok(); },
          false},
-        {"make link", "dirlink", [](const CFolder& f, const std::string& n) { return CreateLink("x", f, n); },
+        {"make link", "dirlink", [](const CFolder& f, const std::string& n) { return CreateLink("x", f, n).ok(); },
          false},
         {"access list write", "filelink",
          [&](const CFolder& f, const std::string& n) {
@@ -216,8 +216,8 @@ TEST_F(FolderTest, NoCallFollowsALinkAtTheName) {
     EXPECT_EQ(test::Lstat(m_tree.Path("in/filelink")).st_mtim.tv_sec, 1000000000);
 
     // Deleting and renaming over a link take the link alone.
-    EXPECT_TRUE(DeleteFile(m_in, "filelink"));
-    EXPECT_TRUE(RenameEntry(m_in, "file", "dirlink"));
+    EXPECT_TRUE(DeleteFile(m_in, "filelink").ok());
+    EXPECT_TRUE(RenameEntry(m_in, "file", "dirlink").ok());
     EXPECT_EQ(m_tree.ReadFile("in/dirlink"), "file");
     EXPECT_EQ(Snapshot("outside"), m_outsideBefore);
 }
@@ -234,8 +234,8 @@ TEST_F(FolderTest, HandleStaysWithItsFolderWhenALinkIsSwappedIn) {
     ASSERT_TRUE(file.CreateNew(dir, "new"));
     file.Write("n", 1);
     file.Close();
-    EXPECT_TRUE(CreateDirectory(dir, "sub"));
-    EXPECT_TRUE(DeleteFile(dir, "kept"));
+    EXPECT_TRUE(CreateDirectory(dir, "sub").ok());
+    EXPECT_TRUE(DeleteFile(dir, "kept").ok());
     CFileFind find;
     bool more = find.FindFile(dir);
     std::vector<std::string> names;
@@ -258,26 +258,27 @@ TEST_F(FolderTest, HandleStaysWithItsFolderWhenALinkIsSwappedIn) {
 TEST_F(FolderTest, FailuresAreClassified) {
     struct Case {
         const char* what;
-        std::function<bool()> call;
+        std::function<FailureKind()> call;  // the failure's kind, None for success
         FailureKind kind;
     };
     CFolder& in = m_in;
+    // The calls that say only whether they failed leave the reason behind.
+    auto reasonOf = [](bool done) { return done ? FailureKind::None : LastFailure(); };
     const Case cases[] = {
-        {"status of nothing", [&] { FileStatus s; return GetFileStatus(in, "missing", s); }, FailureKind::NotFound},
-        {"make a taken name", [&] { return CreateDirectory(in, "file"); }, FailureKind::Exists},
-        {"remove a full folder", [&] { return RemoveDirectory(in, "dir"); }, FailureKind::NotEmpty},
-        {"remove a file as a folder", [&] { return RemoveDirectory(in, "file"); }, FailureKind::NotFolder},
-        {"delete a folder as a file", [&] { return DeleteFile(in, "dir"); }, FailureKind::IsFolder},
-        {"rename a file over a folder", [&] { return RenameEntry(in, "file", "dir"); }, FailureKind::IsFolder},
-        {"create over a file", [&] { CFile f; return f.CreateNew(in, "file"); }, FailureKind::Exists},
-        {"read a folder", [&] { CFile f; return f.OpenRead(in, "dir"); }, FailureKind::Other},
-        {"read a link", [&] { CFile f; return f.OpenRead(in, "filelink"); }, FailureKind::FoundLink},
-        {"name too long", [&] { return CreateDirectory(in, std::string(300, 'n')); }, FailureKind::NameTooLong},
+        {"status of nothing", [&] { FileStatus s; return reasonOf(GetFileStatus(in, "missing", s)); }, FailureKind::NotFound},
+        {"make a taken name", [&] { return CreateDirectory(in, "file").kind(); }, FailureKind::Exists},
+        {"remove a full folder", [&] { return RemoveDirectory(in, "dir").kind(); }, FailureKind::NotEmpty},
+        {"remove a file as a folder", [&] { return RemoveDirectory(in, "file").kind(); }, FailureKind::NotFolder},
+        {"delete a folder as a file", [&] { return DeleteFile(in, "dir").kind(); }, FailureKind::IsFolder},
+        {"rename a file over a folder", [&] { return RenameEntry(in, "file", "dir").kind(); }, FailureKind::IsFolder},
+        {"create over a file", [&] { CFile f; return reasonOf(f.CreateNew(in, "file")); }, FailureKind::Exists},
+        {"read a folder", [&] { CFile f; return reasonOf(f.OpenRead(in, "dir")); }, FailureKind::Other},
+        {"read a link", [&] { CFile f; return reasonOf(f.OpenRead(in, "filelink")); }, FailureKind::FoundLink},
+        {"name too long", [&] { return CreateDirectory(in, std::string(300, 'n')).kind(); }, FailureKind::NameTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(c.call());
-        EXPECT_STREQ(KindName(LastFailure()), KindName(c.kind));
+        EXPECT_STREQ(KindName(c.call()), KindName(c.kind));
     }
     EXPECT_EQ(ClassifyError(0), FailureKind::None);
     EXPECT_EQ(CFileException(SystemCodeFor(FailureKind::NoSpace)).Kind(), FailureKind::NoSpace);
@@ -289,7 +290,7 @@ TEST_F(FolderTest, RenameReplacesAFileInOneStep) {
     ASSERT_TRUE(temp.CreateNew(m_in, ".new"));
     temp.Write("new", 3);
     temp.Close();
-    EXPECT_TRUE(RenameEntry(m_in, ".new", "file"));
+    EXPECT_TRUE(RenameEntry(m_in, ".new", "file").ok());
     EXPECT_EQ(m_tree.ReadFile("in/file"), "new");
     EXPECT_FALSE(m_tree.Exists("in/.new"));
     EXPECT_EQ(test::ModeOf(m_tree.Path("in/file")), 0600u);  // a new file is its owner's alone
@@ -321,7 +322,7 @@ TEST_F(FolderTest, EmptyNameIsTheFolderItself) {
     FileStatus status;
     ASSERT_TRUE(GetFileStatus(dir, "", status));
     EXPECT_EQ(status.m_kind, EntryKind::Directory);
-    EXPECT_TRUE(SetFileAttributes(dir, "", {kAttrDirectory, 0700}));
+    EXPECT_TRUE(SetFileAttributes(dir, "", {kAttrDirectory, 0700}).ok());
     EXPECT_EQ(test::ModeOf(m_tree.Path("in/dir")), 0700u);
     status.m_mtime = 1200000000;
     status.m_mode = 0750;
@@ -338,7 +339,7 @@ TEST_F(FolderTest, PathsBeyondTheSystemLimitWorkBelowAHandle) {
     std::vector<CFolder> chain(1);
     ASSERT_TRUE(chain[0].OpenRoot(m_tree.Path("in")));
     for (int i = 0; i < depth; ++i) {
-        ASSERT_TRUE(CreateDirectory(chain.back(), name)) << i;
+        ASSERT_TRUE(CreateDirectory(chain.back(), name).ok()) << i;
         CFolder next;
         ASSERT_TRUE(next.OpenChild(chain.back(), name)) << i;
         chain.push_back(std::move(next));
@@ -365,10 +366,10 @@ TEST_F(FolderTest, PathsBeyondTheSystemLimitWorkBelowAHandle) {
         }
     }
     EXPECT_TRUE(sawFile);
-    EXPECT_TRUE(DeleteFile(deepest, "f"));
+    EXPECT_TRUE(DeleteFile(deepest, "f").ok());
     for (int i = depth; i > 0; --i) {
         chain.pop_back();
-        EXPECT_TRUE(RemoveDirectory(chain.back(), name)) << i;
+        EXPECT_TRUE(RemoveDirectory(chain.back(), name).ok()) << i;
     }
 }
 

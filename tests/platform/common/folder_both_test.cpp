@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(FolderBoth, TreeMadeReadRenamedAndRemovedThroughHandles) {
-    ASSERT_TRUE(CreateDirectory(m_root, "made"));
+    ASSERT_TRUE(CreateDirectory(m_root, "made").ok());
     CFolder made;
     ASSERT_TRUE(made.OpenChild(m_root, "made"));
     EXPECT_EQ(made.Path(), JoinPath(m_tree.Path("root"), "made"));
@@ -49,7 +49,8 @@ TEST_F(FolderBoth, TreeMadeReadRenamedAndRemovedThroughHandles) {
 
     // The rename replaces a file at the new name in one step.
     m_tree.WriteFile("root/made/final", "old");
-    ASSERT_TRUE(RenameEntry(made, "new.tmp", "final")) << SystemErrorText(LastSystemError());
+    const SysStatus renamed = RenameEntry(made, "new.tmp", "final");
+    ASSERT_TRUE(renamed.ok()) << renamed;
     EXPECT_EQ(m_tree.ReadFile("root/made/final"), "content");
     EXPECT_FALSE(m_tree.Exists("root/made/new.tmp"));
     ASSERT_TRUE(GetFileStatus(made, "final", status));
@@ -82,11 +83,11 @@ TEST_F(FolderBoth, TreeMadeReadRenamedAndRemovedThroughHandles) {
     ASSERT_TRUE(attributes.has_value());
     EXPECT_NE(attributes->word & kAttrDirectory, 0u);
 
-    EXPECT_FALSE(RemoveDirectory(m_root, "made"));
-    EXPECT_EQ(LastFailure(), FailureKind::NotEmpty);
-    ASSERT_TRUE(DeleteFile(made, "final"));
+    EXPECT_EQ(RemoveDirectory(m_root, "made").kind(), FailureKind::NotEmpty);
+    ASSERT_TRUE(DeleteFile(made, "final").ok());
     made.Close();
-    ASSERT_TRUE(RemoveDirectory(m_root, "made")) << SystemErrorText(LastSystemError());
+    const SysStatus removed = RemoveDirectory(m_root, "made");
+    ASSERT_TRUE(removed.ok()) << removed;
     EXPECT_FALSE(m_tree.Exists("root/made"));
 }
 
@@ -117,38 +118,43 @@ TEST_F(FolderBoth, ReadOnlyFileIsDeletedAndReplacedAsOnPosix) {
     m_tree.WriteFile("root/locked", "old", 0444);
     m_tree.WriteFile("root/locked2", "old", 0444);
     m_tree.WriteFile("root/new", "new");
-    EXPECT_TRUE(DeleteFile(m_root, "locked")) << SystemErrorText(LastSystemError());
+    const SysStatus deleted = DeleteFile(m_root, "locked");
+    EXPECT_TRUE(deleted.ok()) << deleted;
     EXPECT_FALSE(m_tree.Exists("root/locked"));
-    EXPECT_TRUE(RenameEntry(m_root, "new", "locked2")) << SystemErrorText(LastSystemError());
+    const SysStatus renamed = RenameEntry(m_root, "new", "locked2");
+    EXPECT_TRUE(renamed.ok()) << renamed;
     EXPECT_EQ(m_tree.ReadFile("root/locked2"), "new");
 }
 
 TEST_F(FolderBoth, CallsMeetingTheWrongEntryFailWithItsKind) {
     CFile file;
     CFolder folder;
+    // The calls that say only whether they failed leave the reason behind.
+    auto reasonOf = [](bool done) { return done ? FailureKind::None : LastFailure(); };
     const struct {
         const char* what;
-        std::function<bool()> call;
+        std::function<FailureKind()> call;  // the failure's kind, None for success
         FailureKind kind;
     } cases[] = {
-        {"child that is missing", [&] { return folder.OpenChild(m_root, "missing"); }, FailureKind::NotFound},
-        {"child that is a file", [&] { return folder.OpenChild(m_root, "file"); }, FailureKind::NotFolder},
-        {"new file on a taken name", [&] { return file.CreateNew(m_root, "file"); }, FailureKind::Exists},
-        {"new folder on a taken name", [&] { return CreateDirectory(m_root, "dir"); }, FailureKind::Exists},
+        {"child that is missing", [&] { return reasonOf(folder.OpenChild(m_root, "missing")); }, FailureKind::NotFound},
+        {"child that is a file", [&] { return reasonOf(folder.OpenChild(m_root, "file")); }, FailureKind::NotFolder},
+        {"new file on a taken name", [&] { return reasonOf(file.CreateNew(m_root, "file")); }, FailureKind::Exists},
+        {"new folder on a taken name", [&] { return CreateDirectory(m_root, "dir").kind(); }, FailureKind::Exists},
         // POSIX opens the folder and refuses it as no regular file.
-        {"file read that is a folder", [&] { return file.OpenRead(m_root, "dir"); },
+        {"file read that is a folder", [&] { return reasonOf(file.OpenRead(m_root, "dir")); },
          test::OnThisSystem(FailureKind::Other, FailureKind::IsFolder)},
-        {"status of nothing", [&] { FileStatus s; return GetFileStatus(m_root, "missing", s); }, FailureKind::NotFound},
-        {"folder removed that is a file", [&] { return RemoveDirectory(m_root, "file"); }, FailureKind::NotFolder},
-        {"rename of nothing", [&] { return RenameEntry(m_root, "missing", "x"); }, FailureKind::NotFound},
-        {"file renamed over a folder", [&] { return RenameEntry(m_root, "file", "dir"); }, FailureKind::IsFolder},
-        {"root that is a file", [&] { return folder.OpenRoot(m_tree.Path("root/file")); }, FailureKind::NotFolder},
-        {"root that is missing", [&] { return folder.OpenRoot(m_tree.Path("none")); }, FailureKind::NotFound},
+        {"status of nothing", [&] { FileStatus s; return reasonOf(GetFileStatus(m_root, "missing", s)); },
+         FailureKind::NotFound},
+        {"folder removed that is a file", [&] { return RemoveDirectory(m_root, "file").kind(); }, FailureKind::NotFolder},
+        {"rename of nothing", [&] { return RenameEntry(m_root, "missing", "x").kind(); }, FailureKind::NotFound},
+        {"file renamed over a folder", [&] { return RenameEntry(m_root, "file", "dir").kind(); }, FailureKind::IsFolder},
+        {"root that is a file", [&] { return reasonOf(folder.OpenRoot(m_tree.Path("root/file"))); },
+         FailureKind::NotFolder},
+        {"root that is missing", [&] { return reasonOf(folder.OpenRoot(m_tree.Path("none"))); }, FailureKind::NotFound},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(c.call());
-        EXPECT_EQ(LastFailure(), c.kind) << SystemErrorText(LastSystemError());
+        EXPECT_EQ(c.call(), c.kind);
     }
     EXPECT_TRUE(m_tree.Exists("root/file"));
     EXPECT_TRUE(m_tree.Exists("root/dir"));

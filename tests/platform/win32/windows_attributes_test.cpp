@@ -44,11 +44,11 @@ TEST(WindowsAttributes, HiddenSystemAndReadOnlyTravelWithTheStatus) {
 TEST(WindowsAttributes, AttributeCallsWriteTheWordAndClearOnlyReadOnly) {
     test::TempTree tree;
     tree.WriteFile("f", "x");
-    ASSERT_TRUE(SetFileAttributes(tree.Path("f"), {kAttrReadOnly | kAttrHidden, 0}));
+    ASSERT_TRUE(SetFileAttributes(tree.Path("f"), {kAttrReadOnly | kAttrHidden, 0}).ok());
     EXPECT_EQ(test::AttributeWordOf(tree.Path("f")) & ~kAttrArchive, kAttrReadOnly | kAttrHidden);
     const FileAttributes cleared = ClearReadOnly(*GetFileAttributes(tree.Path("f")));
     EXPECT_EQ(cleared.word & ~kAttrArchive, kAttrHidden);
-    ASSERT_TRUE(SetFileAttributes(tree.Path("f"), cleared));
+    ASSERT_TRUE(SetFileAttributes(tree.Path("f"), cleared).ok());
     EXPECT_EQ(test::AttributeWordOf(tree.Path("f")) & ~kAttrArchive, kAttrHidden);
 }
 

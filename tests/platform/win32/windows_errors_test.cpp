@@ -18,20 +18,21 @@ TEST(WindowsErrors, FailuresCarryTheSystemsCodes) {
     tree.WriteFile("full/x", "x");
     const struct {
         const char* what;
-        std::function<bool()> call;
+        std::function<int()> call;  // the failure's code, 0 for success
         DWORD code;
     } cases[] = {
-        {"missing file", [&] { FileStatus s; return GetFileStatus(tree.Path("missing"), s); }, ERROR_FILE_NOT_FOUND},
-        {"missing folder on the way", [&] { FileStatus s; return GetFileStatus(tree.Path("none/x"), s); },
+        {"missing file", [&] { FileStatus s; return GetFileStatus(tree.Path("missing"), s) ? 0 : LastSystemError(); },
+         ERROR_FILE_NOT_FOUND},
+        {"missing folder on the way",
+         [&] { FileStatus s; return GetFileStatus(tree.Path("none/x"), s) ? 0 : LastSystemError(); },
          ERROR_PATH_NOT_FOUND},
-        {"folder that exists", [&] { return CreateDirectory(tree.Path("full")); }, ERROR_ALREADY_EXISTS},
-        {"folder not empty", [&] { return RemoveDirectory(tree.Path("full")); }, ERROR_DIR_NOT_EMPTY},
-        {"links are not made", [&] { return CreateLink("x", tree.Path("link")); }, ERROR_NOT_SUPPORTED},
+        {"folder that exists", [&] { return CreateDirectory(tree.Path("full")).code(); }, ERROR_ALREADY_EXISTS},
+        {"folder not empty", [&] { return RemoveDirectory(tree.Path("full")).code(); }, ERROR_DIR_NOT_EMPTY},
+        {"links are not made", [&] { return CreateLink("x", tree.Path("link")).code(); }, ERROR_NOT_SUPPORTED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(c.call());
-        EXPECT_EQ(LastSystemError(), static_cast<int>(c.code));
+        EXPECT_EQ(c.call(), static_cast<int>(c.code));
     }
     try {
         SetFileStatus(tree.Path("missing"), FileStatus{});

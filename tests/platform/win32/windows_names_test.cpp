@@ -68,7 +68,8 @@ TEST(WindowsNames, PathsOfMoreThanThreeHundredCharacters) {
     std::string dir = tree.Root();
     while (dir.size() < 320) {
         dir += "\\a folder with a rather long name";
-        ASSERT_TRUE(CreateDirectory(dir)) << SystemErrorText(LastSystemError());
+        const SysStatus made = CreateDirectory(dir);
+        ASSERT_TRUE(made.ok()) << made;
     }
     const std::string file = dir + "\\file at the bottom.txt";
     ASSERT_GT(file.size(), 300u);
@@ -91,9 +92,10 @@ TEST(WindowsNames, PathsOfMoreThanThreeHundredCharacters) {
         seen = seen || find.GetFilePath() == file;
     }
     EXPECT_TRUE(seen);
-    ASSERT_TRUE(SetFileAttributes(file, ClearReadOnly(*GetFileAttributes(file))));
-    EXPECT_TRUE(DeleteFile(file)) << SystemErrorText(LastSystemError());
-    EXPECT_TRUE(RemoveDirectory(dir));
+    ASSERT_TRUE(SetFileAttributes(file, ClearReadOnly(*GetFileAttributes(file))).ok());
+    const SysStatus deleted = DeleteFile(file);
+    EXPECT_TRUE(deleted.ok()) << deleted;
+    EXPECT_TRUE(RemoveDirectory(dir).ok());
 }
 
 TEST(WindowsNames, DeviceNamesAreFilesInTheLongForm) {
@@ -106,7 +108,7 @@ TEST(WindowsNames, DeviceNamesAreFilesInTheLongForm) {
         FileStatus status;
         ASSERT_TRUE(GetFileStatus(tree.Path(name), status));
         EXPECT_EQ(status.m_kind, EntryKind::File);
-        EXPECT_TRUE(DeleteFile(tree.Path(name)));
+        EXPECT_TRUE(DeleteFile(tree.Path(name)).ok());
         EXPECT_FALSE(tree.Exists(name));
     }
 }
