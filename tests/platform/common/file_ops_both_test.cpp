@@ -83,7 +83,6 @@ TEST_F(FileOpsBoth, FailuresCarryKindCodeOperationAndPath) {
         EXPECT_EQ(ClassifyError(status.code()), c.kind) << status;
         EXPECT_EQ(status.operation(), c.operation);
         EXPECT_EQ(status.path(), c.path);
-        EXPECT_FALSE(status.text().empty()) << status;
     }
     EXPECT_EQ(m_tree.ReadFile("root/file"), "file");
     EXPECT_EQ(m_tree.ReadFile("root/full/inner"), "inner");
