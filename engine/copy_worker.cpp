@@ -179,7 +179,9 @@ int Run::RunTimedJob(Worker& worker, const CopyJob& job) {
     m_nCopyStartMicros.CompareExchange(unset, started);
     WorkerTally& tally = worker.Tally();
     const WorkerTally before = tally;
+    StartJobClock(worker, started);
     int result = RunJob(worker, job);
+    StopJobClock(worker);
     // The chunk loops have counted their time already; the rest of the job,
     // less its prompt waits, is added here.
     const std::int64_t rest = SteadyMicros() - started - (tally.m_nPromptMicros - before.m_nPromptMicros) -

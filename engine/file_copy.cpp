@@ -355,6 +355,7 @@ std::uint64_t FileCopy::CopyData() {
     if (m_shown.shown) m_run.m_nFileRange = static_cast<std::int32_t>(length / divisor);
 
     unsigned char* const buffer = m_worker.Buffer(Run::kBufferSize);
+    std::optional<Run::LargeCopyMark> large(std::in_place, m_run, length);
     std::uint64_t copied = 0;
     while (m_run.m_bStopped == 0 && copied < length) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(Run::kBufferSize, length - copied));
@@ -378,6 +379,7 @@ std::uint64_t FileCopy::CopyData() {
         m_run.m_nBytesCopied += static_cast<std::int64_t>(count);
         copied += count;
     }
+    large.reset();  // the read-back below moves nothing onto the copy
     if (copied != length) {
         const bool stopped = m_run.m_bStopped != 0;
         throw CopyRefused{stopped ? QuestionKind::CopyCutShort : QuestionKind::SourceChangedSize,

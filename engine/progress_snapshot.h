@@ -42,6 +42,13 @@ struct CopyTiming {
     // both goes to opening, creating, status writing and folder work, all of
     // which is reckoned per file.
     std::int64_t m_nSmallChunkMicros = 0;
+    // The workers copying a file large enough for large chunks at the
+    // moment of the reading.
+    std::int32_t m_nLargeCopies = 0;
+    // The time of the jobs in progress at the reading, summed over the
+    // workers, that m_nJobMicros does not hold yet (a chunk's comes with
+    // its end, the rest of a job with the job's).
+    std::int64_t m_nJobMicrosInProgress = 0;
 };
 
 // What one tick reads of the run state, before any display computation. The

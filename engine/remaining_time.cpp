@@ -15,7 +15,7 @@ double NonNegative(std::int64_t value) { return static_cast<double>(std::max<std
 WorkMark MarkOf(const ProgressReading& r) {
     const CopyTiming& t = r.m_timing;
     return {t.m_nWallMicros, t.m_nJobMicros,   t.m_nChunkMicros,      t.m_nChunkBytes,
-            r.m_nBytesCopied, t.m_nFilesDone, t.m_nSmallChunkMicros};
+            r.m_nBytesCopied, t.m_nFilesDone, t.m_nSmallChunkMicros, t.m_nLargeCopies, t.m_nJobMicrosInProgress};
 }
 
 std::int64_t RemainingMillisBetween(const ProgressReading& r, const WorkMark& since, const WorkMark& until) {
@@ -60,8 +60,24 @@ std::int64_t RemainingMillisBetween(const ProgressReading& r, const WorkMark& si
     const double smallPerFile =
         runFiles > 0 ? std::max(NonNegative(now.m_nBytesCopied) - runLargeBytes, 0.0) / runFiles : 0;
     const double smallLeft = std::min(bytesLeft, filesLeft * smallPerFile);
-    const double jobLeft = filesLeft * perFile + smallLeft * perSmallByte + (bytesLeft - smallLeft) * perLargeByte;
-    const double wallPerJob = wall / job;
+    const double largeJobLeft = (bytesLeft - smallLeft) * perLargeByte;
+    const double jobLeft = filesLeft * perFile + smallLeft * perSmallByte + largeJobLeft;
+    // The workers' time in the window, the jobs in progress at both ends
+    // with it: where large chunks run for seconds, the counted job time
+    // lags the wall time by theirs, and would make a window of few
+    // workers out of one of many.
+    const double busy = std::max(job + static_cast<double>(until.m_nJobMicrosInProgress) -
+                                     static_cast<double>(since.m_nJobMicrosInProgress),
+                                 job);
+    const double wallPerJob = wall / busy;
+    // The window's wall time per job time tells how many workers shared its
+    // work. Large files are few: after small files, the many workers that
+    // copied them side by side leave the large bytes to the few copying
+    // large files, each at the job time per byte it had, and the run takes
+    // no less than those few take. (Until a large chunk has ended, the small
+    // chunks' job time per byte is only the most a large byte can take.)
+    const double largeLanes = runLargeBytes > 0 ? NonNegative(now.m_nLargeCopies) : 0;
+    const double split = std::max(jobLeft * wallPerJob, largeLanes > 0 ? largeJobLeft / largeLanes : 0.0);
     // Where workers waited on each other (small files queued behind large
     // reads on one disk), the waiting swells the job time of whatever
     // waited and the split prices it too high; the bytes left at the
@@ -69,7 +85,7 @@ std::int64_t RemainingMillisBetween(const ProgressReading& r, const WorkMark& si
     // the two errs only upwards where the other holds (cheaper bytes ahead
     // than the window's; waits in the window), so the lesser is taken.
     const double atWindowPace = bytes > 0 ? bytesLeft * wall / bytes : filesLeft * wall / files;
-    double left = std::min(jobLeft * wallPerJob, atWindowPace);  // microseconds, as of `until`
+    double left = std::min(split, atWindowPace);  // microseconds, as of `until`
     // The chunks in progress since the window ended have run that long, at
     // most as long as one chunk takes its worker.
     const double oneChunk = kChunkBytes * perLargeByte;
@@ -129,7 +145,16 @@ std::int64_t CRemainingTime::Estimate(const ProgressReading& reading) {
     const std::size_t lastRound = firstWithSameChunks(newest);
     std::size_t lastBytes = newest;
     while (lastBytes > 0 && m_marks[lastBytes - 1].m_nBytesCopied == now.m_nBytesCopied) --lastBytes;
-    if (now.m_nChunkBytes > 0 && lastRound > 0 && ago(lastRound) <= 1.5 * chunkMicros)
+    // Until the run's first large chunk ends, the large files begun have
+    // moved bytes that no reading counts yet, and the small files copied
+    // beside them slow down for it: the window then ends where the first
+    // large copy began, and the estimate counts down from there.
+    std::size_t largeBegan = newest;
+    while (largeBegan > 0 && m_marks[largeBegan - 1].m_nLargeCopies > 0) --largeBegan;
+    if (now.m_nChunkBytes == 0 && now.m_nLargeCopies > 0 && largeBegan > 0 &&
+        ago(largeBegan - 1) <= static_cast<double>(window))
+        until = largeBegan - 1;
+    else if (now.m_nChunkBytes > 0 && lastRound > 0 && ago(lastRound) <= 1.5 * chunkMicros)
         until = lastRound;
     else if (lastBytes > 0 && ago(lastBytes) <= std::max(1.5 * chunkMicros, static_cast<double>(window)))
         until = lastBytes;
@@ -137,13 +162,16 @@ std::int64_t CRemainingTime::Estimate(const ProgressReading& reading) {
     for (std::size_t i = until; i-- > 0;) {
         const WorkMark& mark = m_marks[i];
         if (end.m_nWallMicros - mark.m_nWallMicros < window) continue;
-        // Enough bytes; files where none were moved (empty files). A window
-        // of small files alone that ends where large chunks are in progress
-        // holds little of their work (a chunk brings its whole time when it
-        // ends), so a short one would price the run by its trickle of small
-        // files.
+        // Enough bytes where large files are copied in the window or at its
+        // end: a window of small files alone that ends where large chunks
+        // are in progress holds little of their work (a chunk brings its
+        // whole time when it ends), so a short one would price the run by
+        // its trickle of small files. Of small files alone, enough files: a
+        // window as long as their 128 MiB would reach back into the run's
+        // start, whose pace still climbs.
         const std::int64_t bytes = end.m_nBytesCopied - mark.m_nBytesCopied;
-        if (bytes < kWindowBytes && (bytes > 0 || end.m_nFilesDone - mark.m_nFilesDone < kWindowFiles)) continue;
+        const bool large = end.m_nLargeCopies > 0 || now.m_nLargeCopies > 0 || end.m_nChunkBytes > mark.m_nChunkBytes;
+        if (bytes < kWindowBytes && (large || end.m_nFilesDone - mark.m_nFilesDone < kWindowFiles)) continue;
         const std::size_t start =
             mark.m_nChunkBytes > 0 && mark.m_nChunkBytes < end.m_nChunkBytes ? firstWithSameChunks(i) : i;
         return RemainingMillisBetween(reading, m_marks[start], end);

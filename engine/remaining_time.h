@@ -28,6 +28,8 @@ struct WorkMark {
     std::int64_t m_nBytesCopied = 0;
     std::int32_t m_nFilesDone = 0;
     std::int64_t m_nSmallChunkMicros = 0;
+    std::int32_t m_nLargeCopies = 0;  // workers copying large files at the reading
+    std::int64_t m_nJobMicrosInProgress = 0;
 };
 
 WorkMark MarkOf(const ProgressReading& reading);
@@ -39,10 +41,15 @@ WorkMark MarkOf(const ProgressReading& reading);
 // many per file as the run's small files held so far) at the small chunks'
 // job time per byte, the rest at the large chunks' (the run's so far where
 // the window holds none, else the small chunks'), all at the window's wall
-// time per job time. A large chunk's bytes are counted when it ends, so the
-// window ends at the mark where the count last grew, and the time since
-// then, up to one chunk's, is taken off (the chunks in progress have done
-// that much). -1 while nothing has been measured.
+// time per job time; but no sooner than the workers copying large files at
+// the reading get through the large bytes left at that job time (a file is
+// one worker's, however many others the window's small files kept busy).
+// The window's wall time per job time counts the jobs in progress at its
+// ends, which chunks of seconds leave uncounted for as long. A large
+// chunk's bytes are counted when it ends, so the window ends at the mark
+// where the count last grew, and the time since then, up to one chunk's,
+// is taken off (the chunks in progress have done that much). -1 while
+// nothing has been measured.
 std::int64_t RemainingMillisBetween(const ProgressReading& reading, const WorkMark& since, const WorkMark& until);
 
 // The remaining time of the readings of one run after another, each priced
@@ -52,10 +59,10 @@ class CRemainingTime {
 public:
     // The window: a fifth of the wall time so far, within these bounds (in
     // a run's first seconds no more than its later half), and longer where
-    // it would hold fewer bytes than these (or, where no byte was moved,
-    // fewer files), so that the work counted in whole chunks does not sway
-    // it: a chunk more or less in a window of 16 moves the estimate by a
-    // sixteenth.
+    // it would hold fewer bytes than these (or, where no large file is
+    // copied, fewer files), so that the work counted in whole chunks does
+    // not sway it: a chunk more or less in a window of 16 moves the
+    // estimate by a sixteenth.
     static constexpr std::int64_t kShortestWindowMicros = 3'000'000;
     static constexpr std::int64_t kLongestWindowMicros = 30'000'000;
     static constexpr std::int32_t kWindowFiles = 64;

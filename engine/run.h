@@ -12,6 +12,7 @@
 // counters, the file bar and, under m_statusLock, the two status texts.
 // What belongs to one copy worker (its folder handles, its buffer, its
 // tally) is its Worker (worker.h), handed to each routine it runs.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -209,6 +210,8 @@ public:
     EngineValue<std::int64_t> m_nCopyStartMicros{0};
     EngineValue<std::int64_t> m_nCopyEndMicros{0};
     EngineValue<std::int32_t> m_nFilesDone{0};  // file jobs finished, however they ended
+    // Workers copying the data of a file large enough for large chunks.
+    EngineValue<std::int32_t> m_nLargeCopies{0};
     EngineValue<TimeValue> m_tStart{0};
     EngineValue<std::int32_t> m_nChecked{0};
     EngineValue<std::int32_t> m_nToCopy{0};
@@ -396,6 +399,30 @@ private:
     // Adds the time of one chunk that moved `bytes` to the run's and the
     // worker's tally.
     void CountChunkTime(Worker& worker, std::int64_t micros, std::uint64_t bytes);
+    // While it lives, its worker counts in m_nLargeCopies if the file of
+    // `length` bytes is moved in large chunks: the remaining time prices
+    // the large bytes left on as many workers as copy them side by side.
+    class LargeCopyMark {
+    public:
+        LargeCopyMark(Run& run, std::uint64_t length);
+        ~LargeCopyMark();
+        LargeCopyMark(const LargeCopyMark&) = delete;
+        LargeCopyMark& operator=(const LargeCopyMark&) = delete;
+
+    private:
+        Run* m_pRun;  // null for a file of small chunks only
+    };
+    void CountLargeCopy(std::int32_t delta) { m_nLargeCopies += delta; }
+    // Each worker's job in progress is counted in m_nJobMicros only at its
+    // chunks' ends and its own: the moment from which its time is not yet
+    // counted (its start, moved on by each chunk and prompt wait counted),
+    // 0 while the worker has no job. The timing adds what the jobs in
+    // progress have run since, so that a reading taken while chunks run
+    // for seconds still tells how many workers shared the wall time.
+    void StartJobClock(const Worker& worker, std::int64_t started);
+    void StopJobClock(const Worker& worker);
+    void AdvanceJobClock(const Worker& worker, std::int64_t micros);
+    std::array<std::atomic<std::int64_t>, kMaxWorkers> m_uncountedSince{};
     void SetDirText(const std::string& text);
     void SetFileText(const std::string& text);
     void RecordUnreadableDir(const std::string& path, int error);

@@ -221,6 +221,7 @@ PromptAnswer Run::Ask(Worker& worker, Question question) {
     const std::int64_t answered = SteadyMicros();
     m_nPromptMicros += answered - shown;
     worker.Tally().m_nPromptMicros += answered - arrived;
+    AdvanceJobClock(worker, answered - arrived);
     return answer;
 }
 
@@ -229,13 +230,40 @@ CopyTiming Run::Timing() const {
     const std::int64_t start = m_nCopyStartMicros;
     if (start == 0) return t;
     const std::int64_t end = m_nCopyEndMicros;
-    t.m_nWallMicros = std::max<std::int64_t>((end != 0 ? end : SteadyMicros()) - start - m_nPromptMicros, 0);
+    const std::int64_t now = SteadyMicros();
+    t.m_nWallMicros = std::max<std::int64_t>((end != 0 ? end : now) - start - m_nPromptMicros, 0);
     t.m_nJobMicros = m_nJobMicros;
     t.m_nChunkMicros = m_nCopyMicros;
     t.m_nChunkBytes = m_nCopyTimedBytes;
     t.m_nSmallChunkMicros = m_nSmallCopyMicros;
     t.m_nFilesDone = m_nFilesDone;
+    t.m_nLargeCopies = m_nLargeCopies;
+    if (end == 0) {
+        for (const std::atomic<std::int64_t>& since : m_uncountedSince) {
+            const std::int64_t from = since.load();
+            if (from != 0) t.m_nJobMicrosInProgress += std::max<std::int64_t>(now - from, 0);
+        }
+    }
     return t;
+}
+
+void Run::StartJobClock(const Worker& worker, std::int64_t started) {
+    m_uncountedSince[static_cast<std::size_t>(worker.Number())] = started;
+}
+
+void Run::StopJobClock(const Worker& worker) { m_uncountedSince[static_cast<std::size_t>(worker.Number())] = 0; }
+
+void Run::AdvanceJobClock(const Worker& worker, std::int64_t micros) {
+    std::atomic<std::int64_t>& since = m_uncountedSince[static_cast<std::size_t>(worker.Number())];
+    if (since.load() != 0) since += micros;
+}
+
+Run::LargeCopyMark::LargeCopyMark(Run& run, std::uint64_t length) : m_pRun(length >= kRateChunk ? &run : nullptr) {
+    if (m_pRun != nullptr) m_pRun->CountLargeCopy(1);
+}
+
+Run::LargeCopyMark::~LargeCopyMark() {
+    if (m_pRun != nullptr) m_pRun->CountLargeCopy(-1);
 }
 
 void Run::CountChunkTime(Worker& worker, std::int64_t micros, std::uint64_t bytes) {
@@ -250,6 +278,7 @@ void Run::CountChunkTime(Worker& worker, std::int64_t micros, std::uint64_t byte
         m_nSmallCopyMicros += micros;
     }
     m_nJobMicros += micros;
+    AdvanceJobClock(worker, micros);
     worker.Tally().m_nChunkMicros += micros;
 }
 

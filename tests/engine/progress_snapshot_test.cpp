@@ -206,6 +206,34 @@ TEST(ProgressSnapshotTest, OnlyLargeChunksTellTheByteRate) {
     }
 }
 
+// A reading taken while a job runs counts the time it has run that no
+// chunk's end has counted yet; once a large file's bytes are moved its
+// worker no longer counts among the large copies, and once the run is over
+// no job is in progress.
+TEST(ProgressSnapshotTest, CountsTheJobsInProgress) {
+    test::TempTree tree;
+    tree.WriteFile("src/large", std::string(static_cast<std::size_t>(3 * kMiB), 'y'));
+    tree.MakeDir("dst");
+    test::ScriptedPrompt prompt;
+    RunOptions options = SrcToDst(tree);
+    tessik::Run* running = nullptr;
+    CopyTiming during;
+    options.m_fnAfterCopyWritten = [&](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // time no chunk holds
+        during = running->Timing();
+    };
+    tessik::Run engine(prompt, options);
+    running = &engine;
+    engine.Start();
+    ASSERT_TRUE(WaitForEnd(engine));
+    ASSERT_EQ(engine.Report().m_nCopied, 1);
+    EXPECT_GT(during.m_nJobMicrosInProgress, 0);
+    EXPECT_EQ(during.m_nLargeCopies, 0);
+    const CopyTiming after = engine.Timing();
+    EXPECT_EQ(after.m_nJobMicrosInProgress, 0);
+    EXPECT_EQ(after.m_nLargeCopies, 0);
+}
+
 TEST(ProgressSnapshotTest, EngineSnapshotAndReportOfARun) {
     test::TempTree tree;
     tree.WriteFile("src/a", "alpha");

@@ -30,6 +30,10 @@ struct SimRun {
     double ownBytesPerSecond = 0;             // each worker's pace where nothing is shared
     double perFileMicros = 0;                 // opening, creating, closing, status
     double perFileDiskBytes = 0;              // what opening a file reads besides its bytes (inode, folder)
+    // The shares of a shared disk a worker in a large chunk takes beside a
+    // small file's one: a throttled disk serves requests in turn, and a
+    // large file's read ahead asks for many times what a small file does.
+    double largeChunkShares = 1;
 };
 
 struct Reading {
@@ -52,9 +56,12 @@ public:
             const int busy = Busy(count);
             if (busy == 0 && m_next == m_run.files.size()) break;
             const double rate = m_run.sharedBytesPerSecond > 0
-                                    ? m_run.sharedBytesPerSecond / std::max(busy, 1) / kSecond
+                                    ? m_run.sharedBytesPerSecond / Shares(busy) / kSecond
                                     : m_run.ownBytesPerSecond / kSecond;
-            for (int i = 0; i < static_cast<int>(m_workers.size()); ++i) Advance(i, count, rate);
+            for (int i = 0; i < static_cast<int>(m_workers.size()); ++i) {
+                const bool large = m_run.sharedBytesPerSecond > 0 && m_workers[i].chunk >= kRateChunk;
+                Advance(i, count, large ? rate * m_run.largeChunkShares : rate);
+            }
             m_now += kStep;
             if (m_now >= m_nextReading) {
                 m_nextReading += 300'000;
@@ -92,6 +99,15 @@ private:
             }
         }
         return busy;
+    }
+
+    // The shares of a shared disk that the `busy` workers take, a worker's
+    // chunk in progress those of its kind.
+    double Shares(int busy) const {
+        double shares = busy;
+        for (const Worker& w : m_workers)
+            if (w.chunk >= kRateChunk) shares += m_run.largeChunkShares - 1;
+        return std::max(shares, 1.0);
     }
 
     // Worker `i`'s millisecond at `rate` bytes per microsecond.
@@ -169,6 +185,17 @@ private:
         m_timing.m_nJobMicros = static_cast<std::int64_t>(m_jobMicros);
         m_timing.m_nChunkMicros = static_cast<std::int64_t>(m_chunkMicros);
         m_timing.m_nSmallChunkMicros = static_cast<std::int64_t>(m_smallChunkMicros);
+        // The jobs in progress: those copying a large file, and the time
+        // none of their chunks' ends nor their own has counted.
+        m_timing.m_nLargeCopies = 0;
+        m_timing.m_nJobMicrosInProgress = 0;
+        for (const Worker& w : m_workers) {
+            if (w.file < 0) continue;
+            if (m_run.files[static_cast<std::size_t>(w.file)] >= kRateChunk && w.setupLeft <= 0 &&
+                w.setupBytesLeft <= 0)
+                ++m_timing.m_nLargeCopies;
+            m_timing.m_nJobMicrosInProgress += static_cast<std::int64_t>(w.restMicros + w.chunkMicros);
+        }
         r.reading.m_timing = m_timing;
         return r;
     }
@@ -246,6 +273,23 @@ TEST(RemainingTimeTest, WithinAThirdOfTheTimeLeftFromATenthOfTheRunOn) {
         // small files' bytes cost half as much again as the large files'.
         {"small files then large ones at 12 MB/s, each opening reading 4 KiB",
          {SmallAndLarge(20000, {20000, 20000, 20000}, 200'000'000), Fixed(4), 12e6, 0, 50, 4096}},
+        // The same tree with its large files midway, sixteen workers sharing
+        // the disk and a large read served 64 times a small file's share:
+        // while the small files last, the large chunks go fast for the
+        // sixteen workers' wall time per job time (and the first of them
+        // for seconds leaves the small files all but stopped), and after
+        // them the three large files are left to three workers.
+        {"the large files midway, sixteen workers at 12 MB/s, large reads served first",
+         {SmallAndLarge(20000, {10000, 10000, 10000}, 200'000'000), Fixed(16), 12e6, 0, 50, 1024, 64}},
+        // Small files at 12 MB/s whose opening and finishing wait on more
+        // than the disk: the pace climbs as the worker count does, from one
+        // to sixteen in the run's first two seconds.
+        {"small files at 12 MB/s, the worker count climbing to sixteen",
+         {SmallAndLarge(20000, {}, 0),
+          [](double at) {
+              return at < 0.5 * kSecond ? 1 : at < kSecond ? 2 : at < 1.5 * kSecond ? 4 : at < 2 * kSecond ? 8 : 16;
+          },
+          12e6, 0, 2000, 4096}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +333,41 @@ TEST(RemainingTimeTest, StartsAgainForTheNextRun) {
     EXPECT_EQ(estimate.Estimate(reading(0, 0, 50)), -1);
     EXPECT_EQ(estimate.Estimate(reading(0.6, 6, 50)), -1);
     EXPECT_NEAR(static_cast<double>(estimate.Estimate(reading(1, 10, 50))), 4000, 1);
+}
+
+// Three large files begin beside small ones, and for 3 s no chunk of theirs
+// ends: the small files copied beside them all but stop, the bytes counted
+// hardly grow and the job time counted lags. The estimate counts down from
+// where the large copies began rather than pricing the stall as the pace.
+TEST(RemainingTimeTest, CountsDownWhileTheFirstLargeChunksRun) {
+    constexpr std::int64_t kTick = 300'000;
+    ProgressReading r;
+    r.m_nToCopy = 20003;
+    r.m_nBytesTotal = 160 * kMiB + 600'000'000;
+    CopyTiming& t = r.m_timing;
+    CRemainingTime estimate;
+    // 10 s of small files, sixteen workers: 128 files and 1 MiB a reading.
+    std::int64_t before = -1;
+    for (std::int64_t i = 1; i <= 33; ++i) {
+        t.m_nWallMicros = i * kTick;
+        t.m_nJobMicros = 16 * i * kTick;
+        t.m_nSmallChunkMicros = 8 * i * kTick;
+        t.m_nFilesDone = static_cast<std::int32_t>(128 * i);
+        r.m_nBytesCopied = i * kMiB;
+        before = estimate.Estimate(r);
+    }
+    ASSERT_GT(before, 0);
+    t.m_nLargeCopies = 3;
+    for (std::int64_t i = 1; i <= 10; ++i) {
+        SCOPED_TRACE(i);
+        t.m_nWallMicros += kTick;
+        t.m_nJobMicros += kTick;  // a few small files end
+        t.m_nSmallChunkMicros += kTick / 2;
+        t.m_nFilesDone += 4;
+        r.m_nBytesCopied += 32 << 10;
+        t.m_nJobMicrosInProgress = 15 * i * kTick;  // the large chunks and the small files waiting
+        EXPECT_NEAR(static_cast<double>(estimate.Estimate(r)), static_cast<double>(before - i * kTick / 1000), 2.0);
+    }
 }
 
 // The pricing of one reading over a window: the files, the small files'
