@@ -310,6 +310,11 @@ std::optional<int> FileCopy::LinkAsFurtherName() {
     return std::nullopt;
 }
 
+void FileCopy::TemporaryMade(const std::string& name) {
+    m_strTemporary = name;
+    if (m_run.m_fnTemporaryMadeForTest) m_run.m_fnTemporaryMadeForTest(m_pDestFolder->PathOf(name));
+}
+
 void FileCopy::CreateTemporary() {
     // A fresh name of our own, never what stands there.
     for (int attempt = 0;; ++attempt) {
@@ -317,14 +322,14 @@ void FileCopy::CreateTemporary() {
         if (m_linkTarget) {
             const SysStatus made = CreateLink(*m_linkTarget, *m_pDestFolder, name);
             if (made.ok()) {
-                m_strTemporary = name;
+                TemporaryMade(name);
                 return;
             }
             if (made.kind() != FailureKind::Exists || attempt == 8) ThrowOsError(made.code());
             continue;
         }
         if (m_destFile.CreateNew(*m_pDestFolder, name)) {
-            m_strTemporary = name;
+            TemporaryMade(name);
             return;
         }
         if (LastFailure() != FailureKind::Exists || attempt == 8) ThrowLastError();

@@ -106,6 +106,9 @@ private:
     std::optional<int> LinkAsFurtherName();
     // Makes the temporary, a fresh name of our own.
     void CreateTemporary();
+    // The temporary `name` now stands: it is the copy's, and the test's
+    // hook (RunOptions::m_fnTemporaryMade) is told.
+    void TemporaryMade(const std::string& name);
     // Fills the temporary and checks it; the bytes copied. Raises
     // CopyRefused where the copy is not what was read, CFileException on a
     // failed read or write.

@@ -534,6 +534,8 @@ private:
     // with the written file's path once its copy is complete, before it is
     // read back.
     std::function<void(const std::string&)> m_fnAfterWriteForTest;
+    // RunOptions::m_fnTemporaryMade, told by the file copy.
+    std::function<void(const std::string&)> m_fnTemporaryMadeForTest;
     // The last-write time a destination folder should get; raises
     // CFileException when the source cannot be read.
     static TimeValue WantedFolderTime(const FolderNode& folder);

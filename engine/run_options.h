@@ -91,6 +91,10 @@ struct RunOptions {
     // given: called with each written copy's path (its temporary) once the
     // copy is complete, before it is read back. None in a real run.
     std::function<void(const std::string&)> m_fnAfterCopyWritten;
+    // A test's hook for the moment a copy has begun: called on the copy
+    // worker's thread with each copy's temporary path once it stands, before
+    // anything is written to it. None in a real run.
+    std::function<void(const std::string&)> m_fnTemporaryMade;
     // What the destination's file system keeps, when it is given rather than
     // learned by the run (a stand-in for a file system that cannot be
     // mounted where the engine's rules are tested).

@@ -57,6 +57,7 @@ Run::Run(IPrompt& prompt, const RunOptions& options, std::function<void()> threa
     else
         m_journal.Begin(m_strDest, [this] { return m_backup.Root(true); }, options.m_fnJournalOpened, m_pDestRoot);
     ResetContentChecks(options);
+    m_fnTemporaryMadeForTest = options.m_fnTemporaryMade;
     m_pFilter = options.m_pFilter;
     m_bDeleteExcluded = options.m_bDeleteExcluded;
     m_bTimeShiftOk = options.m_bTimeShiftOk;

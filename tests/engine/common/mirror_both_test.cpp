@@ -4,6 +4,7 @@
 // a stop in the middle of a large file leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "engine/common/engine_run.h"
@@ -129,19 +130,14 @@ TEST(MirrorBoth, StopInALargeFileLeavesNothingBehind) {
     options.m_strSource = tree.Path("src");
     options.m_strDest = tree.Path("dst");
     options.m_nStartPauseMillis = 0;
+    // Once something of the copy stands in the destination, stop: from the
+    // copy worker itself, before its first chunk.
+    std::atomic<bool> seen{false};
+    options.m_fnTemporaryMade = [&](const std::string&) {
+        seen = true;
+        engine.RequestStop();
+    };
     engine.StartRun(options);
-    // Once something of the copy stands in the destination, stop.
-    bool seen = false;
-    for (int i = 0; i < 6000 && !seen && !engine.IsRunFinished(); ++i) {
-        CFileFind find;
-        bool more = find.FindFile(tree.Path("dst"));
-        while (more) {
-            more = find.FindNextFile();
-            if (!find.IsDots()) seen = true;
-        }
-        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    engine.RequestStop();
     bool finished = false;
     for (int i = 0; i < 600 && !finished; ++i) finished = engine.WaitForRunEnd(std::chrono::milliseconds(100));
     ASSERT_TRUE(finished);
