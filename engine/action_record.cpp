@@ -43,7 +43,7 @@ void Run::RecordCopy(Worker& worker, ActionKind kind, const std::string& dest, s
     if (!m_bPlanOnly && dest != m_strDest && m_journal.IsOn()) {
         // The worker's cursor stands in the entry's folder already.
         std::string name;
-        const CFolder* parent = worker.Dest().OpenParent(dest, name);
+        const CFolder* parent = worker.Dest().OpenParent(dest, name).value_or(nullptr);
         m_journal.NoteMade(RelativeToDest(dest), parent, name);
     }
     RecordAction(kind, dest, false, size);

@@ -48,8 +48,9 @@ std::string FindBackupPlace(CFolder& folder, const std::vector<std::string>& par
                 if (!IsAbsence(LastFailure()) && make) ThrowLastError();
                 break;
             }
-            if (folder.OpenChild(folder, name)) break;
-            const FailureKind failure = LastFailure();
+            const SysStatus opened = folder.OpenChild(folder, name);
+            if (opened.ok()) break;
+            const FailureKind failure = opened.kind();
             if (failure == FailureKind::FoundLink || failure == FailureKind::NotFolder) {
                 name = NumberedName(parts[i], ++number);
                 continue;
@@ -58,7 +59,7 @@ std::string FindBackupPlace(CFolder& folder, const std::vector<std::string>& par
                 open = false;
                 break;
             }
-            if (failure != FailureKind::NotFound) ThrowLastError();
+            if (failure != FailureKind::NotFound) ThrowOsError(opened.code());
             // Made, then opened on the next round; a name someone took
             // meanwhile is looked at again.
             if (const SysStatus made = CreateDirectory(folder, name); !made.ok() && made.kind() != FailureKind::Exists)
@@ -73,7 +74,7 @@ std::string FindBackupPlace(CFolder& folder, const std::vector<std::string>& par
 // and, for a folder, everything below it.
 std::int64_t EntriesOf(const CFolder& folder, const std::string& name) {
     CFolder child;
-    if (!child.OpenChild(folder, name)) return 1;
+    if (!child.OpenChild(folder, name).ok()) return 1;
     std::int64_t entries = 1;
     CFileFind find;
     bool more = find.FindFile(child);
@@ -111,7 +112,7 @@ bool Run::HoldsBackupFolder(const CFolder& folder, const std::string& name) {
 
 std::string Run::BackupNameFor(const std::string& relative) {
     CFolder folder;
-    if (const std::shared_ptr<const CFolder> root = m_backup.Root(false)) (void)folder.OpenSame(*root);
+    if (const auto root = m_backup.Root(false); root.ok()) (void)folder.OpenSame(**root);
     return FindBackupPlace(folder, NamesBelow(relative), false);
 }
 
@@ -151,9 +152,11 @@ Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std
         // replaces, so it fails, and the next free name is tried.
         for (int attempt = 0;; ++attempt) {
             // From the folder the run holds, never by its path again.
-            const std::shared_ptr<const CFolder> root = m_backup.Root(true);
+            const SysResult<std::shared_ptr<const CFolder>> opened = m_backup.Root(true);
+            if (!opened.ok()) ThrowOsError(opened.code());
+            const std::shared_ptr<const CFolder>& root = *opened;
             CFolder holder;
-            if (!root || !holder.OpenSame(*root)) ThrowLastError();
+            if (const SysStatus held = holder.OpenSame(*root); !held.ok()) ThrowOsError(held.code());
             name = FindBackupPlace(holder, parts, true);
             const std::string last(BaseName(name));
             const SysStatus result = MoveEntry(folder, entry, holder, last);
@@ -171,7 +174,7 @@ Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std
             // real name there, and the next run finds what it left in one
             // place (TidyBackupFolder).
             CFolder top;
-            if (!top.OpenSame(*root)) ThrowLastError();
+            if (const SysStatus held = top.OpenSame(*root); !held.ok()) ThrowOsError(held.code());
             const std::string temporary = NextTemporaryName();
             bool made = false;
             try {
@@ -223,9 +226,9 @@ Run::Deletion Run::PassOverUnmoved(Worker& worker, const std::string& dest, cons
 }
 
 void Run::TidyBackupFolder(Worker& worker) {
-    const std::shared_ptr<const CFolder> root = m_backup.Root(false);
+    const SysResult<std::shared_ptr<const CFolder>> root = m_backup.Root(false);
     CFolder top;
-    if (!root || !top.OpenSame(*root)) return;
+    if (!root.ok() || !top.OpenSame(**root).ok()) return;
     CFileFind find;
     bool more = find.FindFile(top);
     while (more && m_bStopped == 0) {
@@ -242,12 +245,12 @@ void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::strin
     switch (status.m_kind) {
         case EntryKind::Directory: {
             CFolder from;
-            if (!from.OpenChild(fromFolder, fromName)) ThrowLastError();
+            if (const SysStatus opened = from.OpenChild(fromFolder, fromName); !opened.ok()) ThrowOsError(opened.code());
             if (const SysStatus folderMade = CreateDirectory(toFolder, toName); !folderMade.ok())
                 ThrowOsError(folderMade.code());
             made = true;
             CFolder to;
-            if (!to.OpenChild(toFolder, toName)) ThrowLastError();
+            if (const SysStatus opened = to.OpenChild(toFolder, toName); !opened.ok()) ThrowOsError(opened.code());
             CFileFind find;
             bool more = find.FindFile(from);
             if (!more && !find.Status().ok()) ThrowOsError(find.Status().code());
@@ -261,8 +264,8 @@ void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::strin
             break;
         }
         case EntryKind::Link: {
-            const std::optional<std::string> target = ReadLink(fromFolder, fromName);
-            if (!target) ThrowLastError();
+            const SysResult<std::string> target = ReadLink(fromFolder, fromName);
+            if (!target.ok()) ThrowOsError(target.code());
             if (const SysStatus linked = CreateLink(*target, toFolder, toName); !linked.ok()) ThrowOsError(linked.code());
             made = true;
             break;

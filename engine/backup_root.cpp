@@ -30,47 +30,50 @@ void CBackupRoot::Reset(const std::string& backupDir, const std::string& dest, s
     m_ancestors.clear();
 }
 
-std::shared_ptr<const CFolder> CBackupRoot::Root(bool make) {
+SysResult<std::shared_ptr<const CFolder>> CBackupRoot::Root(bool make) {
     std::lock_guard lock(m_lock);
-    if (m_pRoot || m_strBackupDir.empty()) return m_pRoot;
+    if (m_pRoot) return m_pRoot;
+    if (m_strBackupDir.empty()) return SysStatus::OfKind(FailureKind::NotFound, "open", "");
     if (!m_belowDest.empty()) {
-        if (!OpenInsideDest(make)) return nullptr;
+        if (SysStatus opened = OpenInsideDest(make); !opened.ok()) return opened;
         return m_pRoot;
     }
     auto root = std::make_shared<CFolder>();
-    if (!root->OpenRoot(m_strBackupDir)) {
-        if (!make || LastFailure() != FailureKind::NotFound) return nullptr;
-        if (const SysStatus made = CreateDirectory(m_strBackupDir); !made.ok() && made.kind() != FailureKind::Exists)
-            return nullptr;
-        if (!root->OpenRoot(m_strBackupDir)) return nullptr;
+    if (SysStatus opened = root->OpenRoot(m_strBackupDir); !opened.ok()) {
+        if (!make || opened.kind() != FailureKind::NotFound) return opened;
+        if (SysStatus made = CreateDirectory(m_strBackupDir); !made.ok() && made.kind() != FailureKind::Exists)
+            return made;
+        if (SysStatus again = root->OpenRoot(m_strBackupDir); !again.ok()) return again;
     }
     m_bHaveIdentity = GetEntryIdentity(*root, "", m_identity).ok();
     m_pRoot = std::move(root);
     return m_pRoot;
 }
 
-bool CBackupRoot::OpenInsideDest(bool make) {
+SysStatus CBackupRoot::OpenInsideDest(bool make) {
     auto folder = std::make_shared<CFolder>();
-    if (m_pDestRoot ? !folder->OpenSame(*m_pDestRoot) : !folder->OpenRoot(m_strDest)) return false;
+    if (SysStatus opened = m_pDestRoot ? folder->OpenSame(*m_pDestRoot) : folder->OpenRoot(m_strDest); !opened.ok())
+        return opened;
     std::vector<EntryIdentity> ancestors;
     for (std::size_t i = 0; i < m_belowDest.size(); ++i) {
         EntryIdentity identity;
         if (GetEntryIdentity(*folder, "", identity).ok()) ancestors.push_back(identity);
         const std::string& name = m_belowDest[i];
-        if (folder->OpenChild(*folder, name)) continue;
+        SysStatus opened = folder->OpenChild(*folder, name);
+        if (opened.ok()) continue;
         const bool last = i + 1 == m_belowDest.size();
         // The folders on the way are noted even while the backup folder is
         // not there yet: a purge must not take them before it is made.
-        if (last && LastFailure() == FailureKind::NotFound) m_ancestors = ancestors;
-        if (!make || !last || LastFailure() != FailureKind::NotFound) return false;
-        if (const SysStatus made = CreateDirectory(*folder, name); !made.ok() && made.kind() != FailureKind::Exists)
-            return false;
-        if (!folder->OpenChild(*folder, name)) return false;
+        if (last && opened.kind() == FailureKind::NotFound) m_ancestors = ancestors;
+        if (!make || !last || opened.kind() != FailureKind::NotFound) return opened;
+        if (SysStatus made = CreateDirectory(*folder, name); !made.ok() && made.kind() != FailureKind::Exists)
+            return made;
+        if (SysStatus again = folder->OpenChild(*folder, name); !again.ok()) return again;
     }
     m_ancestors = std::move(ancestors);
     m_bHaveIdentity = GetEntryIdentity(*folder, "", m_identity).ok();
     m_pRoot = std::move(folder);
-    return true;
+    return {};
 }
 
 bool CBackupRoot::IsOneOf(const CFolder& folder, const std::string& name, bool withAncestors) {

@@ -34,9 +34,10 @@ public:
     bool IsSet() const { return !m_strBackupDir.empty(); }
     // The held folder, opened on the first call (made first when `make` is
     // set and it is missing); a user's path given as a link is followed then,
-    // once. Null when it is not there (without `make`) or cannot be opened,
-    // the reason in LastSystemError(); a later call tries again.
-    std::shared_ptr<const CFolder> Root(bool make);
+    // once. The failure when it is not there (without `make`; NotFound
+    // when the run has no backup folder) or cannot be opened or made; a
+    // later call tries again. Never null.
+    SysResult<std::shared_ptr<const CFolder>> Root(bool make);
 
     // Whether the entry `name` of the destination folder `folder` is the
     // backup folder or a folder on the destination's way to it. Reads the
@@ -52,7 +53,7 @@ private:
     // one at a time without following a link, and notes who they are; the
     // backup folder itself too when it stands (`make`: made when missing).
     // Called under m_lock.
-    bool OpenInsideDest(bool make);
+    SysStatus OpenInsideDest(bool make);
     bool IsOneOf(const CFolder& folder, const std::string& name, bool withAncestors);
 
     std::mutex m_lock;  // guards everything below

@@ -30,13 +30,14 @@ std::vector<std::string> NamesOf(const std::string& path, char separator) {
 // down; with `make`, a folder missing on the way is made (as the run would
 // make it; the scan gives it its source's attributes). False on failure.
 bool OpenHolder(const CFolder& root, const std::vector<std::string>& names, CFolder& folder, bool make) {
-    if (!folder.OpenSame(root)) return false;
+    if (!folder.OpenSame(root).ok()) return false;
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-        if (folder.OpenChild(folder, names[i])) continue;
-        if (!make || LastFailure() != FailureKind::NotFound) return false;
+        const SysStatus opened = folder.OpenChild(folder, names[i]);
+        if (opened.ok()) continue;
+        if (!make || opened.kind() != FailureKind::NotFound) return false;
         if (const SysStatus made = CreateDirectory(folder, names[i]); !made.ok() && made.kind() != FailureKind::Exists)
             return false;
-        if (!folder.OpenChild(folder, names[i])) return false;
+        if (!folder.OpenChild(folder, names[i]).ok()) return false;
     }
     return true;
 }

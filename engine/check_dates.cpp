@@ -172,7 +172,10 @@ bool WriteCheckDatesFile(const std::string& path, const std::string& text) {
         return false;
     }
     CFolder folder;
-    if (!folder.OpenRoot(folderPath)) return false;
+    if (const SysStatus opened = folder.OpenRoot(folderPath); !opened.ok()) {
+        SetLastSystemError(opened.code());
+        return false;
+    }
     const std::string temporary = name + ".new";
     (void)DeleteFile(folder, temporary);  // what a killed run left
     CFile file;

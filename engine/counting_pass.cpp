@@ -53,7 +53,7 @@ void Run::EndCountingPass() {
 
 void Run::CountThreadProc() {
     CFolder sourceRoot;
-    if (m_pSourceRoot && sourceRoot.OpenSame(*m_pSourceRoot)) {  // otherwise the scan reports it
+    if (m_pSourceRoot && sourceRoot.OpenSame(*m_pSourceRoot).ok()) {  // otherwise the scan reports it
         CFolder destRoot;
         const bool destOpen = OpenDestRoot(destRoot);
         CountTally tally;
@@ -88,9 +88,9 @@ void Run::CountFolder(const CFolder& sourceFolder, const CFolder* destFolder, co
                                                        destStatus.m_mtime))
                 continue;
             CFolder sourceChild;
-            if (!sourceChild.OpenChild(sourceFolder, name)) continue;
+            if (!sourceChild.OpenChild(sourceFolder, name).ok()) continue;
             CFolder destChild;
-            const bool destOpen = destFolder != nullptr && destChild.OpenChild(*destFolder, name);
+            const bool destOpen = destFolder != nullptr && destChild.OpenChild(*destFolder, name).ok();
             CountFolder(sourceChild, destOpen ? &destChild : nullptr, d, tally);
             continue;
         }

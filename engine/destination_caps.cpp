@@ -96,7 +96,7 @@ void Run::RecordRefused(const std::string& path, const std::string& reason) {
 std::unordered_map<std::string, std::string> Run::ShortAliasesOf(const CFolder& sourceFolder) const {
     if (!m_destCaps.m_bShortNames) return {};
     CFolder own;
-    if (!own.OpenSame(sourceFolder)) return {};
+    if (!own.OpenSame(sourceFolder).ok()) return {};
     std::vector<std::string> names;
     CFileFind find;
     bool more = find.FindFile(own);

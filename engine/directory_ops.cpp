@@ -21,9 +21,9 @@ namespace tessik {
 int Run::DeleteTree(Worker& worker, const std::string& path, Recording recording) {
     CFolderCursor& destCursor = worker.Dest();
     std::string name;
-    const CFolder* parent = destCursor.OpenParent(path, name);
-    if (parent == nullptr) {
-        const int code = LastSystemError();
+    const SysResult<const CFolder*> opened = destCursor.OpenParent(path, name);
+    if (!opened.ok()) {
+        const int code = opened.code();
         if (IsAbsence(ClassifyError(code))) return 1;  // nothing there to delete
         if (DestinationGone(code)) return 0;
         if (Ask(worker, {QuestionKind::CantDeleteFile, path, SystemErrorText(code), PromptButtons::OkCancel,
@@ -32,6 +32,7 @@ int Run::DeleteTree(Worker& worker, const std::string& path, Recording recording
         RecordPassedOver(path);
         return 1;
     }
+    const CFolder* parent = *opened;
     const Deletion deletion = DeleteTreeAt(worker, *parent, name, recording);
     destCursor.CloseBelow(parent->Path());
     return deletion == Deletion::Stop ? 0 : 1;
@@ -55,12 +56,13 @@ Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std
     auto deleteEntry = [&](auto& self, const std::string& entry) -> Deletion {
         const std::size_t depth = chain.Depth();  // the level of the folder that holds `entry`
         try {
-            const CFolder* holder = chain.Deepest();
-            if (holder == nullptr) ThrowLastError();
-            const std::optional<FileAttributes> attributes = GetFileAttributes(*holder, entry);
-            if (!attributes) {
-                if (IsAbsence(LastFailure())) return Deletion::Deleted;
-                ThrowLastError();
+            const SysResult<const CFolder*> deepest = chain.Deepest();
+            if (!deepest.ok()) ThrowOsError(deepest.code());
+            const CFolder* holder = *deepest;
+            const SysResult<FileAttributes> attributes = GetFileAttributes(*holder, entry);
+            if (!attributes.ok()) {
+                if (IsAbsence(attributes.kind())) return Deletion::Deleted;
+                ThrowOsError(attributes.code());
             }
             // A read-only directory must become writable before its entries
             // can go; a read-only file loses the state just before it is
@@ -70,10 +72,14 @@ Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std
                     ThrowOsError(set.code());
             }
 
-            if ((attributes->word & kAttrDirectory) == 0 || chain.Descend(entry) == nullptr) {
+            const CFolder* inside = nullptr;
+            if ((attributes->word & kAttrDirectory) != 0) {
+                const SysResult<const CFolder*> descended = chain.Descend(entry);
                 // A link swapped in since the look above goes as the link itself.
-                if ((attributes->word & kAttrDirectory) != 0 && LastFailure() != FailureKind::FoundLink)
-                    ThrowLastError();
+                if (!descended.ok() && descended.kind() != FailureKind::FoundLink) ThrowOsError(descended.code());
+                inside = descended.value_or(nullptr);
+            }
+            if (inside == nullptr) {
                 if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
                 if (const SysStatus deleted = DeleteFile(*holder, entry); !deleted.ok()) ThrowOsError(deleted.code());
                 if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), false, 0);
@@ -84,7 +90,7 @@ Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std
                 // A listing that cannot be started counts as empty: the
                 // removal below then fails if anything is left.
                 CFileFind find;
-                bool more = find.FindFile(*chain.Deepest());
+                bool more = find.FindFile(*inside);
                 while (more) {
                     more = find.FindNextFile();
                     if (!find.IsDots()) names.push_back(find.GetFileName());
@@ -101,8 +107,9 @@ Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std
             }
             chain.Truncate(depth);  // its handle closed before it is removed
             if (leftSomething) return Deletion::PassedOver;
-            holder = chain.Deepest();
-            if (holder == nullptr) ThrowLastError();
+            const SysResult<const CFolder*> again = chain.Deepest();
+            if (!again.ok()) ThrowOsError(again.code());
+            holder = *again;
             if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
             if (const SysStatus removed = RemoveDirectory(*holder, entry); !removed.ok()) ThrowOsError(removed.code());
             if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), true, 0);
@@ -126,11 +133,11 @@ Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std
 
 int Run::PurgeExtraneous(Worker& worker, const std::string& source, const std::string& dest) {
     if (InPassedOverFolder(source, dest)) return 1;
-    std::string failedFolder;
-    const CFolder* destFolder = worker.Dest().Open(dest, &failedFolder);
-    if (destFolder == nullptr) {
-        const int code = LastSystemError();
-        if (ClassifyError(code) != FailureKind::FoundLink) return 1;  // nothing there to purge
+    const SysResult<const CFolder*> opened = worker.Dest().Open(dest);
+    if (!opened.ok()) {
+        const int code = opened.code();
+        const std::string& failedFolder = opened.status().path();
+        if (opened.kind() != FailureKind::FoundLink) return 1;  // nothing there to purge
         if (Ask(worker, {QuestionKind::CantCopyDirectory, failedFolder, SystemErrorText(code), PromptButtons::OkCancel,
                          WithReason("Can't Copy Directory " + failedFolder, code)}) !=
             PromptAnswer::Ok)
@@ -138,9 +145,10 @@ int Run::PurgeExtraneous(Worker& worker, const std::string& source, const std::s
         PassOverFolder(failedFolder);
         return 1;
     }
+    const CFolder* destFolder = *opened;
     // Without its source folder (gone since the scan, or a link now) nothing
     // can be told to lack a counterpart: only our own leftovers go.
-    const CFolder* sourceFolder = worker.Source().Open(source);
+    const CFolder* sourceFolder = worker.Source().Open(source).value_or(nullptr);
     if (sourceFolder == nullptr) return RemoveLeftovers(worker, *destFolder);
     // On a destination that folds case, a name renamed in the source within
     // its case is renamed too, and an entry whose name matches a source
@@ -219,7 +227,7 @@ int Run::RemoveLeftovers(Worker& worker, const CFolder& folder, const std::strin
         const std::string name = find.GetFileName();
         if (!IsOwnTemporary(name)) continue;
         if (!sourceOpened) {
-            sourceFolder = worker.Source().Open(source);
+            sourceFolder = worker.Source().Open(source).value_or(nullptr);
             sourceOpened = true;
         }
         // One that the source has too came in as a user's entry (a copy of
@@ -235,9 +243,9 @@ int Run::RemoveLeftovers(Worker& worker, const CFolder& folder, const std::strin
 int Run::TidyFolder(Worker& worker, const std::string& source, const std::string& dest) {
     if (m_bDeleteExtra != 0) return PurgeExtraneous(worker, source, dest);
     if (InPassedOverFolder(source, dest)) return 1;
-    const CFolder* destFolder = worker.Dest().Open(dest);
+    const CFolder* destFolder = worker.Dest().Open(dest).value_or(nullptr);
     if (destFolder != nullptr && JoinsNames(m_destCaps)) {
-        if (const CFolder* sourceFolder = worker.Source().Open(source)) MatchCase(SourceNamesByFold(*sourceFolder), *destFolder);
+        if (const CFolder* sourceFolder = worker.Source().Open(source).value_or(nullptr)) MatchCase(SourceNamesByFold(*sourceFolder), *destFolder);
     }
     // A folder not there yet holds no leftovers; a link in its place is met
     // by the jobs that write into it.

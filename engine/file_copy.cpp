@@ -150,15 +150,16 @@ FileCopy::Flow FileCopy::AskSourceSide(Question question) {
 }
 
 FileCopy::Flow FileCopy::ObserveSource() {
-    std::string failedFolder;
     // The source folder's handle is taken as it is: one removed since it was
     // opened shows when its file cannot be found there (below).
-    m_pSourceFolder =
-        m_sourceCursor.OpenParent(m_source, m_strSourceName, &failedFolder, CFolderCursor::Held::Trusted);
-    if (m_pSourceFolder == nullptr) {
+    const SysResult<const CFolder*> sourceFolder =
+        m_sourceCursor.OpenParent(m_source, m_strSourceName, CFolderCursor::Held::Trusted);
+    m_pSourceFolder = sourceFolder.value_or(nullptr);
+    if (!sourceFolder.ok()) {
         // The source folder went, or a link took its place, since the scan:
         // its files are passed over with it, at one question.
-        const int code = LastSystemError();
+        const int code = sourceFolder.code();
+        const std::string& failedFolder = sourceFolder.status().path();
         const PromptAnswer answer =
             m_executor.Ask(*this, {QuestionKind::CantGetStatus, failedFolder, SystemErrorText(code),
                                    PromptButtons::AbortRetryIgnore, WithReason("Can't Get Status " + failedFolder, code)});
@@ -195,11 +196,12 @@ FileCopy::Flow FileCopy::ObserveSource() {
 }
 
 FileCopy::Flow FileCopy::ObserveDest() {
-    std::string failedFolder;
-    m_pDestFolder = m_destCursor.OpenParent(m_dest, m_strDestName, &failedFolder);
+    const SysResult<const CFolder*> destFolder = m_destCursor.OpenParent(m_dest, m_strDestName);
+    m_pDestFolder = destFolder.value_or(nullptr);
     m_destLook = {};
-    if (m_pDestFolder == nullptr) {
-        if (const Flow flow = m_executor.DestUnseen(*this, LastSystemError(), &failedFolder); flow != Flow::GoOn)
+    if (!destFolder.ok()) {
+        if (const Flow flow = m_executor.DestUnseen(*this, destFolder.code(), &destFolder.status().path());
+            flow != Flow::GoOn)
             return flow;
     } else {
         m_destLook.m_bFound = GetFileStatus(*m_pDestFolder, m_strDestName, m_destLook.m_status);
@@ -244,8 +246,9 @@ FileCopy::Flow FileCopy::WriteStatusOnly() {
     const CFolder& sourceFolder = *m_pSourceFolder;
     const CFolder& destFolder = *m_pDestFolder;
     if (m_bSecurityDiffers) {
-        if (const int code = m_run.CopySecurityAt(sourceFolder, m_strSourceName, destFolder, m_strDestName); code != 0)
-            ThrowOsError(code);
+        if (const SysStatus copied = m_run.CopySecurityAt(sourceFolder, m_strSourceName, destFolder, m_strDestName);
+            !copied.ok())
+            ThrowOsError(copied.code());
         if (m_step == FileStep::UpToDate) m_run.RecordAction(ActionKind::WriteStatus, m_dest, false, 0);
     }
     if (m_step == FileStep::UpToDate) {
@@ -278,13 +281,18 @@ FileCopy::Flow FileCopy::CopyIntoPlace() {
 
 FileCopy::Flow FileCopy::OpenSource() {
     if (m_sourceFile.IsOpen()) return Flow::GoOn;  // opened as it was looked at
+    int code = 0;
     if (m_sourceStatus.m_kind == EntryKind::Link) {
-        m_linkTarget = ReadLink(*m_pSourceFolder, m_strSourceName);
-        if (m_linkTarget) return Flow::GoOn;
-    } else if (m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName)) {
-        return Flow::GoOn;
+        const SysResult<std::string> target = ReadLink(*m_pSourceFolder, m_strSourceName);
+        if (target.ok()) {
+            m_linkTarget = *target;
+            return Flow::GoOn;
+        }
+        code = target.code();
+    } else {
+        if (m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName)) return Flow::GoOn;
+        code = LastSystemError();
     }
-    const int code = LastSystemError();
     return AskSourceSide({QuestionKind::CantReadFile, m_source, SystemErrorText(code), {},
                           WithReason("Can't Read Open File " + m_source, code)});
 }
@@ -305,8 +313,9 @@ std::optional<int> FileCopy::LinkAsFurtherName() {
         return 1;
     }
     // Copied on its own after all; the cursor has moved.
-    m_pDestFolder = m_destCursor.OpenParent(m_dest, m_strDestName);
-    if (m_pDestFolder == nullptr) ThrowLastError();
+    const SysResult<const CFolder*> destFolder = m_destCursor.OpenParent(m_dest, m_strDestName);
+    m_pDestFolder = destFolder.value_or(nullptr);
+    if (!destFolder.ok()) ThrowOsError(destFolder.code());
     return std::nullopt;
 }
 
@@ -338,7 +347,7 @@ void FileCopy::CreateTemporary() {
 
 std::uint64_t FileCopy::FillTemporary() {
     if (m_linkTarget) {
-        if (m_run.m_bVerify && ReadLink(*m_pDestFolder, m_strTemporary) != m_linkTarget)
+        if (m_run.m_bVerify && !(ReadLink(*m_pDestFolder, m_strTemporary) == *m_linkTarget))
             throw CopyRefused{QuestionKind::CantVerifyFile, m_dest + " The link read back differs from the source's; the old copy is kept."};
         return 0;
     }
@@ -416,9 +425,9 @@ void FileCopy::GiveTemporaryStatus() {
     if (StatusThroughHandle()) return;  // given before the file was closed
     // Security and status go onto the temporary, so that the copy stands
     // under its real name only once it is complete in every respect.
-    if (const int code = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, *m_pDestFolder, m_strTemporary);
-        code != 0)
-        ThrowOsError(code);
+    if (const SysStatus copied = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, *m_pDestFolder, m_strTemporary);
+        !copied.ok())
+        ThrowOsError(copied.code());
     SetFileStatus(*m_pDestFolder, m_strTemporary, m_run.StatusToWrite(m_sourceStatus, *m_pDestFolder, m_strTemporary));
 }
 

@@ -49,31 +49,25 @@ void CFolderChain::LetGo() {
     }
 }
 
-const CFolder* CFolderChain::Deepest(std::string* failedPath) {
+SysResult<const CFolder*> CFolderChain::Deepest() {
     const std::size_t depth = m_levels.size();
     std::size_t held = depth;
     while (held > 0 && !m_levels[held - 1].folder.IsOpen()) --held;
     for (std::size_t level = held + 1; level <= depth; ++level) {
         Level& at = m_levels[level - 1];
         const CFolder& parent = FolderAt(level - 1);
-        if (!at.folder.OpenChild(parent, at.name)) {
-            if (failedPath != nullptr) *failedPath = parent.PathOf(at.name);
-            return nullptr;
-        }
+        if (SysStatus opened = at.folder.OpenChild(parent, at.name); !opened.ok()) return opened;
         // Only what a chain this deep keeps stays open on the way down.
         if (level - 1 > held && !Keeps(level - 1, depth)) m_levels[level - 2].folder.Close();
     }
     return &FolderAt(depth);
 }
 
-const CFolder* CFolderChain::Descend(const std::string& name, std::string* failedPath) {
-    const CFolder* parent = Deepest(failedPath);
-    if (parent == nullptr) return nullptr;
+SysResult<const CFolder*> CFolderChain::Descend(const std::string& name) {
+    const SysResult<const CFolder*> parent = Deepest();
+    if (!parent.ok()) return parent;
     CFolder child;
-    if (!child.OpenChild(*parent, name)) {
-        if (failedPath != nullptr) *failedPath = parent->PathOf(name);
-        return nullptr;
-    }
+    if (SysStatus opened = child.OpenChild(**parent, name); !opened.ok()) return opened;
     m_levels.push_back({name, std::move(child)});
     LetGo();
     return &m_levels.back().folder;

@@ -40,13 +40,13 @@ public:
     const std::string& NameAt(std::size_t level) const { return m_levels[level - 1].name; }
 
     // Steps down into the folder `name` of the deepest level, which is opened
-    // again first when it was let go. The new deepest folder, or nullptr on
-    // failure with the reason in LastSystemError(), the chain as it was, and
-    // in `failedPath` the path of the folder that could not be opened.
-    const CFolder* Descend(const std::string& name, std::string* failedPath = nullptr);
+    // again first when it was let go. The new deepest folder, or the failure
+    // (whose path is that of the folder that could not be opened) with the
+    // chain as it was.
+    SysResult<const CFolder*> Descend(const std::string& name);
     // The deepest folder (the base when the chain has no levels), opened again
-    // when it was let go; nullptr on failure, as Descend.
-    const CFolder* Deepest(std::string* failedPath = nullptr);
+    // when it was let go; or the failure, as Descend.
+    SysResult<const CFolder*> Deepest();
     // Drops the levels below `depth`, closing their handles.
     void Truncate(std::size_t depth);
 

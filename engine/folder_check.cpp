@@ -89,10 +89,10 @@ std::string CheckFolderPair(const std::string& source, const std::string& dest) 
     return OverlapProblem(source, dest);
 }
 
-std::shared_ptr<const CFolder> OpenRootOnce(const std::string& path) {
+SysResult<std::shared_ptr<const CFolder>> OpenRootOnce(const std::string& path) {
     auto root = std::make_shared<CFolder>();
-    if (!root->OpenRoot(path)) return nullptr;
-    return root;
+    if (SysStatus opened = root->OpenRoot(path); !opened.ok()) return opened;
+    return std::shared_ptr<const CFolder>(std::move(root));
 }
 
 }  // namespace tessik

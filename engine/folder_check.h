@@ -40,7 +40,7 @@ std::string CheckFolderPair(const std::string& source, const std::string& dest);
 // A folder of a pair that passed CheckFolderPair, opened once, for the plan
 // and the run that follow (RunOptions::m_pSourceRoot, m_pDestRoot): every
 // later open of that root starts from this handle, never from its path
-// again. Null when it cannot be opened: the run then reports why.
-std::shared_ptr<const CFolder> OpenRootOnce(const std::string& path);
+// again. The failure when it cannot be opened: the run then reports why.
+SysResult<std::shared_ptr<const CFolder>> OpenRootOnce(const std::string& path);
 
 }  // namespace tessik

@@ -43,31 +43,27 @@ bool CFolderCursor::Components(const std::string& path, std::vector<std::string>
     return true;
 }
 
-const CFolder* CFolderCursor::Root(std::string* failedPath, Held held) {
+SysResult<const CFolder*> CFolderCursor::Root(Held held) {
     // A root removed since it was opened is looked for afresh; the chain
     // below it goes with it.
     if (m_root.IsOpen() && (held == Held::Trusted || !m_root.IsRemoved())) return &m_root;
     m_chain.Clear();
     m_held.clear();
-    if (m_pHeld != nullptr ? !m_root.OpenSame(*m_pHeld) : !m_root.OpenRoot(m_strRoot)) {
-        if (failedPath != nullptr) *failedPath = m_strRoot;
-        return nullptr;
-    }
+    const SysStatus opened = m_pHeld != nullptr ? m_root.OpenSame(*m_pHeld) : m_root.OpenRoot(m_strRoot);
+    // Named by the root's path as the user gave it.
+    if (!opened.ok()) return SysStatus::Failure(opened.code(), "open", m_strRoot);
     return &m_root;
 }
 
-const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedPath, Held trust) {
+SysResult<const CFolder*> CFolderCursor::Open(const std::string& path, Held trust) {
     std::vector<std::string> names;
     if (!Components(path, names)) {
         // Outside the roots: opened afresh every time, nothing ties it to
         // the previous job.
-        if (!m_other.OpenRoot(path)) {
-            if (failedPath != nullptr) *failedPath = path;
-            return nullptr;
-        }
+        if (SysStatus opened = m_other.OpenRoot(path); !opened.ok()) return opened;
         return &m_other;
     }
-    if (names.empty()) return Root(failedPath, trust);
+    if (names.empty()) return Root(trust);
 
     for (HeldFolder& held : m_held) {
         if (held.names != names) continue;
@@ -82,12 +78,12 @@ const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedP
         held.names.clear();
         break;
     }
-    const CFolder* root = Root(failedPath);
-    if (root == nullptr) return nullptr;
+    const SysResult<const CFolder*> root = Root();
+    if (!root.ok()) return root;
     CFolder opened;
     // Where the one call fails, the walk finds the level that failed (or,
     // after a race, the folder after all).
-    if (!opened.OpenBeneath(*root, names)) return Walk(names, failedPath);
+    if (!opened.OpenBeneath(**root, names).ok()) return Walk(names);
 
     if (m_held.capacity() < kHeldFolders) m_held.reserve(kHeldFolders);  // no pointer handed out moves
     HeldFolder* slot = nullptr;
@@ -105,7 +101,7 @@ const CFolder* CFolderCursor::Open(const std::string& path, std::string* failedP
     return &slot->folder;
 }
 
-const CFolder* CFolderCursor::Walk(const std::vector<std::string>& names, std::string* failedPath) {
+SysResult<const CFolder*> CFolderCursor::Walk(const std::vector<std::string>& names) {
     // Keep the levels that the path shares with the open chain.
     std::size_t keep = 0;
     while (keep < names.size() && keep < m_chain.Depth() && m_chain.NameAt(keep + 1) == names[keep]) ++keep;
@@ -114,22 +110,21 @@ const CFolder* CFolderCursor::Walk(const std::vector<std::string>& names, std::s
         // One check of the deepest folder kept serves: a folder with entries
         // cannot be removed, so its ancestors are still there too. One that
         // cannot be opened again is looked for afresh from the root.
-        const CFolder* kept = m_chain.Deepest();
-        if (kept == nullptr || kept->IsRemoved()) {
+        const SysResult<const CFolder*> kept = m_chain.Deepest();
+        if (!kept.ok() || (*kept)->IsRemoved()) {
             m_chain.Clear();
             keep = 0;
         }
     }
     if (!m_chain.HasBase()) m_chain.Borrow(m_root);
     for (std::size_t i = keep; i < names.size(); ++i)
-        if (m_chain.Descend(names[i], failedPath) == nullptr) return nullptr;
-    return m_chain.Deepest(failedPath);
+        if (SysResult<const CFolder*> level = m_chain.Descend(names[i]); !level.ok()) return level;
+    return m_chain.Deepest();
 }
 
-const CFolder* CFolderCursor::OpenParent(const std::string& path, std::string& name, std::string* failedPath,
-                                         Held held) {
+SysResult<const CFolder*> CFolderCursor::OpenParent(const std::string& path, std::string& name, Held held) {
     name = std::string(BaseName(path));
-    return Open(std::string(ParentFolder(path)), failedPath, held);
+    return Open(std::string(ParentFolder(path)), held);
 }
 
 bool CFolderCursor::DropIfRemoved(const std::string& path) {
@@ -137,7 +132,7 @@ bool CFolderCursor::DropIfRemoved(const std::string& path) {
     if (!Components(path, names)) return false;  // a folder outside the root is opened afresh each time
     if (names.empty()) {
         if (!m_root.IsOpen() || !m_root.IsRemoved()) return false;
-        Root(nullptr);  // looks for it afresh, the folders below with it
+        (void)Root();  // looks for it afresh, the folders below with it
         return true;
     }
     for (HeldFolder& held : m_held) {

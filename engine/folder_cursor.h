@@ -44,13 +44,11 @@ public:
     // DropIfRemoved before it tells the user.
     enum class Held { Checked, Trusted };
 
-    // The open folder at `path`. nullptr on failure, the reason in
-    // LastSystemError() and the path of the folder that could not be opened
-    // in `failedPath`.
-    const CFolder* Open(const std::string& path, std::string* failedPath = nullptr, Held held = Held::Checked);
+    // The open folder at `path`, or the failure, whose path is that of the
+    // folder that could not be opened (`path` or one on the way to it).
+    SysResult<const CFolder*> Open(const std::string& path, Held held = Held::Checked);
     // The open folder that holds the entry at `path`, and the entry's name.
-    const CFolder* OpenParent(const std::string& path, std::string& name, std::string* failedPath = nullptr,
-                              Held held = Held::Checked);
+    SysResult<const CFolder*> OpenParent(const std::string& path, std::string& name, Held held = Held::Checked);
     // Closes the handle held for the folder at `path` when that folder has
     // been removed since it was opened, so that the next Open looks for it
     // afresh; false when it still stands (or none is held).
@@ -70,9 +68,9 @@ private:
 
     // The root's own handle, opened afresh when the last one was removed
     // (looked at only with Held::Checked).
-    const CFolder* Root(std::string* failedPath, Held held = Held::Checked);
+    SysResult<const CFolder*> Root(Held held = Held::Checked);
     // The walk of the chain to the folder of `names`, one level at a time.
-    const CFolder* Walk(const std::vector<std::string>& names, std::string* failedPath);
+    SysResult<const CFolder*> Walk(const std::vector<std::string>& names);
 
     struct HeldFolder {
         std::vector<std::string> names;  // below the root

@@ -71,23 +71,25 @@ FolderSync::Flow FolderSync::ObserveSource() {
     // at from its parent, so a folder its owner has closed to us still lends
     // its attributes; "root/." is the root itself.
     std::string failedFolder = m_source;
+    SysResult<const CFolder*> opened = nullptr;
     if (BaseName(m_source) == ".") {
         m_strSourceName.clear();
-        m_pSourceFolder = m_sourceCursor.Open(m_source, &failedFolder);
+        opened = m_sourceCursor.Open(m_source);
     } else {
-        m_pSourceFolder = m_sourceCursor.OpenParent(m_source, m_strSourceName, &failedFolder);
+        opened = m_sourceCursor.OpenParent(m_source, m_strSourceName);
     }
-    std::optional<FileAttributes> attributes;
-    if (m_pSourceFolder != nullptr) attributes = GetFileAttributes(*m_pSourceFolder, m_strSourceName);
-    if (attributes && (attributes->word & kAttrDirectory) == 0) {
-        attributes.reset();  // a file or a link took its place
-        SetLastSystemError(SystemCodeFor(FailureKind::NotFolder));
-    }
-    if (attributes) {
+    m_pSourceFolder = opened.value_or(nullptr);
+    int code = SystemCodeFor(FailureKind::NotFolder);  // a file or a link took its place
+    if (!opened.ok()) {
+        failedFolder = opened.status().path();
+        code = opened.code();
+    } else if (const SysResult<FileAttributes> attributes = GetFileAttributes(*m_pSourceFolder, m_strSourceName);
+               !attributes.ok()) {
+        code = attributes.code();
+    } else if ((attributes->word & kAttrDirectory) != 0) {
         m_wanted = FolderAttributesFor(*attributes);
         return Flow::GoOn;
     }
-    const int code = LastSystemError();
     const PromptAnswer answer =
         m_executor.Ask(*this, {QuestionKind::CantGetStatus, failedFolder, SystemErrorText(code),
                                PromptButtons::AbortRetryIgnore, WithReason("Can't Get Status " + failedFolder, code)});
@@ -98,11 +100,11 @@ FolderSync::Flow FolderSync::ObserveSource() {
 }
 
 FolderSync::Flow FolderSync::ObserveDest() {
-    std::string failedFolder;
-    m_pParent = m_destCursor.OpenParent(m_dest, m_strName, &failedFolder);
+    const SysResult<const CFolder*> parent = m_destCursor.OpenParent(m_dest, m_strName);
+    m_pParent = parent.value_or(nullptr);
     m_destLook = {};
-    if (m_pParent == nullptr) {
-        if (const Flow flow = m_executor.DestUnseen(*this, LastSystemError(), &failedFolder); flow != Flow::GoOn)
+    if (!parent.ok()) {
+        if (const Flow flow = m_executor.DestUnseen(*this, parent.code(), &parent.status().path()); flow != Flow::GoOn)
             return flow;
     } else {
         m_destLook.m_bFound = GetFileStatus(*m_pParent, m_strName, m_destLook.m_status);
@@ -119,15 +121,14 @@ FolderSync::Flow FolderSync::ObserveDest() {
 }
 
 FolderSync::Flow FolderSync::ObserveKept() {
-    if (!m_kept.OpenChild(*m_pParent, m_strName)) {
-        const int code = LastSystemError();
-        if (ClassifyError(code) == FailureKind::FoundLink) return PassOverLink(m_dest, code);
-        ThrowOsError(code);
+    if (const SysStatus opened = m_kept.OpenChild(*m_pParent, m_strName); !opened.ok()) {
+        if (opened.kind() == FailureKind::FoundLink) return PassOverLink(m_dest, opened.code());
+        ThrowOsError(opened.code());
     }
     const bool securityDiffers =
         m_run.m_bCopySecurity != 0 && !SameSecurity(*m_pSourceFolder, m_strSourceName, m_kept, "");
-    const std::optional<FileAttributes> now = GetFileAttributes(m_kept, "");
-    if (!now) ThrowLastError();
+    const SysResult<FileAttributes> now = GetFileAttributes(m_kept, "");
+    if (!now.ok()) ThrowOsError(now.code());
     return m_executor.WriteStatus(*this, securityDiffers, *now != m_wanted);
 }
 
@@ -150,12 +151,13 @@ void FolderSync::RecordKept(bool changed) {
 
 FolderSync::Flow FolderSync::WriteKeptStatus(bool securityDiffers, bool attributesDiffer) {
     if (securityDiffers) {
-        if (const int code = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, m_kept, ""); code != 0)
-            ThrowOsError(code);
+        if (const SysStatus copied = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, m_kept, "");
+            !copied.ok())
+            ThrowOsError(copied.code());
         // The access list carries the source's mode, so the attributes are
         // compared as the security copy left them.
-        const std::optional<FileAttributes> now = GetFileAttributes(m_kept, "");
-        if (!now) ThrowLastError();
+        const SysResult<FileAttributes> now = GetFileAttributes(m_kept, "");
+        if (!now.ok()) ThrowOsError(now.code());
         attributesDiffer = *now != m_wanted;
     }
     if (attributesDiffer) {
@@ -203,9 +205,9 @@ std::string FolderSync::CreateFolder(bool direct) {
 
 void FolderSync::GiveMadeStatus(const std::string& made) {
     CFolder folder;
-    if (!folder.OpenChild(*m_pParent, made)) ThrowLastError();
-    if (const int code = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, folder, ""); code != 0)
-        ThrowOsError(code);
+    if (const SysStatus opened = folder.OpenChild(*m_pParent, made); !opened.ok()) ThrowOsError(opened.code());
+    if (const SysStatus copied = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, folder, ""); !copied.ok())
+        ThrowOsError(copied.code());
     // A file system that cannot take the attributes at all does not make
     // the folder fail.
     if (m_run.m_likeness.m_bModes) {

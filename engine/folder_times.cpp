@@ -38,17 +38,19 @@ int Run::SetFolderTimes(Worker& worker, const FolderNode& folder) {
         TimeValue wanted = folder.m_tSourceTime;
         if (wanted == 0) {
             // The top folder is not met in a listing: its time is read here.
-            const CFolder* sourceFolder = worker.Source().Open(folder.m_strSource);
-            if (sourceFolder == nullptr || !GetFileStatus(*sourceFolder, "", source)) ThrowLastError();
+            const SysResult<const CFolder*> sourceFolder = worker.Source().Open(folder.m_strSource);
+            if (!sourceFolder.ok()) ThrowOsError(sourceFolder.code());
+            if (!GetFileStatus(**sourceFolder, "", source)) ThrowLastError();
             wanted = source.m_mtime;
         }
         // Through the folder's own handle: a link swapped in on the way is
         // never followed, and one in the folder's place is never given a time.
-        const CFolder* destFolder = worker.Dest().Open(folder.m_strDest);
-        if (destFolder == nullptr) {
-            if (LastFailure() == FailureKind::FoundLink) return 1;  // its jobs have said so
-            ThrowLastError();
+        const SysResult<const CFolder*> opened = worker.Dest().Open(folder.m_strDest);
+        if (!opened.ok()) {
+            if (opened.kind() == FailureKind::FoundLink) return 1;  // its jobs have said so
+            ThrowOsError(opened.code());
         }
+        const CFolder* destFolder = *opened;
         FileStatus dest;
         if (!GetFileStatus(*destFolder, "", dest)) ThrowLastError();
         if (!FolderTimeNeedsWriting(dest, wanted)) return 1;

@@ -119,11 +119,11 @@ int Run::LinkToFirstName(Worker& worker, const std::string& firstDest, const std
     // on to the folder of `dest`.
     CFolderCursor& cursor = worker.Dest();
     std::string fromName;
-    const CFolder* from = cursor.OpenParent(firstDest, fromName);
+    const CFolder* from = cursor.OpenParent(firstDest, fromName).value_or(nullptr);
     CFolder fromFolder;
-    if (from == nullptr || !fromFolder.OpenSame(*from)) return -1;
+    if (from == nullptr || !fromFolder.OpenSame(*from).ok()) return -1;
     std::string destName;
-    const CFolder* destFolder = cursor.OpenParent(dest, destName);
+    const CFolder* destFolder = cursor.OpenParent(dest, destName).value_or(nullptr);
     if (destFolder == nullptr) return -1;
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string temporary = NextTemporaryName();

@@ -37,7 +37,7 @@ bool Run::HoldsLeftOut(const CFolder& folder) const {
         const bool isFolder = find.Kind() == EntryKind::Directory;
         if (IsLeftOut(m_strDest, folder.PathOf(name), isFolder)) return true;
         CFolder child;
-        if (isFolder && child.OpenChild(folder, name) && HoldsLeftOut(child)) return true;
+        if (isFolder && child.OpenChild(folder, name).ok() && HoldsLeftOut(child)) return true;
     }
     return false;
 }
@@ -50,7 +50,7 @@ Run::FilterVerdict Run::FilterVerdictOf(const CFolder& folder, const std::string
 
 bool Run::SparesInside(const CFolder& folder, const std::string& name, CFolder& child) const {
     if (!m_pFilter || m_pFilter->IsEmpty() || m_bDeleteExcluded) return false;
-    return child.OpenChild(folder, name) && HoldsLeftOut(child);
+    return child.OpenChild(folder, name).ok() && HoldsLeftOut(child);
 }
 
 Run::Deletion Run::DiscardPurged(Worker& worker, const CFolder& folder, const std::string& name) {

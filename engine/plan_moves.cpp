@@ -31,7 +31,7 @@ void Run::GatherDeleted(const CFolder& folder, const std::string& name) {
     if (CFolder spares; !isFolder || !SparesInside(folder, name, spares)) m_movePlan.AddDeleted(std::move(entry));
     if (!isFolder) return;
     CFolder child;
-    if (!child.OpenChild(folder, name)) return;
+    if (!child.OpenChild(folder, name).ok()) return;
     CFileFind find;
     bool more = find.FindFile(child);
     while (more && m_bStopped == 0) {

@@ -174,7 +174,12 @@ public:
     // Whether the destination entry `name` of `folder` is the backup folder
     // or a folder that holds it, by who they are, never by their paths.
     bool HoldsBackupFolder(const CFolder& folder, const std::string& name);
-    int CopySecurity(Worker& worker, const std::string& source, const std::string& dest);
+    // Carries the security parts of the source entry at `source` to the
+    // destination entry at `dest`, each reached through the worker's
+    // cursors. Success too when the option is off, or when the source's
+    // folder cannot be opened (nothing to read: every part is left out);
+    // otherwise the failure of the destination's folder or of a part's write.
+    SysStatus CopySecurity(Worker& worker, const std::string& source, const std::string& dest);
     // For a JobEnterDir: the purge when it is asked for, and in any case the
     // removal of what an interrupted run left in the destination folder.
     int TidyFolder(Worker& worker, const std::string& source, const std::string& dest);
@@ -289,9 +294,9 @@ private:
     Deletion DiscardPurged(Worker& worker, const CFolder& folder, const std::string& name);
     void PlanPurged(Worker& worker, const CFolder& folder, const std::string& name);
     // CopySecurity between two entries reached through handles ("" for the
-    // folder itself); 0 on success, otherwise the system's code of the
-    // failed write.
-    int CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
+    // folder itself); a part the source will not give is left out, and the
+    // first write that fails ends the copy with its failure.
+    SysStatus CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
                        const std::string& destName);
     // Removes the temporaries that an interrupted run left in `folder`, but
     // for a name that the source folder `source` (none when empty) has too.

@@ -298,18 +298,18 @@ std::optional<std::string> ReadJournalText(const CFolder& folder, const std::str
 std::vector<std::string> FoldersMissingOnTheWay(const CFolder& root, const std::vector<std::string>& names) {
     std::vector<std::string> missing;
     CFolder folder;
-    bool open = folder.OpenSame(root);
+    bool open = folder.OpenSame(root).ok();
     std::string path;
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
         path = path.empty() ? names[i] : JoinPath(path, names[i]);
-        if (open && folder.OpenChild(folder, names[i])) continue;
+        if (open && folder.OpenChild(folder, names[i]).ok()) continue;
         open = false;
         missing.push_back(path);
     }
     return missing;
 }
 
-void CRunJournal::Begin(const std::string& dest, std::function<std::shared_ptr<const CFolder>()> root,
+void CRunJournal::Begin(const std::string& dest, std::function<SysResult<std::shared_ptr<const CFolder>>()> root,
                         std::function<void(const std::string&)> opened, std::shared_ptr<const CFolder> destRoot) {
     std::lock_guard lock(m_lock);
     CloseQuietly(m_file);
@@ -357,11 +357,14 @@ bool CRunJournal::OpenFile() {
     constexpr char kNotMade[] = "The journal of the run could not be made in the backup folder";
     CFolder dest;
     EntryIdentity identity;
-    if (m_pDestRoot ? !dest.OpenSame(*m_pDestRoot) : !dest.OpenRoot(m_strDest)) return fail(kNoDest, LastSystemError());
+    if (const SysStatus opened = m_pDestRoot ? dest.OpenSame(*m_pDestRoot) : dest.OpenRoot(m_strDest); !opened.ok())
+        return fail(kNoDest, opened.code());
     if (const SysStatus identified = GetEntryIdentity(dest, "", identity); !identified.ok())
         return fail(kNoDest, identified.code());
-    const std::shared_ptr<const CFolder> root = m_fnRoot ? m_fnRoot() : nullptr;
-    if (!root) return fail(kNotMade, LastSystemError());
+    if (!m_fnRoot) return fail(kNotMade, SystemCodeFor(FailureKind::NotFound));
+    const SysResult<std::shared_ptr<const CFolder>> opened = m_fnRoot();
+    if (!opened.ok()) return fail(kNotMade, opened.code());
+    const std::shared_ptr<const CFolder>& root = *opened;
     const std::string base = JournalNameNow();
     std::string name = base;
     for (int number = 1; !m_file.CreateNew(*root, name); ++number) {

@@ -102,7 +102,7 @@ public:
     // the journal's name once it stands.
     // `destRoot`, the run's handle on the destination, is what the journal
     // names (by its path when null).
-    void Begin(const std::string& dest, std::function<std::shared_ptr<const CFolder>()> root,
+    void Begin(const std::string& dest, std::function<SysResult<std::shared_ptr<const CFolder>>()> root,
                std::function<void(const std::string& name)> opened = {},
                std::shared_ptr<const CFolder> destRoot = nullptr);
     // No journal for this run.
@@ -135,7 +135,7 @@ private:
     bool m_bOn = false;
     std::string m_strDest;
     std::shared_ptr<const CFolder> m_pDestRoot;
-    std::function<std::shared_ptr<const CFolder>()> m_fnRoot;
+    std::function<SysResult<std::shared_ptr<const CFolder>>()> m_fnRoot;
     std::function<void(const std::string&)> m_fnOpened;
     CFile m_file;
     std::string m_strName;

@@ -140,7 +140,7 @@ void Run::NoteUndecided(const std::string& dest) {
 void Run::CountSourceRoot(Worker& worker, const std::string& source) {
     std::int64_t entries = 0;
     CFileFind find;
-    const CFolder* root = worker.Source().Open(source);
+    const CFolder* root = worker.Source().Open(source).value_or(nullptr);
     bool more = root != nullptr && find.FindFile(*root);
     while (more) {
         more = find.FindNextFile();
@@ -153,14 +153,14 @@ void Run::CountSourceRoot(Worker& worker, const std::string& source) {
 void Run::PlanPurge(Worker& worker, const std::string& source, const std::string& dest) {
     // As the purge: without its source folder (gone since the scan, or a
     // link below the root) nothing can be told to lack a counterpart.
-    const CFolder* sourceFolder = worker.Source().Open(source);
+    const CFolder* sourceFolder = worker.Source().Open(source).value_or(nullptr);
     if (sourceFolder == nullptr) return;
     // A handle of its own: the removals below move the cursor.
     CFolder destFolder;
-    const CFolder* destAt = worker.Dest().Open(dest);
-    if (destAt == nullptr || !destFolder.OpenSame(*destAt)) return;
+    const CFolder* destAt = worker.Dest().Open(dest).value_or(nullptr);
+    if (destAt == nullptr || !destFolder.OpenSame(*destAt).ok()) return;
     CFolder sourceNames;
-    const NamesByFold folded = sourceNames.OpenSame(*sourceFolder) ? SourceNamesByFold(sourceNames) : NamesByFold();
+    const NamesByFold folded = sourceNames.OpenSame(*sourceFolder).ok() ? SourceNamesByFold(sourceNames) : NamesByFold();
     // The plan's actor records what the walk finds to purge, and counts the
     // entries the destination is weighed against.
     class Record final : public PurgeActor {
@@ -192,7 +192,7 @@ void Run::PlanPurge(Worker& worker, const std::string& source, const std::string
 
 void Run::PlanRemoval(Worker& worker, const std::string& dest) {
     std::string name;
-    const CFolder* parent = worker.Dest().OpenParent(dest, name);
+    const CFolder* parent = worker.Dest().OpenParent(dest, name).value_or(nullptr);
     if (parent == nullptr) return;  // nothing there to remove, or the run asks
     if (HoldsBackupFolder(*parent, name)) return;  // the run refuses, and ends
     if (m_strBackupDir.empty()) {
@@ -203,7 +203,7 @@ void Run::PlanRemoval(Worker& worker, const std::string& dest) {
     if (!GetFileStatus(*parent, name, status)) return;
     // A folder moves whole; its entries count among those it takes away.
     CFolder folder;
-    const std::int64_t inside = status.IsDirectory() && folder.OpenChild(*parent, name) ? CountTree(folder) : 0;
+    const std::int64_t inside = status.IsDirectory() && folder.OpenChild(*parent, name).ok() ? CountTree(folder) : 0;
     {
         std::lock_guard lock(m_totalsLock);
         m_totals.m_nDestEntries += inside;
@@ -222,7 +222,7 @@ std::int64_t Run::CountTree(const CFolder& folder) {
         if (find.IsDots()) continue;
         ++entries;
         CFolder child;
-        if (find.IsDirectory() && child.OpenChild(folder, find.GetFileName())) entries += CountTree(child);
+        if (find.IsDirectory() && child.OpenChild(folder, find.GetFileName()).ok()) entries += CountTree(child);
     }
     return entries;
 }
@@ -233,7 +233,7 @@ void Run::PlanDeleteTree(const CFolder& parent, const std::string& name) {
     const std::string path = parent.PathOf(name);
     CFolder folder;
     // A link, even to a folder, goes as the link itself.
-    if (!status.IsDirectory() || !folder.OpenChild(parent, name)) {
+    if (!status.IsDirectory() || !folder.OpenChild(parent, name).ok()) {
         RecordAction(ActionKind::Delete, path, false, status.m_size);
         return;
     }

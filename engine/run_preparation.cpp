@@ -79,7 +79,7 @@ std::optional<RefusalKind> WeighDeletions(const ActionTotals& plan, const RunOpt
 // an entry, so such a destination is planned as any other.
 bool HoldsNoEntry(const std::string& dest) {
     CFolder folder;
-    if (!folder.OpenRoot(dest)) return false;
+    if (!folder.OpenRoot(dest).ok()) return false;
     CFileFind find;
     bool more = find.FindFile(folder);
     while (more) {
@@ -118,12 +118,12 @@ Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
         // through, nor what stands at its path then purged. A folder swapped
         // in while the lock was being taken (the lock may then hold the
         // other one) shows as two folders, and the run is refused.
-        const std::shared_ptr<const CFolder> before = OpenRootOnce(options.m_strDest);
+        const std::shared_ptr<const CFolder> before = OpenRootOnce(options.m_strDest).value_or(nullptr);
         std::optional<RunRefusal> refusal;
         lock = LockDestination(options.m_strDest, steps, lockNote, refusal);
         if (refusal) return std::move(*refusal);
         options.m_bDestMade = lock->MadeFolder();
-        options.m_pDestRoot = OpenRootOnce(options.m_strDest);
+        options.m_pDestRoot = OpenRootOnce(options.m_strDest).value_or(nullptr);
         if (before && !IsSameFolder(*before, options.m_pDestRoot.get())) {
             lock->Release();
             return RunRefusal{RefusalKind::DestinationReplaced,
@@ -134,7 +134,7 @@ Preparation PrepareRun(const RunOptions& asked, const PreparationSteps& steps) {
     }
     // Opened once: the plan and the run read the same source, even if a
     // drive or share drops away and leaves an empty folder at its path.
-    options.m_pSourceRoot = OpenRootOnce(options.m_strSource);
+    options.m_pSourceRoot = OpenRootOnce(options.m_strSource).value_or(nullptr);
 
     // A purge that would take most of the destination away is what a source
     // on a drive that was not mounted looks like: it is planned and weighed

@@ -33,10 +33,11 @@ Run::Run(IPrompt& prompt, const RunOptions& options, std::function<void()> threa
     m_bDeleteExtra = options.m_bDeleteExtra ? 1 : 0;
     m_bCopySecurity = options.m_bCopySecurity ? 1 : 0;
     if (!m_pSourceRoot) {
-        m_pSourceRoot = OpenRootOnce(m_strSource);
-        if (!m_pSourceRoot) m_nSourceRootError = LastSystemError();
+        const SysResult<std::shared_ptr<const CFolder>> opened = OpenRootOnce(m_strSource);
+        m_pSourceRoot = opened.value_or(nullptr);
+        m_nSourceRootError = opened.code();
     }
-    if (!m_pDestRoot) m_pDestRoot = OpenRootOnce(m_strDest);
+    if (!m_pDestRoot) m_pDestRoot = OpenRootOnce(m_strDest).value_or(nullptr);
     // A run that carries out a plan deletes no more than the plan said it
     // would, with a margin for what changed meanwhile.
     m_pPlan = m_bPlanOnly ? nullptr : options.m_pPlan;
@@ -113,7 +114,7 @@ void Run::JoinThreads() {
 }
 
 bool Run::OpenDestRoot(CFolder& folder) const {
-    return m_pDestRoot ? folder.OpenSame(*m_pDestRoot) : folder.OpenRoot(m_strDest);
+    return m_pDestRoot ? folder.OpenSame(*m_pDestRoot).ok() : folder.OpenRoot(m_strDest).ok();
 }
 
 bool Run::StartThread(std::thread& thread, void (Run::*body)(), const char* what) {

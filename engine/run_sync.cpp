@@ -36,7 +36,7 @@ void Run::SyncWrittenFileSystems(Worker& worker) {
     std::string failed;
     if (!Flush(dest, error)) failed = m_strDest;
     CFolder backup;
-    if (failed.empty() && !m_strBackupDir.empty() && backup.OpenRoot(m_strBackupDir) &&
+    if (failed.empty() && !m_strBackupDir.empty() && backup.OpenRoot(m_strBackupDir).ok() &&
         !OnSameFileSystem(dest, backup) && !Flush(backup, error))
         failed = m_strBackupDir;
     if (failed.empty()) return;

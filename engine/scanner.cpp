@@ -85,8 +85,9 @@ void Run::ScanThreadProc() {
     // leads to now.
     CFolder sourceRoot;
     CFolder destRoot;
-    if (!m_pSourceRoot || !sourceRoot.OpenSame(*m_pSourceRoot)) {
-        RecordUnreadableDir(m_strSource, m_pSourceRoot ? LastSystemError() : m_nSourceRootError);
+    const SysStatus sourceOpened = m_pSourceRoot ? sourceRoot.OpenSame(*m_pSourceRoot) : SysStatus();
+    if (!m_pSourceRoot || !sourceOpened.ok()) {
+        RecordUnreadableDir(m_strSource, m_pSourceRoot ? sourceOpened.code() : m_nSourceRootError);
     } else {
         const bool destOpen = OpenDestRoot(destRoot);  // not there yet: everything is to copy
         ScanTask top{std::move(sourceRoot), std::move(destRoot), m_strSource, m_strDest, root};
@@ -124,12 +125,12 @@ int Run::ScanTree(const std::string& source, const std::string& dest) {
     FileStatus destStatus;
     const TimeValue destTime = GetFileStatus(dest, destStatus) && destStatus.IsDirectory() ? destStatus.m_mtime : 0;
     CFolder sourceRoot;
-    if (!sourceRoot.OpenRoot(source)) {
-        RecordUnreadableDir(source, LastSystemError());
+    if (const SysStatus opened = sourceRoot.OpenRoot(source); !opened.ok()) {
+        RecordUnreadableDir(source, opened.code());
         return 0;
     }
     CFolder destRoot;
-    const bool destOpen = destRoot.OpenRoot(dest);
+    const bool destOpen = destRoot.OpenRoot(dest).ok();
     return ScanFolder(sourceRoot, destOpen ? &destRoot : nullptr, source, dest,
                       std::make_shared<FolderNode>(source, dest, 0, destTime, true));
 }
@@ -263,16 +264,16 @@ bool Run::ScanSubfolder(ScanListing& listing, const ScannedEntry& entry) {
         return true;
     }
     CFolder sourceChild;
-    if (!sourceChild.OpenChild(listing.m_sourceFolder, entry.name)) {
+    if (const SysStatus opened = sourceChild.OpenChild(listing.m_sourceFolder, entry.name); !opened.ok()) {
         // Gone since the listing, unreadable, or a link in its place: it is
         // not entered, the end of the run names it, and the folder keeps the
         // scanner's hold (its content is incomplete).
-        RecordUnreadableDir(entry.source, LastSystemError());
+        RecordUnreadableDir(entry.source, opened.code());
         NoteBusyInListing(listing);
         return true;
     }
     CFolder destChild;
-    const bool destChildOpen = stands && destChild.OpenChild(*listing.m_pDestFolder, entry.name);
+    const bool destChildOpen = stands && destChild.OpenChild(*listing.m_pDestFolder, entry.name).ok();
     if (m_pScanPool != nullptr) {
         // A scan thread that waits for work takes the subtree.
         ScanTask task{std::move(sourceChild), std::move(destChild), entry.source, entry.dest, subfolder};

@@ -24,25 +24,22 @@ constexpr std::uint32_t kFirstBufferLength = 20;
 
 }  // namespace
 
-int Run::CopySecurity(Worker& worker, const std::string& source, const std::string& dest) {
-    if (m_bCopySecurity == 0) return 1;
+SysStatus Run::CopySecurity(Worker& worker, const std::string& source, const std::string& dest) {
+    if (m_bCopySecurity == 0) return {};
     // Each path's folder is held while its entry is read or written; the
     // source's is opened first and stays in its own cursor.
     std::string sourceName;
     std::string destName;
-    const CFolder* sourceFolder = worker.Source().OpenParent(source, sourceName);
-    if (sourceFolder == nullptr) return 1;  // nothing to read: every part is left out
-    const CFolder* destFolder = worker.Dest().OpenParent(dest, destName);
-    if (destFolder == nullptr) return 0;    // the failure's code is the last error
-    const int code = CopySecurityAt(*sourceFolder, sourceName, *destFolder, destName);
-    if (code == 0) return 1;
-    SetLastSystemError(code);  // the callers of this path form raise with it
-    return 0;
+    const SysResult<const CFolder*> sourceFolder = worker.Source().OpenParent(source, sourceName);
+    if (!sourceFolder.ok()) return {};  // nothing to read: every part is left out
+    const SysResult<const CFolder*> destFolder = worker.Dest().OpenParent(dest, destName);
+    if (!destFolder.ok()) return destFolder.status();
+    return CopySecurityAt(**sourceFolder, sourceName, **destFolder, destName);
 }
 
-int Run::CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceName,
-                                  const CFolder& destFolder, const std::string& destName) {
-    if (m_bCopySecurity == 0) return 0;
+SysStatus Run::CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceName, const CFolder& destFolder,
+                              const std::string& destName) {
+    if (m_bCopySecurity == 0) return {};
 
     // One buffer serves every part; it only ever grows, to exactly the length
     // that a read asked for.
@@ -59,11 +56,11 @@ int Run::CopySecurityAt(const CFolder& sourceFolder, const std::string& sourceNa
         }
         if (!read.ok()) continue;  // a part the source will not give is left out
 
-        // The write's own code goes back to the caller, which words the prompt.
-        if (const SysStatus written = SetFileSecurity(destFolder, destName, part, buffer.get()); !written.ok())
-            return written.code();
+        // The write's own failure goes back to the caller, which words the prompt.
+        if (SysStatus written = SetFileSecurity(destFolder, destName, part, buffer.get()); !written.ok())
+            return written;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace tessik

@@ -14,7 +14,7 @@ namespace {
 std::string NoteName(const std::string& dest) {
     CFolder folder;
     EntryIdentity identity;
-    if (!folder.OpenRoot(dest) || !GetEntryIdentity(folder, "", identity).ok()) return {};
+    if (!folder.OpenRoot(dest).ok() || !GetEntryIdentity(folder, "", identity).ok()) return {};
     return "dest-" + std::to_string(identity.m_nVolume) + "-" + std::to_string(identity.m_nObject);
 }
 
@@ -28,7 +28,7 @@ bool NoteJournalFolderIn(const std::string& stateFolder, const std::string& dest
     // Written whole under a name of its own, then renamed over the old note,
     // so a reader never meets half of one.
     CFolder notes;
-    if (!notes.OpenRoot(folder)) return false;
+    if (!notes.OpenRoot(folder).ok()) return false;
     const std::string temporary = name + ".new";
     (void)DeleteFile(notes, temporary);
     CFile file;
@@ -49,7 +49,7 @@ std::optional<std::string> NotedJournalFolderIn(const std::string& stateFolder, 
     if (stateFolder.empty() || name.empty()) return std::nullopt;
     CFolder notes;
     CFile file;
-    if (!notes.OpenRoot(JoinPath(stateFolder, "journals")) || !file.OpenRead(notes, name)) return std::nullopt;
+    if (!notes.OpenRoot(JoinPath(stateFolder, "journals")).ok() || !file.OpenRead(notes, name)) return std::nullopt;
     std::string text;
     char buffer[4096];
     try {
@@ -67,7 +67,7 @@ std::optional<std::string> NotedJournalFolderIn(const std::string& stateFolder, 
 void ForgetJournalFolderIn(const std::string& stateFolder, const std::string& dest) {
     const std::string name = NoteName(dest);
     CFolder notes;
-    if (stateFolder.empty() || name.empty() || !notes.OpenRoot(JoinPath(stateFolder, "journals"))) return;
+    if (stateFolder.empty() || name.empty() || !notes.OpenRoot(JoinPath(stateFolder, "journals")).ok()) return;
     (void)DeleteFile(notes, name);
 }
 

@@ -27,12 +27,12 @@ std::string Reason(int code) {
 }
 
 // Opens the folder `names` below `root`, one name at a time, never through a
-// link. False on failure, the reason in LastSystemError().
-bool OpenBelow(const CFolder& root, const std::vector<std::string>& names, CFolder& out) {
-    if (!out.OpenSame(root)) return false;
+// link; the failure is that of the level that could not be opened.
+SysStatus OpenBelow(const CFolder& root, const std::vector<std::string>& names, CFolder& out) {
+    if (SysStatus opened = out.OpenSame(root); !opened.ok()) return opened;
     for (const std::string& name : names)
-        if (!out.OpenChild(out, name)) return false;
-    return true;
+        if (SysStatus opened = out.OpenChild(out, name); !opened.ok()) return opened;
+    return {};
 }
 
 // What stands at a path below a root.
@@ -53,12 +53,12 @@ Look LookAt(const CFolder& root, const std::string& path) {
     const std::string last = names.back();
     names.pop_back();
     CFolder parent;
-    if (!OpenBelow(root, names, parent)) {
-        const FailureKind failure = LastFailure();
+    if (const SysStatus opened = OpenBelow(root, names, parent); !opened.ok()) {
+        const FailureKind failure = opened.kind();
         if (failure == FailureKind::NotFound || failure == FailureKind::NotFolder) return look;
         look.m_state = Look::State::Blocked;
         look.m_strWhy = failure == FailureKind::FoundLink ? "a link stands in the way of a folder on its path"
-                                                          : Reason(LastSystemError());
+                                                          : Reason(opened.code());
         return look;
     }
     if (GetFileStatus(parent, last, look.m_status)) {
@@ -99,16 +99,21 @@ std::string Difference(const Look& look, const JournalStatus& status) {
 }
 
 // Deletes the entry `name` of `folder` with everything below it, through
-// handles alone. False on failure, the reason in LastSystemError().
-bool DeleteTree(const CFolder& folder, const std::string& name) {
+// handles alone; what is gone already counts as deleted. The failure is that
+// of the entry that would not go.
+SysStatus DeleteTree(const CFolder& folder, const std::string& name) {
     FileStatus status;
-    if (!GetFileStatus(folder, name, status)) return IsAbsence(LastFailure());
+    if (!GetFileStatus(folder, name, status)) {
+        const int code = LastSystemError();
+        if (IsAbsence(ClassifyError(code))) return {};
+        return SysStatus::Failure(code, "status", folder.PathOf(name));
+    }
     if (status.m_kind != EntryKind::Directory) {
-        const SysStatus deleted = DeleteFile(folder, name);
-        return deleted.ok() || IsAbsence(deleted.kind());
+        SysStatus deleted = DeleteFile(folder, name);
+        return IsAbsence(deleted.kind()) ? SysStatus() : deleted;
     }
     CFolder child;
-    if (!child.OpenChild(folder, name)) return false;
+    if (SysStatus opened = child.OpenChild(folder, name); !opened.ok()) return opened;
     std::vector<std::string> names;
     CFileFind find;
     bool more = find.FindFile(child);
@@ -116,15 +121,12 @@ bool DeleteTree(const CFolder& folder, const std::string& name) {
         more = find.FindNextFile();
         if (!find.IsDots()) names.push_back(find.GetFileName());
     }
-    if (!find.Status().ok()) {
-        SetLastSystemError(find.Status().code());
-        return false;
-    }
+    if (!find.Status().ok()) return find.Status();
     for (const std::string& entry : names)
-        if (!DeleteTree(child, entry)) return false;
+        if (SysStatus deleted = DeleteTree(child, entry); !deleted.ok()) return deleted;
     child.Close();
-    const SysStatus removed = RemoveDirectory(folder, name);
-    return removed.ok() || IsAbsence(removed.kind());
+    SysStatus removed = RemoveDirectory(folder, name);
+    return IsAbsence(removed.kind()) ? SysStatus() : removed;
 }
 
 // Copies the entry `fromName` of `from` to the new name `toName` of `to`
@@ -136,10 +138,10 @@ void CopyTree(const CFolder& from, const std::string& fromName, const CFolder& t
     switch (status.m_kind) {
         case EntryKind::Directory: {
             CFolder source;
-            if (!source.OpenChild(from, fromName)) ThrowLastError();
+            if (const SysStatus opened = source.OpenChild(from, fromName); !opened.ok()) ThrowOsError(opened.code());
             if (const SysStatus made = CreateDirectory(to, toName); !made.ok()) ThrowOsError(made.code());
             CFolder target;
-            if (!target.OpenChild(to, toName)) ThrowLastError();
+            if (const SysStatus opened = target.OpenChild(to, toName); !opened.ok()) ThrowOsError(opened.code());
             CFileFind find;
             bool more = find.FindFile(source);
             while (more) {
@@ -150,8 +152,8 @@ void CopyTree(const CFolder& from, const std::string& fromName, const CFolder& t
             break;
         }
         case EntryKind::Link: {
-            const std::optional<std::string> target = ReadLink(from, fromName);
-            if (!target) ThrowLastError();
+            const SysResult<std::string> target = ReadLink(from, fromName);
+            if (!target.ok()) ThrowOsError(target.code());
             if (const SysStatus linked = CreateLink(*target, to, toName); !linked.ok()) ThrowOsError(linked.code());
             break;
         }
@@ -292,7 +294,7 @@ struct Checked {
 // `freed` (one that no step before removes); true when it cannot be listed.
 bool HoldsOthers(const CFolder& root, const std::string& path, const std::set<std::string>& freed) {
     CFolder folder;
-    if (!OpenBelow(root, NamesBelow(path), folder)) return true;
+    if (!OpenBelow(root, NamesBelow(path), folder).ok()) return true;
     CFileFind find;
     bool more = find.FindFile(folder);
     if (!more && !find.Status().ok()) return true;
@@ -372,7 +374,7 @@ public:
             std::vector<std::string> names = NamesBelow(entry.m_strPath);
             names.pop_back();
             CFolder parent;
-            if (!OpenBelow(m_destRoot, names, parent)) return Refuse(entry.m_strPath, "the folder that held it is gone");
+            if (!OpenBelow(m_destRoot, names, parent).ok()) return Refuse(entry.m_strPath, "the folder that held it is gone");
             planned.m_step.m_kind = aside ? UndoStep::Kind::PutBack : UndoStep::Kind::MoveBack;
             m_freed.erase(entry.m_strPath);
             if (!aside) m_freed.insert(entry.m_strOther);  // the place it leaves
@@ -451,7 +453,7 @@ void RemoveEmptyBackupFolders(const CFolder& backupRoot, const std::string& path
         const std::string last = names.back();
         names.pop_back();
         CFolder parent;
-        if (!OpenBelow(backupRoot, names, parent) || !RemoveDirectory(parent, last).ok()) return;
+        if (!OpenBelow(backupRoot, names, parent).ok() || !RemoveDirectory(parent, last).ok()) return;
     }
 }
 
@@ -463,8 +465,10 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
     const std::string name = names.back();
     names.pop_back();
     CFolder parent;
-    if (step.m_kind != UndoStep::Kind::DropBackup && !OpenBelow(destRoot, names, parent))
-        return step.m_strPath + ": its folder cannot be opened: " + Reason(LastSystemError());
+    if (step.m_kind != UndoStep::Kind::DropBackup) {
+        if (const SysStatus opened = OpenBelow(destRoot, names, parent); !opened.ok())
+            return step.m_strPath + ": its folder cannot be opened: " + Reason(opened.code());
+    }
     switch (step.m_kind) {
         case UndoStep::Kind::Remove: {
             // Looked at once more right before: a change since the check stays.
@@ -492,8 +496,8 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
             const std::string nowName = nowNames.back();
             nowNames.pop_back();
             CFolder nowParent;
-            if (!OpenBelow(destRoot, nowNames, nowParent))
-                return step.m_strOther + ": its folder cannot be opened: " + Reason(LastSystemError());
+            if (const SysStatus opened = OpenBelow(destRoot, nowNames, nowParent); !opened.ok())
+                return step.m_strOther + ": its folder cannot be opened: " + Reason(opened.code());
             if (const SysStatus moved = MoveEntry(nowParent, nowName, parent, name); !moved.ok())
                 return step.m_strOther + " could not be moved back to " + step.m_strPath + ": " +
                        Reason(moved.code());
@@ -505,9 +509,9 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
             const std::string backupName = backupNames.back();
             backupNames.pop_back();
             CFolder holder;
-            if (!OpenBelow(backupRoot, backupNames, holder))
+            if (const SysStatus opened = OpenBelow(backupRoot, backupNames, holder); !opened.ok())
                 return "the backup folder's " + step.m_strOther + ": its folder cannot be opened: " +
-                       Reason(LastSystemError());
+                       Reason(opened.code());
             if (step.m_kind == UndoStep::Kind::PutBack) {
                 const SysStatus moved = MoveEntry(holder, backupName, parent, name);
                 if (!moved.ok() && !IsOtherVolume(moved))
@@ -517,8 +521,8 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
                     // undo's own, renamed once complete; a killed undo's
                     // part copy goes before.
                     const std::string temporary = kCopyBackPrefix + std::to_string(planned.m_nSeq);
-                    if (!DeleteTree(parent, temporary))
-                        return step.m_strPath + " could not be put back: " + Reason(LastSystemError());
+                    if (const SysStatus cleared = DeleteTree(parent, temporary); !cleared.ok())
+                        return step.m_strPath + " could not be put back: " + Reason(cleared.code());
                     try {
                         CopyTree(holder, backupName, parent, temporary);
                     } catch (const CFileException& e) {
@@ -537,9 +541,9 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
             }
             // The entry stands at home again, whole: its copy in the backup
             // folder goes.
-            if (!DeleteTree(holder, backupName))
+            if (const SysStatus dropped = DeleteTree(holder, backupName); !dropped.ok())
                 notes.push_back("The backup folder's " + step.m_strOther +
-                                " could not be removed after it was copied back: " + Reason(LastSystemError()));
+                                " could not be removed after it was copied back: " + Reason(dropped.code()));
             else
                 RemoveEmptyBackupFolders(backupRoot, step.m_strOther);
             return {};
@@ -558,19 +562,21 @@ struct Opened {
 
 Opened OpenBoth(const std::string& dest, const std::string& backupDir) {
     Opened opened;
-    if (!opened.m_dest.OpenRoot(dest)) {
-        opened.m_strProblem = "The destination folder " + dest + " cannot be opened: " + Reason(LastSystemError());
+    if (const SysStatus open = opened.m_dest.OpenRoot(dest); !open.ok()) {
+        opened.m_strProblem = "The destination folder " + dest + " cannot be opened: " + Reason(open.code());
         return opened;
     }
     if (const SysStatus identified = GetEntryIdentity(opened.m_dest, "", opened.m_destIdentity); !identified.ok()) {
         opened.m_strProblem = "The destination folder " + dest + " cannot be opened: " + Reason(identified.code());
         return opened;
     }
-    if (backupDir.empty() || !opened.m_backup.OpenRoot(backupDir)) {
+    if (backupDir.empty()) {
         opened.m_bNoBackup = true;
-        opened.m_strProblem = backupDir.empty() ? "No backup folder was named."
-                                                : "The backup folder " + backupDir + " cannot be opened (" +
-                                                      Reason(LastSystemError()) + "): there is nothing to undo.";
+        opened.m_strProblem = "No backup folder was named.";
+    } else if (const SysStatus open = opened.m_backup.OpenRoot(backupDir); !open.ok()) {
+        opened.m_bNoBackup = true;
+        opened.m_strProblem = "The backup folder " + backupDir + " cannot be opened (" + Reason(open.code()) +
+                              "): there is nothing to undo.";
     }
     return opened;
 }

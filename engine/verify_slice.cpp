@@ -95,9 +95,9 @@ Run::SliceStep Run::VerifySliceFile(Worker& worker, const std::string& relative,
     SetFileText(dest);
     std::string sourceName;
     std::string destName;
-    const CFolder* sourceFolder = worker.Source().OpenParent(source, sourceName);
+    const CFolder* sourceFolder = worker.Source().OpenParent(source, sourceName).value_or(nullptr);
     if (sourceFolder == nullptr) return SliceStep::Next;
-    const CFolder* destFolder = worker.Dest().OpenParent(dest, destName);
+    const CFolder* destFolder = worker.Dest().OpenParent(dest, destName).value_or(nullptr);
     if (destFolder == nullptr) return SliceStep::Next;
     FileStatus sourceStatus;
     FileStatus destStatus;

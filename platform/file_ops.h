@@ -1,9 +1,9 @@
 #pragma once
 // Attribute and directory calls, and the path helpers the engine needs.
-// The calls that change an entry return a SysStatus: on failure the system's
-// code, the operation and the path it failed on (the entry's own; for a
-// rename the entry renamed). They never raise; the caller raises where it
-// must. None of them follows a symbolic link.
+// The calls return a SysStatus, or a SysResult of what they read: on failure
+// the system's code, the operation and the path it failed on (the entry's
+// own; for a rename the entry renamed). They never raise; the caller raises
+// where it must. None of them follows a symbolic link.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +15,8 @@
 
 namespace tessik {
 
-// The attributes of the entry at `path`; nullopt when the query fails, the
-// reason in LastSystemError().
-std::optional<FileAttributes> GetFileAttributes(const std::string& path);
+// The attributes of the entry at `path`, or the query's failure.
+SysResult<FileAttributes> GetFileAttributes(const std::string& path);
 // Sets the attributes. A word with the read-only bit takes every write
 // permission away; a word without it on a mode with no write bit gives the
 // owner write permission back; a directory always keeps its owner's write
@@ -34,9 +33,9 @@ SysStatus RemoveDirectory(const std::string& path);
 // Deletes a file, or a link as the link itself.
 SysStatus DeleteFile(const std::string& path);
 
-// The target text of the link at `path`; nullopt when it cannot be read,
-// the reason in LastSystemError().
-std::optional<std::string> ReadLink(const std::string& path);
+// The target text of the link at `path`, or the failure to read it
+// (Unsupported on Windows).
+SysResult<std::string> ReadLink(const std::string& path);
 // Makes `path` a link with the target text `target`; Unsupported on Windows.
 SysStatus CreateLink(const std::string& target, const std::string& path);
 
@@ -47,8 +46,8 @@ SysStatus CreateLink(const std::string& target, const std::string& path);
 // name.
 
 // The attributes of the entry, or of the folder itself for an empty name;
-// nullopt when the query fails, the reason in LastSystemError().
-std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name);
+// or the query's failure.
+SysResult<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name);
 // As the path form; an empty name sets the folder's own. A link at `name`
 // has no attributes: nothing is written, success.
 SysStatus SetFileAttributes(const CFolder& folder, const std::string& name, const FileAttributes& attributes);
@@ -61,9 +60,9 @@ SysStatus RemoveDirectory(const CFolder& folder, const std::string& name);
 // Deletes the file or link `name` (a link as the link itself); IsFolder or
 // NoPermission when a folder stands there.
 SysStatus DeleteFile(const CFolder& folder, const std::string& name);
-// The target text of the link `name`; nullopt when it cannot be read, the
-// reason in LastSystemError() (Other when `name` is no link).
-std::optional<std::string> ReadLink(const CFolder& folder, const std::string& name);
+// The target text of the link `name`, or the failure to read it (Other
+// when `name` is no link).
+SysResult<std::string> ReadLink(const CFolder& folder, const std::string& name);
 // Makes `name` a link with the target text `target`; Exists when the name
 // is taken. The target is only text: it is never looked at.
 SysStatus CreateLink(const std::string& target, const CFolder& folder, const std::string& name);

@@ -24,19 +24,25 @@ CFolder::~CFolder() { Close(); }
 
 std::string CFolder::PathOf(const std::string& name) const { return JoinPath(m_strPath, name); }
 
-bool CFolder::OpenBeneath(const CFolder& base, const std::vector<std::string>& names) {
-    switch (OpenBeneathInOneCall(base, names)) {
-        case OneCall::Opened: return true;
-        case OneCall::Failed: return false;
+SysStatus CFolder::OpenBeneath(const CFolder& base, const std::vector<std::string>& names) {
+    SysStatus failure;
+    switch (OpenBeneathInOneCall(base, names, failure)) {
+        case OneCall::Opened: return {};
+        case OneCall::Failed: return failure;
         case OneCall::Unavailable: break;
     }
     if (names.empty()) return OpenSame(base);
     CFolder at;
-    if (!at.OpenChild(base, names.front())) return false;
-    for (std::size_t i = 1; i < names.size(); ++i)
-        if (!at.OpenChild(at, names[i])) return false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (SysStatus opened = at.OpenChild(i == 0 ? base : at, names[i]); !opened.ok()) {
+            // Named as the whole path, as the one call names it.
+            std::string path = base.Path();
+            for (const std::string& name : names) path = JoinPath(path, name);
+            return SysStatus::Failure(opened.code(), "open", std::move(path));
+        }
+    }
     *this = std::move(at);
-    return true;
+    return {};
 }
 
 }  // namespace tessik

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "sys_status.h"
+
 namespace tessik {
 
 class CFolder {
@@ -30,37 +32,38 @@ public:
     CFolder(const CFolder&) = delete;
     CFolder& operator=(const CFolder&) = delete;
 
+    // The opens below never raise. A failure (operation "open") names the
+    // path of the folder that was to be opened; OpenRoot has closed this
+    // object by then, the others leave it as it was.
+
     // Opens the folder at `path` as the root of a tree. The path is the
-    // user's: links in it are followed, the last component included. False
-    // on failure, the reason in LastSystemError() (FailureKind::NotFound when
-    // nothing is there, NotFolder when something else is). Never raises.
-    bool OpenRoot(const std::string& path);
+    // user's: links in it are followed, the last component included.
+    // FailureKind::NotFound when nothing is there, NotFolder when something
+    // else is.
+    SysStatus OpenRoot(const std::string& path);
 
     // Opens the folder `name` of `parent`, never following a link: a link
     // there fails with FailureKind::FoundLink, any other entry that is no
-    // folder with NotFolder, nothing there with NotFound. False on failure,
-    // the reason in LastSystemError(). Never raises. `parent` may be this
-    // very object: it then steps down into its child (and stays as it was
-    // when that fails).
-    bool OpenChild(const CFolder& parent, const std::string& name);
+    // folder with NotFolder, nothing there with NotFound; the failure names
+    // parent.PathOf(name). `parent` may be this very object: it then steps
+    // down into its child (and stays as it was when that fails).
+    SysStatus OpenChild(const CFolder& parent, const std::string& name);
 
     // Opens the folder that `other` holds once more, as a handle of its own
     // (with its own listing position), whatever name leads to it now: a
     // folder renamed, replaced or unmounted away since `other` was opened is
-    // still the one opened here. Path() is `other`'s. False on failure, the
-    // reason in LastSystemError(). Never raises. `other` may not be this
-    // very object.
-    bool OpenSame(const CFolder& other);
+    // still the one opened here. Path() is `other`'s, and so is a failure's
+    // path. `other` may not be this very object.
+    SysStatus OpenSame(const CFolder& other);
     // Opens the folder that `names` (one entry's name a level) lead to below
     // `base`, never following a link on the way and never leaving `base`: a
     // link at any level fails with FailureKind::FoundLink. Where the system
     // resolves such a path in one call (Linux's openat2 with RESOLVE_BENEATH
     // and RESOLVE_NO_SYMLINKS) it is one call, else one open a level. Path()
-    // is base's joined with the names. False on failure, the reason in
-    // LastSystemError() but not the level that failed (a caller that must
-    // name it walks the levels with OpenChild). Never raises. `base` may not
-    // be this very object.
-    bool OpenBeneath(const CFolder& base, const std::vector<std::string>& names);
+    // is base's joined with the names, and so is a failure's path, whatever
+    // level failed (a caller that must name it walks the levels with
+    // OpenChild). `base` may not be this very object.
+    SysStatus OpenBeneath(const CFolder& base, const std::vector<std::string>& names);
 
     bool IsOpen() const { return m_hFolder != kNoHandle; }
     // True when the open folder has been removed since it was opened: the
@@ -83,9 +86,10 @@ public:
 
 private:
     static constexpr std::intptr_t kNoHandle = -1;
-    // The one-call form of OpenBeneath, where the system has one.
+    // The one-call form of OpenBeneath, where the system has one; Failed
+    // puts the failure in `failure`.
     enum class OneCall { Opened, Failed, Unavailable };
-    OneCall OpenBeneathInOneCall(const CFolder& base, const std::vector<std::string>& names);
+    OneCall OpenBeneathInOneCall(const CFolder& base, const std::vector<std::string>& names, SysStatus& failure);
     std::intptr_t m_hFolder = kNoHandle;
     std::string m_strPath;
 };

@@ -15,7 +15,9 @@ namespace tessik {
 namespace {
 
 // The operations' names in their failures, as on Windows.
+constexpr const char* kGetAttributes = "read the attributes of";
 constexpr const char* kSetAttributes = "set the attributes of";
+constexpr const char* kReadLink = "read the link";
 constexpr const char* kMakeFolder = "make folder";
 constexpr const char* kRemoveFolder = "remove folder";
 constexpr const char* kDelete = "delete";
@@ -30,9 +32,9 @@ std::string EntryPath(const CFolder& folder, const std::string& name) {
 
 }  // namespace
 
-std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
+SysResult<FileAttributes> GetFileAttributes(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    if (::lstat(path.c_str(), &st) != 0) return LastErrorStatus(kGetAttributes, path);
     return FileAttributes{posix::AttributeWord(st.st_mode, BaseName(path)),
                           posix::TravellingMode(st.st_mode)};
 }
@@ -62,11 +64,11 @@ SysStatus DeleteFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? SysStatus() : LastErrorStatus(kDelete, path);
 }
 
-std::optional<std::string> ReadLink(const std::string& path) {
+SysResult<std::string> ReadLink(const std::string& path) {
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n < 0) return std::nullopt;
+        if (n < 0) return LastErrorStatus(kReadLink, path);
         // A result that fills the buffer may have been cut short.
         if (static_cast<std::size_t>(n) < buffer.size())
             return std::string(buffer.data(), static_cast<std::size_t>(n));
@@ -78,9 +80,9 @@ SysStatus CreateLink(const std::string& target, const std::string& path) {
     return ::symlink(target.c_str(), path.c_str()) == 0 ? SysStatus() : LastErrorStatus(kMakeLink, path);
 }
 
-std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name) {
+SysResult<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name) {
     struct stat st {};
-    if (!posix::StatAt(posix::FolderFd(folder), name, st)) return std::nullopt;
+    if (!posix::StatAt(posix::FolderFd(folder), name, st)) return LastErrorStatus(kGetAttributes, EntryPath(folder, name));
     return FileAttributes{posix::AttributeWord(st.st_mode, posix::HiddenName(folder, name)),
                           posix::TravellingMode(st.st_mode)};
 }
@@ -111,12 +113,12 @@ SysStatus DeleteFile(const CFolder& folder, const std::string& name) {
     return {};
 }
 
-std::optional<std::string> ReadLink(const CFolder& folder, const std::string& name) {
-    if (!posix::CheckName(name)) return std::nullopt;
+SysResult<std::string> ReadLink(const CFolder& folder, const std::string& name) {
+    if (!posix::CheckName(name)) return LastErrorStatus(kReadLink, folder.PathOf(name));
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t n = ::readlinkat(posix::FolderFd(folder), name.c_str(), buffer.data(), buffer.size());
-        if (n < 0) return std::nullopt;
+        if (n < 0) return LastErrorStatus(kReadLink, folder.PathOf(name));
         if (static_cast<std::size_t>(n) < buffer.size())
             return std::string(buffer.data(), static_cast<std::size_t>(n));
         buffer.resize(buffer.size() * 2);

@@ -15,6 +15,11 @@
 #include "platform/posix/posix_entry.h"
 
 namespace tessik {
+namespace {
+
+constexpr const char* kOpen = "open";
+
+}  // namespace
 
 bool IsSingleComponent(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -38,34 +43,42 @@ bool CFolder::IsRemoved() const {
     return removed;
 }
 
-bool CFolder::OpenRoot(const std::string& path) {
+SysStatus CFolder::OpenRoot(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return LastErrorStatus(kOpen, path);
     m_hFolder = fd;
     m_strPath = path;
-    return true;
+    return {};
 }
 
-bool CFolder::OpenSame(const CFolder& other) {
+SysStatus CFolder::OpenSame(const CFolder& other) {
     const int fd = ::openat(posix::FolderFd(other), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return LastErrorStatus(kOpen, other.m_strPath);
     Close();
     m_hFolder = fd;
     m_strPath = other.m_strPath;
-    return true;
+    return {};
 }
 
-CFolder::OneCall CFolder::OpenBeneathInOneCall(const CFolder& base, const std::vector<std::string>& names) {
+CFolder::OneCall CFolder::OpenBeneathInOneCall(const CFolder& base, const std::vector<std::string>& names,
+                                               SysStatus& failure) {
     // Kernels before 5.6, and sandboxes that filter the call, lack it: the
     // levels are then opened one at a time.
     static std::atomic<bool> s_unavailable{false};
     if (names.empty() || s_unavailable.load(std::memory_order_relaxed)) return OneCall::Unavailable;
     std::string relative;
+    std::string path = base.Path();
     for (const std::string& name : names) {
-        if (!posix::CheckName(name)) return OneCall::Failed;
+        path = JoinPath(path, name);
         if (!relative.empty()) relative += '/';
         relative += name;
+    }
+    for (const std::string& name : names) {
+        if (!posix::CheckName(name)) {
+            failure = LastErrorStatus(kOpen, path);
+            return OneCall::Failed;
+        }
     }
     open_how how{};
     how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -81,40 +94,35 @@ CFolder::OneCall CFolder::OpenBeneathInOneCall(const CFolder& base, const std::v
         // A link on the way or at the end, and a file where a folder should
         // be, are told apart as OpenChild tells them.
         if (errno == ENOTDIR) return OneCall::Unavailable;
+        failure = LastErrorStatus(kOpen, path);
         return OneCall::Failed;
     }
     Close();
     m_hFolder = fd;
-    m_strPath = base.Path();
-    for (const std::string& name : names) m_strPath = JoinPath(m_strPath, name);
+    m_strPath = std::move(path);
     return OneCall::Opened;
 }
 
-bool CFolder::OpenChild(const CFolder& parent, const std::string& name) {
-    if (!posix::CheckName(name)) return false;
+SysStatus CFolder::OpenChild(const CFolder& parent, const std::string& name) {
+    std::string path = parent.PathOf(name);  // before Close: `parent` may be *this
+    if (!posix::CheckName(name)) return LastErrorStatus(kOpen, std::move(path));
     // O_DIRECTORY refuses anything but a folder before it is opened, so a
     // FIFO or device is never opened here.
     const int fd = ::openat(posix::FolderFd(parent), name.c_str(),
                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
+        if (errno != ENOTDIR) return LastErrorStatus(kOpen, std::move(path));
         // Linux says ENOTDIR for a link as for a file; the engine must tell
         // a swapped-in link apart.
-        if (errno == ENOTDIR) {
-            struct stat st {};
-            if (::fstatat(posix::FolderFd(parent), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(st.st_mode)) {
-                errno = ELOOP;
-            } else {
-                errno = ENOTDIR;
-            }
-        }
-        return false;
+        struct stat st {};
+        const bool link =
+            ::fstatat(posix::FolderFd(parent), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        return SysStatus::OfKind(link ? FailureKind::FoundLink : FailureKind::NotFolder, kOpen, std::move(path));
     }
-    std::string path = parent.PathOf(name);  // before Close: `parent` may be *this no more
     Close();
     m_hFolder = fd;
     m_strPath = std::move(path);
-    return true;
+    return {};
 }
 
 }  // namespace tessik

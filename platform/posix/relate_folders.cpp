@@ -75,7 +75,10 @@ std::vector<Node> AncestorChain(const std::string& path, int links = 0) {
     if (existing < parts.size() && parts[existing] != "." && parts[existing] != ".." && links < kMaxLinks) {
         const std::string next = anchor == "/" ? "/" + parts[existing] : anchor + "/" + parts[existing];
         struct stat st {};
-        const auto target = ::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? ReadLink(next) : std::nullopt;
+        std::optional<std::string> target;
+        if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            if (SysResult<std::string> text = ReadLink(next); text.ok()) target = std::move(text).value();
+        }
         if (target && !target->empty()) {
             std::string redirected = (*target)[0] == '/' ? *target : anchor + "/" + *target;
             for (std::size_t i = existing + 1; i < parts.size(); ++i) redirected += "/" + parts[i];

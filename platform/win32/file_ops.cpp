@@ -10,17 +10,12 @@ namespace tessik {
 
 using namespace win32;
 
-std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
-    EntryFacts facts;
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!QueryEntry(SystemPath(path), facts, data)) return std::nullopt;
-    return FileAttributes{AttributeWord(facts), 0};
-}
-
 namespace {
 
 // The operations' names in their failures, as on POSIX.
+constexpr const char* kGetAttributes = "read the attributes of";
 constexpr const char* kSetAttributes = "set the attributes of";
+constexpr const char* kReadLink = "read the link";
 constexpr const char* kMakeFolder = "make folder";
 constexpr const char* kRemoveFolder = "remove folder";
 constexpr const char* kDelete = "delete";
@@ -67,6 +62,13 @@ bool FactsAt(const CFolder& folder, const std::string& name, EntryFacts& facts) 
 
 }  // namespace
 
+SysResult<FileAttributes> GetFileAttributes(const std::string& path) {
+    EntryFacts facts;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!QueryEntry(SystemPath(path), facts, data)) return LastErrorStatus(kGetAttributes, path);
+    return FileAttributes{AttributeWord(facts), 0};
+}
+
 SysStatus SetFileAttributes(const std::string& path, const FileAttributes& attributes) {
     return WriteAttributesAndClose(OpenEntry(SystemPath(path), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES),
                                    attributes, path);
@@ -101,16 +103,13 @@ SysStatus DeleteFile(const std::string& path) {
 
 // Windows links are passed over, never copied, so the engine never asks for
 // these; they say so rather than pretend.
-std::optional<std::string> ReadLink(const std::string&) {
-    ::SetLastError(ERROR_NOT_SUPPORTED);
-    return std::nullopt;
-}
+SysResult<std::string> ReadLink(const std::string& path) { return Fail(ERROR_NOT_SUPPORTED, kReadLink, path); }
 
 SysStatus CreateLink(const std::string&, const std::string& path) { return Fail(ERROR_NOT_SUPPORTED, kMakeLink, path); }
 
-std::optional<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name) {
+SysResult<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name) {
     EntryFacts facts;
-    if (!FactsAt(folder, name, facts)) return std::nullopt;
+    if (!FactsAt(folder, name, facts)) return LastErrorStatus(kGetAttributes, EntryPath(folder, name));
     return FileAttributes{AttributeWord(facts), 0};
 }
 
@@ -188,9 +187,8 @@ SysStatus DeleteFile(const CFolder& folder, const std::string& name) {
     return status;
 }
 
-std::optional<std::string> ReadLink(const CFolder&, const std::string&) {
-    ::SetLastError(ERROR_NOT_SUPPORTED);
-    return std::nullopt;
+SysResult<std::string> ReadLink(const CFolder& folder, const std::string& name) {
+    return Fail(ERROR_NOT_SUPPORTED, kReadLink, folder.PathOf(name));
 }
 
 SysStatus CreateLink(const std::string&, const CFolder& folder, const std::string& name) {

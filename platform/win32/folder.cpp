@@ -14,6 +14,9 @@ using namespace win32;
 namespace {
 
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr const char* kOpen = "open";
+
+SysStatus Fail(DWORD code, std::string path) { return SysStatus::Failure(static_cast<int>(code), kOpen, std::move(path)); }
 
 }  // namespace
 
@@ -41,70 +44,69 @@ bool CFolder::IsRemoved() const {
     return known && (info.DeletePending || info.NumberOfLinks == 0);
 }
 
-bool CFolder::OpenRoot(const std::string& path) {
+SysStatus CFolder::OpenRoot(const std::string& path) {
+    Close();
     const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), kFolderAccess,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(kOpen, path);
     EntryFacts facts;
-    if (!FactsOfHandle(handle, facts) || (facts.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        if (facts.attributes != 0) ::SetLastError(ERROR_DIRECTORY);
-        CloseKeepingError(handle);
-        return false;
+    const bool known = FactsOfHandle(handle, facts);
+    if (!known || (facts.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        SysStatus refused = known || facts.attributes != 0 ? Fail(ERROR_DIRECTORY, path) : LastErrorStatus(kOpen, path);
+        ::CloseHandle(handle);
+        return refused;
     }
-    Close();
     m_hFolder = reinterpret_cast<std::intptr_t>(handle);
     m_strPath = path;
-    return true;
+    return {};
 }
 
-CFolder::OneCall CFolder::OpenBeneathInOneCall(const CFolder& /*base*/, const std::vector<std::string>& /*names*/) {
+CFolder::OneCall CFolder::OpenBeneathInOneCall(const CFolder& /*base*/, const std::vector<std::string>& /*names*/,
+                                               SysStatus& /*failure*/) {
     // Each level is opened relative to its parent (OpenChild).
     return OneCall::Unavailable;
 }
 
-bool CFolder::OpenSame(const CFolder& other) {
+SysStatus CFolder::OpenSame(const CFolder& other) {
     // Relative to the folder's own handle, an empty name is the folder itself.
     const HANDLE handle = OpenRelative(other, "", kFolderAccess, FILE_OPEN, FILE_DIRECTORY_FILE);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(kOpen, other.m_strPath);
     Close();
     m_hFolder = reinterpret_cast<std::intptr_t>(handle);
     m_strPath = other.m_strPath;
-    return true;
+    return {};
 }
 
-bool CFolder::OpenChild(const CFolder& parent, const std::string& name) {
-    if (name.empty()) {
-        ::SetLastError(ERROR_INVALID_NAME);
-        return false;
-    }
+SysStatus CFolder::OpenChild(const CFolder& parent, const std::string& name) {
+    std::string path = parent.PathOf(name);  // before Close: `parent` may be *this
+    if (name.empty()) return Fail(ERROR_INVALID_NAME, std::move(path));
     const HANDLE handle = OpenRelative(parent, name, kFolderAccess, FILE_OPEN, FILE_DIRECTORY_FILE);
     EntryFacts facts;
     if (handle == INVALID_HANDLE_VALUE) {
+        SysStatus failed = LastErrorStatus(kOpen, path);
+        if (failed.code() != static_cast<int>(ERROR_DIRECTORY)) return failed;
         // A link to a file is no folder, but the engine must tell a
         // swapped-in link apart from a file.
-        if (::GetLastError() == ERROR_DIRECTORY) {
-            const HANDLE entry = OpenRelative(parent, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
-            if (entry != INVALID_HANDLE_VALUE) {
-                const bool link = FactsOfHandle(entry, facts) && IsNameSurrogate(facts);
-                ::CloseHandle(entry);
-                ::SetLastError(link ? ERROR_REPARSE_POINT_ENCOUNTERED : ERROR_DIRECTORY);
-            } else {
-                ::SetLastError(ERROR_DIRECTORY);
-            }
+        const HANDLE entry = OpenRelative(parent, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
+        bool link = false;
+        if (entry != INVALID_HANDLE_VALUE) {
+            link = FactsOfHandle(entry, facts) && IsNameSurrogate(facts);
+            ::CloseHandle(entry);
         }
-        return false;
+        return link ? Fail(ERROR_REPARSE_POINT_ENCOUNTERED, std::move(path)) : failed;
     }
-    if (!FactsOfHandle(handle, facts) || IsNameSurrogate(facts)) {
-        if (facts.attributes != 0) ::SetLastError(ERROR_REPARSE_POINT_ENCOUNTERED);
-        CloseKeepingError(handle);
-        return false;
+    const bool known = FactsOfHandle(handle, facts);
+    if (!known || IsNameSurrogate(facts)) {
+        SysStatus refused = known || facts.attributes != 0 ? Fail(ERROR_REPARSE_POINT_ENCOUNTERED, path)
+                                                           : LastErrorStatus(kOpen, path);
+        ::CloseHandle(handle);
+        return refused;
     }
-    std::string path = parent.PathOf(name);  // before Close: `parent` may be *this
     Close();
     m_hFolder = reinterpret_cast<std::intptr_t>(handle);
     m_strPath = std::move(path);
-    return true;
+    return {};
 }
 
 }  // namespace tessik

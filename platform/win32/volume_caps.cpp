@@ -22,7 +22,7 @@ bool FindsShortNames(const CFolder& folder, const std::string& scratch) {
     bool finds = false;
     {
         CFolder probe;
-        if (probe.OpenChild(folder, scratch)) {
+        if (probe.OpenChild(folder, scratch).ok()) {
             bool made = false;
             {
                 CFile file;  // closed as it goes, without raising

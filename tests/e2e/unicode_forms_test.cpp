@@ -126,7 +126,7 @@ TEST_P(UnicodeFormsTest, ProbeLearnsHowTheStandInTakesForms) {
     if (!volume.WhyNot().empty()) GTEST_SKIP() << volume.WhyNot();
     const bool decomposes = GetParam() == Manner::StoresDecomposed;
     CFolder folder;
-    ASSERT_TRUE(folder.OpenRoot(volume.Root()));
+    ASSERT_TRUE(folder.OpenRoot(volume.Root()).ok());
     const VolumeCaps caps = ProbeVolume(folder, ".probe-scratch");
     EXPECT_TRUE(caps.m_bFoldsForm);
     EXPECT_EQ(caps.m_bDecomposesNames, decomposes);

@@ -80,9 +80,9 @@ std::size_t OpenDescriptors() {
 }
 
 // Whether `folder` is level `level` of the tree: it holds that level's file.
-bool IsLevel(const CFolder* folder, std::size_t level) {
+bool IsLevel(const SysResult<const CFolder*>& folder, std::size_t level) {
     FileStatus status;
-    return folder != nullptr && GetFileStatus(*folder, "here-" + std::to_string(level), status);
+    return folder.ok() && GetFileStatus(**folder, "here-" + std::to_string(level), status);
 }
 
 class DeepTreeTest : public ::testing::Test {
@@ -102,7 +102,7 @@ TempTree* DeepTreeTest::s_tree = nullptr;
 TEST_F(DeepTreeTest, ChainHoldsABoundedNumberOfHandlesDownAndBackUp) {
     const std::size_t before = OpenDescriptors();
     CFolder base;
-    ASSERT_TRUE(base.OpenRoot(s_tree->Root()));
+    ASSERT_TRUE(base.OpenRoot(s_tree->Root()).ok());
     CFolderChain chain;
     chain.Borrow(base);
     for (std::size_t level = 1; level <= kDepth; ++level) {
@@ -118,7 +118,7 @@ TEST_F(DeepTreeTest, ChainHoldsABoundedNumberOfHandlesDownAndBackUp) {
         ASSERT_LE(chain.OpenHandles(), kMostOpen) << "up at " << level;
     }
     chain.Truncate(0);
-    EXPECT_EQ(chain.Deepest(), &base);
+    EXPECT_EQ(chain.Deepest().value_or(nullptr), &base);
     chain.Clear();
     base.Close();
     EXPECT_EQ(OpenDescriptors(), before);
@@ -142,8 +142,7 @@ TEST_F(DeepTreeTest, CursorReachesDeepAndShallowFoldersWithBoundedHandles) {
         ASSERT_LE(OpenDescriptors() - before, 2 * kMostOpen) << level;
     }
     std::string name;
-    const CFolder* parent = cursor.OpenParent(JoinPath(paths[1234], "here-1234"), name);
-    EXPECT_TRUE(IsLevel(parent, 1234));
+    EXPECT_TRUE(IsLevel(cursor.OpenParent(JoinPath(paths[1234], "here-1234"), name), 1234));
     EXPECT_EQ(name, "here-1234");
     cursor.CloseAll();
     EXPECT_EQ(OpenDescriptors(), before);

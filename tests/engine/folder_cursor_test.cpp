@@ -31,12 +31,12 @@ protected:
 };
 
 TEST_F(FolderCursorTest, OpensTheFolderOfAPathBelowTheRoot) {
-    const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b"));
+    const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b")).value_or(nullptr);
     ASSERT_NE(folder, nullptr);
     ASSERT_TRUE(CreateDirectory(*folder, "made").ok());
     EXPECT_TRUE(m_tree.Exists("root/a/b/made"));
     std::string name;
-    const CFolder* parent = m_cursor.OpenParent(m_tree.Path("root/a/b/file"), name);
+    const CFolder* parent = m_cursor.OpenParent(m_tree.Path("root/a/b/file"), name).value_or(nullptr);
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(name, "file");
     EXPECT_EQ(parent->Path(), folder->Path());
@@ -55,10 +55,10 @@ TEST_F(FolderCursorTest, AHeldFolderRemovedIsOpenedAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NE(m_cursor.Open(m_tree.Path("root/a/b")), nullptr);
+        ASSERT_NE(m_cursor.Open(m_tree.Path("root/a/b")).value_or(nullptr), nullptr);
         test::RemoveTreeForce(m_tree.Path("root/" + std::string(c.removed)));
         m_tree.MakeDir("root/a/b");
-        const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b"));
+        const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b")).value_or(nullptr);
         ASSERT_NE(folder, nullptr);
         const SysStatus made = CreateDirectory(*folder, "after");
         ASSERT_TRUE(made.ok()) << made;
@@ -70,13 +70,12 @@ TEST_F(FolderCursorTest, AHeldFolderRemovedIsOpenedAgain) {
 // A link swapped in for a folder below the root is refused, and named.
 TEST_F(FolderCursorTest, ALinkInPlaceOfAFolderIsRefused) {
     m_tree.MakeDir("outside");
-    ASSERT_NE(m_cursor.Open(m_tree.Path("root/a")), nullptr);
+    ASSERT_NE(m_cursor.Open(m_tree.Path("root/a")).value_or(nullptr), nullptr);
     test::RemoveTreeForce(m_tree.Path("root/a"));
     m_tree.MakeLink(m_tree.Path("outside"), "root/a");
-    std::string failed;
-    EXPECT_EQ(m_cursor.Open(m_tree.Path("root/a/b"), &failed), nullptr);
-    EXPECT_EQ(LastFailure(), FailureKind::FoundLink);
-    EXPECT_EQ(failed, m_tree.Path("root/a"));
+    const SysResult<const CFolder*> refused = m_cursor.Open(m_tree.Path("root/a/b"));
+    EXPECT_EQ(refused.kind(), FailureKind::FoundLink);
+    EXPECT_EQ(refused.status().path(), m_tree.Path("root/a"));
     EXPECT_FALSE(m_tree.Exists("outside/b"));
 }
 
@@ -85,25 +84,25 @@ TEST_F(FolderCursorTest, ALinkInPlaceOfAFolderIsRefused) {
 TEST_F(FolderCursorTest, APathOutsideTheRootIsOpenedAsItsOwnRoot) {
     m_tree.MakeDir("elsewhere/inner");
     m_tree.MakeLink(m_tree.Path("elsewhere"), "link");
-    const CFolder* folder = m_cursor.Open(m_tree.Path("link/inner"));
+    const CFolder* folder = m_cursor.Open(m_tree.Path("link/inner")).value_or(nullptr);
     ASSERT_NE(folder, nullptr);
     ASSERT_TRUE(CreateDirectory(*folder, "made").ok());
     EXPECT_TRUE(m_tree.Exists("elsewhere/inner/made"));
     // The chain below the root is kept meanwhile.
-    const CFolder* below = m_cursor.Open(m_tree.Path("root/a/b"));
+    const CFolder* below = m_cursor.Open(m_tree.Path("root/a/b")).value_or(nullptr);
     ASSERT_NE(below, nullptr);
-    std::string failed;
-    EXPECT_EQ(m_cursor.Open(m_tree.Path("nowhere"), &failed), nullptr);
-    EXPECT_EQ(failed, m_tree.Path("nowhere"));
+    const SysResult<const CFolder*> nowhere = m_cursor.Open(m_tree.Path("nowhere"));
+    EXPECT_EQ(nowhere.kind(), FailureKind::NotFound);
+    EXPECT_EQ(nowhere.status().path(), m_tree.Path("nowhere"));
 }
 
 // After CloseBelow, a folder replaced below the kept level is opened anew.
 TEST_F(FolderCursorTest, CloseBelowLetsAReplacedFolderBeOpenedAnew) {
-    ASSERT_NE(m_cursor.Open(m_tree.Path("root/a/b")), nullptr);
+    ASSERT_NE(m_cursor.Open(m_tree.Path("root/a/b")).value_or(nullptr), nullptr);
     m_cursor.CloseBelow(m_tree.Path("root/a"));
     ASSERT_EQ(::rename(m_tree.Path("root/a/b").c_str(), m_tree.Path("root/moved").c_str()), 0);
     m_tree.MakeDir("root/a/b");
-    const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b"));
+    const CFolder* folder = m_cursor.Open(m_tree.Path("root/a/b")).value_or(nullptr);
     ASSERT_NE(folder, nullptr);
     ASSERT_TRUE(CreateDirectory(*folder, "new").ok());
     EXPECT_TRUE(m_tree.Exists("root/a/b/new"));
@@ -116,11 +115,11 @@ TEST_F(FolderCursorTest, CloseBelowLetsAReplacedFolderBeOpenedAnew) {
 // and one that other folders pushed out is looked for afresh by its names.
 TEST_F(FolderCursorTest, HeldFoldersStayHeldWhileOthersAreOpened) {
     m_tree.MakeDir("root/c");
-    ASSERT_NE(m_cursor.Open(m_tree.Path("root/a/b")), nullptr);
-    ASSERT_NE(m_cursor.Open(m_tree.Path("root/c")), nullptr);
+    ASSERT_NE(m_cursor.Open(m_tree.Path("root/a/b")).value_or(nullptr), nullptr);
+    ASSERT_NE(m_cursor.Open(m_tree.Path("root/c")).value_or(nullptr), nullptr);
     ASSERT_EQ(::rename(m_tree.Path("root/a/b").c_str(), m_tree.Path("root/moved").c_str()), 0);
     m_tree.MakeDir("root/a/b");
-    const CFolder* held = m_cursor.Open(m_tree.Path("root/a/b"));
+    const CFolder* held = m_cursor.Open(m_tree.Path("root/a/b")).value_or(nullptr);
     ASSERT_NE(held, nullptr);
     ASSERT_TRUE(CreateDirectory(*held, "followed").ok());
     EXPECT_TRUE(m_tree.Exists("root/moved/followed"));
@@ -128,9 +127,9 @@ TEST_F(FolderCursorTest, HeldFoldersStayHeldWhileOthersAreOpened) {
     // Enough other folders push it out; it is then the folder at its names.
     for (std::size_t i = 0; i <= CFolderCursor::kHeldFolders; ++i) {
         m_tree.MakeDir("root/other" + std::to_string(i));
-        ASSERT_NE(m_cursor.Open(m_tree.Path("root/other" + std::to_string(i))), nullptr);
+        ASSERT_NE(m_cursor.Open(m_tree.Path("root/other" + std::to_string(i))).value_or(nullptr), nullptr);
     }
-    const CFolder* fresh = m_cursor.Open(m_tree.Path("root/a/b"));
+    const CFolder* fresh = m_cursor.Open(m_tree.Path("root/a/b")).value_or(nullptr);
     ASSERT_NE(fresh, nullptr);
     ASSERT_TRUE(CreateDirectory(*fresh, "anew").ok());
     EXPECT_TRUE(m_tree.Exists("root/a/b/anew"));
@@ -155,14 +154,14 @@ TEST_F(FolderCursorTest, AFolderDeeperThanAPathCanNameIsReached) {
     ASSERT_EQ(::symlinkat("/", fd, "link"), 0);
     ::close(fd);
 
-    const CFolder* deep = m_cursor.Open(path);
-    ASSERT_NE(deep, nullptr) << SystemErrorText(LastSystemError());
+    const SysResult<const CFolder*> opened = m_cursor.Open(path);
+    ASSERT_TRUE(opened.ok()) << opened.status();
+    const CFolder* deep = *opened;
     ASSERT_TRUE(CreateDirectory(*deep, "bottom").ok());
-    EXPECT_NE(m_cursor.Open(JoinPath(path, "bottom")), nullptr);
-    std::string failed;
-    EXPECT_EQ(m_cursor.Open(JoinPath(JoinPath(path, "link"), "tmp"), &failed), nullptr);
-    EXPECT_EQ(LastFailure(), FailureKind::FoundLink);
-    EXPECT_EQ(failed, JoinPath(path, "link"));
+    EXPECT_NE(m_cursor.Open(JoinPath(path, "bottom")).value_or(nullptr), nullptr);
+    const SysResult<const CFolder*> refused = m_cursor.Open(JoinPath(JoinPath(path, "link"), "tmp"));
+    EXPECT_EQ(refused.kind(), FailureKind::FoundLink);
+    EXPECT_EQ(refused.status().path(), JoinPath(path, "link"));
 }
 
 }  // namespace

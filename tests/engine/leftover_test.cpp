@@ -66,7 +66,7 @@ Outcome RunToEnd(const test::TempTree& tree, bool purge) {
 // The key the destination keeps, once a run has made a temporary in it.
 std::optional<TemporaryKey> DestinationKey(const test::TempTree& tree) {
     CFolder root;
-    if (!root.OpenRoot(tree.Path("dst"))) return std::nullopt;
+    if (!root.OpenRoot(tree.Path("dst")).ok()) return std::nullopt;
     const SysResult<std::string> text = ReadFolderNote(root, "temporary-key");
     return text.ok() ? KeyFromText(*text) : std::nullopt;
 }

@@ -63,7 +63,7 @@ public:
 
     // The plan of the run, made with the source held; asserts it completed.
     std::shared_ptr<const PlanPromise> Plan(CMirrorEngine& engine) {
-        m_root = OpenRootOnce(m_tree.Path("src"));
+        m_root = OpenRootOnce(m_tree.Path("src")).value_or(nullptr);
         EXPECT_NE(m_root, nullptr);
         EXPECT_TRUE(RunToEnd(engine, Options(RunMode::Plan)));
         const RunReport planned = engine.Report();

@@ -127,7 +127,7 @@ TEST_F(SecurityCopyTest, FileOwnerGroupModeAclAndLabelTravel) {
 
     Rig rig;
     rig.engine.Reset(test::CopyingSecurity());
-    EXPECT_EQ(rig.engine.CopySecurity(src, dst), 1);
+    EXPECT_TRUE(rig.engine.CopySecurity(src, dst).ok());
     const struct stat st = Lstat(dst);
     EXPECT_EQ(st.st_uid, kOtherUid);
     EXPECT_EQ(st.st_gid, kOtherGid);
@@ -155,7 +155,7 @@ TEST_F(SecurityCopyTest, DirectoryDefaultAclIsCarriedAndReplaced) {
 
         Rig rig;
         rig.engine.Reset(test::CopyingSecurity());
-        EXPECT_EQ(rig.engine.CopySecurity(m_tree.Path(row.source), dst), 1);
+        EXPECT_TRUE(rig.engine.CopySecurity(m_tree.Path(row.source), dst).ok());
         EXPECT_EQ(GetXattr(dst, kDefaultAcl), GetXattr(m_tree.Path(row.source), kDefaultAcl));
         EXPECT_EQ(Lstat(dst).st_mode & 07777, 0750u);
     }
@@ -167,7 +167,7 @@ TEST_F(SecurityCopyTest, OptionOffChangesNothing) {
     const std::string dst = m_tree.Path("dst");
 
     Rig rig;
-    EXPECT_EQ(rig.engine.CopySecurity(m_tree.Path("src"), dst), 1);
+    EXPECT_TRUE(rig.engine.CopySecurity(m_tree.Path("src"), dst).ok());
     const struct stat st = Lstat(dst);
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(st.st_gid, 0u);
@@ -180,7 +180,7 @@ TEST_F(SecurityCopyTest, SourceThatGivesNothingWritesNothing) {
     m_tree.WriteFile("dst", "content", 0600);
     Rig rig;
     rig.engine.Reset(test::CopyingSecurity());
-    EXPECT_EQ(rig.engine.CopySecurity(m_tree.Path("gone"), m_tree.Path("dst")), 1);
+    EXPECT_TRUE(rig.engine.CopySecurity(m_tree.Path("gone"), m_tree.Path("dst")).ok());
     EXPECT_EQ(Lstat(m_tree.Path("dst")).st_mode & 07777, 0600u);
 }
 
@@ -192,7 +192,7 @@ TEST_F(SecurityCopyTest, LinkOwnerTravelsToTheLinkItself) {
 
     Rig rig;
     rig.engine.Reset(test::CopyingSecurity());
-    EXPECT_EQ(rig.engine.CopySecurity(m_tree.Path("src"), m_tree.Path("dst")), 1);
+    EXPECT_TRUE(rig.engine.CopySecurity(m_tree.Path("src"), m_tree.Path("dst")).ok());
     EXPECT_EQ(Lstat(m_tree.Path("dst")).st_uid, kOtherUid);
     EXPECT_EQ(Lstat(m_tree.Path("dst")).st_gid, kOtherGid);
     const struct stat target = Lstat(m_tree.Path("target"));
@@ -212,8 +212,9 @@ TEST_F(SecurityCopyTest, RefusedOwnerEndsAtOnce) {
     const std::string report = AsNobody([&]() -> std::string {
         Rig rig;
         rig.engine.Reset(test::CopyingSecurity());
-        if (rig.engine.CopySecurity(src, dst) != 0) return "result not 0";
-        if (LastSystemError() != EPERM) return "last error " + std::to_string(LastSystemError());
+        const SysStatus copied = rig.engine.CopySecurity(src, dst);
+        if (copied.code() != EPERM) return "result " + copied.ToString();
+        if (copied.path() != dst) return "failure named " + copied.path();
         return {};
     });
     EXPECT_EQ(report, "");

@@ -61,13 +61,13 @@ TEST(AttributesTest, ReadBackMatchesTheStatus) {
     TempTree tree;
     tree.WriteFile(".profile", "x", 0444);
     const auto attributes = GetFileAttributes(tree.Path(".profile"));
-    ASSERT_TRUE(attributes.has_value());
+    ASSERT_TRUE(attributes.ok());
     EXPECT_EQ(attributes->word, kAttrArchive | kAttrReadOnly | kAttrHidden);
     EXPECT_EQ(attributes->mode, 0444u);
 
-    errno = 0;
-    EXPECT_FALSE(GetFileAttributes(tree.Path("missing")).has_value());
-    EXPECT_EQ(LastSystemError(), ENOENT);
+    const SysResult<FileAttributes> missing = GetFileAttributes(tree.Path("missing"));
+    EXPECT_EQ(missing.code(), ENOENT);
+    EXPECT_EQ(missing.status().path(), tree.Path("missing"));
 }
 
 TEST(AttributesTest, LinkIsLeftAloneAndNotFollowed) {
@@ -77,7 +77,7 @@ TEST(AttributesTest, LinkIsLeftAloneAndNotFollowed) {
     EXPECT_TRUE(SetFileAttributes(tree.Path("link"), {kAttrReadOnly, 0444}).ok());
     EXPECT_EQ(ModeOf(tree.Path("target")), 0600u);
     const auto attributes = GetFileAttributes(tree.Path("link"));
-    ASSERT_TRUE(attributes.has_value());
+    ASSERT_TRUE(attributes.ok());
     EXPECT_EQ(*attributes, (FileAttributes{0, 0}));
 }
 
@@ -133,7 +133,7 @@ TEST(LinkCallsTest, TargetTextOfAnyLengthRoundTrips) {
         const std::string path = tree.Path("link");
         ASSERT_TRUE(CreateLink(target, path).ok());
         const auto text = ReadLink(path);
-        ASSERT_TRUE(text.has_value());
+        ASSERT_TRUE(text.ok());
         EXPECT_EQ(*text, target);
         ASSERT_TRUE(DeleteFile(path).ok());
     }
@@ -142,8 +142,7 @@ TEST(LinkCallsTest, TargetTextOfAnyLengthRoundTrips) {
 TEST(LinkCallsTest, FailuresReportTheirReason) {
     TempTree tree;
     tree.WriteFile("file", "x");
-    EXPECT_FALSE(ReadLink(tree.Path("file")).has_value());
-    EXPECT_EQ(LastSystemError(), EINVAL);
+    EXPECT_EQ(ReadLink(tree.Path("file")).code(), EINVAL);
     EXPECT_EQ(CreateLink("anything", tree.Path("file")).code(), EEXIST);
     EXPECT_EQ(tree.ReadFile("file"), "x");
 }

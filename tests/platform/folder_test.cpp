@@ -62,7 +62,7 @@ protected:
         m_tree.WriteFile("outside/secret", "secret", 0600);
         m_tree.MakeLink(m_tree.Path("outside"), "in/dirlink");
         m_tree.MakeLink(m_tree.Path("outside/secret"), "in/filelink");
-        ASSERT_TRUE(m_in.OpenRoot(m_tree.Path("in")));
+        ASSERT_TRUE(m_in.OpenRoot(m_tree.Path("in")).ok());
         m_outsideBefore = Snapshot("outside");
     }
 
@@ -113,36 +113,36 @@ TEST_F(FolderTest, OpenChildEntersOnlyARealFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFolder child;
-        errno = 0;
-        EXPECT_EQ(child.OpenChild(m_in, c.name), c.opens);
+        const SysStatus opened = child.OpenChild(m_in, c.name);
+        EXPECT_EQ(opened.ok(), c.opens);
+        EXPECT_STREQ(KindName(opened.kind()), KindName(c.kind));
         EXPECT_EQ(child.IsOpen(), c.opens);
         if (c.opens) {
             EXPECT_EQ(child.Path(), m_tree.Path("in/") + c.name);
         } else {
-            EXPECT_STREQ(KindName(LastFailure()), KindName(c.kind));
+            EXPECT_EQ(opened.path(), m_in.PathOf(c.name));
+            EXPECT_EQ(opened.operation(), "open");
         }
     }
 }
 
 TEST_F(FolderTest, RootFollowsTheUsersLinkButFailsPlainly) {
     CFolder root;
-    EXPECT_TRUE(root.OpenRoot(m_tree.Path("in/dirlink")));  // the user named it: followed
+    EXPECT_TRUE(root.OpenRoot(m_tree.Path("in/dirlink")).ok());  // the user named it: followed
     FileStatus status;
     EXPECT_TRUE(GetFileStatus(root, "secret", status));
-    EXPECT_FALSE(root.OpenRoot(m_tree.Path("in/file")));
-    EXPECT_STREQ(KindName(LastFailure()), KindName(FailureKind::NotFolder));
-    EXPECT_FALSE(root.OpenRoot(m_tree.Path("nothing")));
-    EXPECT_STREQ(KindName(LastFailure()), KindName(FailureKind::NotFound));
+    EXPECT_STREQ(KindName(root.OpenRoot(m_tree.Path("in/file")).kind()), KindName(FailureKind::NotFolder));
+    EXPECT_STREQ(KindName(root.OpenRoot(m_tree.Path("nothing")).kind()), KindName(FailureKind::NotFound));
 }
 
 TEST_F(FolderTest, StepsDownIntoItsOwnChild) {
     CFolder folder;
-    ASSERT_TRUE(folder.OpenRoot(m_tree.Path("in")));
-    ASSERT_TRUE(folder.OpenChild(folder, "dir"));
+    ASSERT_TRUE(folder.OpenRoot(m_tree.Path("in")).ok());
+    ASSERT_TRUE(folder.OpenChild(folder, "dir").ok());
     EXPECT_EQ(folder.Path(), m_tree.Path("in/dir"));
     FileStatus status;
     EXPECT_TRUE(GetFileStatus(folder, "kept", status));
-    EXPECT_FALSE(folder.OpenChild(folder, "missing"));
+    EXPECT_FALSE(folder.OpenChild(folder, "missing").ok());
     EXPECT_TRUE(folder.IsOpen());  // a failed step leaves it where it was
     EXPECT_TRUE(GetFileStatus(folder, "kept", status));
 }
@@ -226,7 +226,7 @@ TEST_F(FolderTest, NoCallFollowsALinkAtTheName) {
 // a link to somewhere else sends nothing there.
 TEST_F(FolderTest, HandleStaysWithItsFolderWhenALinkIsSwappedIn) {
     CFolder dir;
-    ASSERT_TRUE(dir.OpenChild(m_in, "dir"));
+    ASSERT_TRUE(dir.OpenChild(m_in, "dir").ok());
     ASSERT_EQ(::rename(m_tree.Path("in/dir").c_str(), m_tree.Path("in/moved").c_str()), 0);
     ASSERT_EQ(::symlink(m_tree.Path("outside").c_str(), m_tree.Path("in/dir").c_str()), 0);
 
@@ -250,8 +250,7 @@ TEST_F(FolderTest, HandleStaysWithItsFolderWhenALinkIsSwappedIn) {
 
     // Opened again by name, the swapped-in link is refused.
     CFolder again;
-    EXPECT_FALSE(again.OpenChild(m_in, "dir"));
-    EXPECT_STREQ(KindName(LastFailure()), KindName(FailureKind::FoundLink));
+    EXPECT_STREQ(KindName(again.OpenChild(m_in, "dir").kind()), KindName(FailureKind::FoundLink));
 }
 
 // What the engine tells apart, each from a real failure.
@@ -301,7 +300,7 @@ TEST_F(FolderTest, RenameReplacesAFileInOneStep) {
 TEST_F(FolderTest, SecurityPartsTravelThroughHandles) {
     ASSERT_EQ(::chmod(m_tree.Path("in/file").c_str(), 02751), 0);
     CFolder dir;
-    ASSERT_TRUE(dir.OpenChild(m_in, "dir"));
+    ASSERT_TRUE(dir.OpenChild(m_in, "dir").ok());
     for (const char* target : {"kept", ""}) {
         SCOPED_TRACE(*target != 0 ? target : "the folder itself");
         for (const SecurityPart part : {SecurityPart::Owner, SecurityPart::Group, SecurityPart::Discretionary}) {
@@ -318,7 +317,7 @@ TEST_F(FolderTest, SecurityPartsTravelThroughHandles) {
 // The folder's own status and attributes, through the empty name.
 TEST_F(FolderTest, EmptyNameIsTheFolderItself) {
     CFolder dir;
-    ASSERT_TRUE(dir.OpenChild(m_in, "dir"));
+    ASSERT_TRUE(dir.OpenChild(m_in, "dir").ok());
     FileStatus status;
     ASSERT_TRUE(GetFileStatus(dir, "", status));
     EXPECT_EQ(status.m_kind, EntryKind::Directory);
@@ -337,11 +336,11 @@ TEST_F(FolderTest, PathsBeyondTheSystemLimitWorkBelowAHandle) {
     const std::string name(200, 'd');
     const int depth = PATH_MAX / 200 * 3;
     std::vector<CFolder> chain(1);
-    ASSERT_TRUE(chain[0].OpenRoot(m_tree.Path("in")));
+    ASSERT_TRUE(chain[0].OpenRoot(m_tree.Path("in")).ok());
     for (int i = 0; i < depth; ++i) {
         ASSERT_TRUE(CreateDirectory(chain.back(), name).ok()) << i;
         CFolder next;
-        ASSERT_TRUE(next.OpenChild(chain.back(), name)) << i;
+        ASSERT_TRUE(next.OpenChild(chain.back(), name).ok()) << i;
         chain.push_back(std::move(next));
     }
     CFolder& deepest = chain.back();

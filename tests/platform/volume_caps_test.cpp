@@ -59,7 +59,7 @@ TEST_P(VolumeCapsTest, ProbeLearnsWhatTheFileSystemKeeps) {
         root = volume->Root();
     }
     CFolder folder;
-    ASSERT_TRUE(folder.OpenRoot(root));
+    ASSERT_TRUE(folder.OpenRoot(root).ok());
     const VolumeCaps caps = ProbeVolume(folder, ".probe-scratch");
     EXPECT_EQ(caps.m_bFoldsCase, e.foldsCase);
     EXPECT_EQ(caps.m_nTimeGrain, e.timeGrain);

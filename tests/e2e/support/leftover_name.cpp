@@ -11,7 +11,7 @@ namespace tessik::e2e {
 
 std::string LeftoverName(const std::string& dest, std::uint64_t n) {
     CFolder root;
-    if (!root.OpenRoot(dest)) throw std::runtime_error("cannot open " + dest);
+    if (!root.OpenRoot(dest).ok()) throw std::runtime_error("cannot open " + dest);
     constexpr char kNote[] = "temporary-key";  // as the engine keeps it
     SysResult<std::string> text = ReadFolderNote(root, kNote);
     if (!text.ok() && AddFolderNote(root, kNote, KeyText(NewTemporaryKey())).ok()) text = ReadFolderNote(root, kNote);

@@ -27,7 +27,7 @@ struct OpenPair {
     OpenPair(const std::string& a, const std::string& b) {
         tree.WriteFile("a", a);
         tree.WriteFile("b", b);
-        EXPECT_TRUE(folder.OpenRoot(tree.Root()));
+        EXPECT_TRUE(folder.OpenRoot(tree.Root()).ok());
         EXPECT_TRUE(first.OpenRead(folder, "a"));
         EXPECT_TRUE(second.OpenRead(folder, "b"));
     }

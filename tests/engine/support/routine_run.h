@@ -41,7 +41,7 @@ public:
     int DeleteTree(const std::string& path, Run::Recording recording = Run::Recording::On) {
         return m_pRun->DeleteTree(*m_pWorker, path, recording);
     }
-    int CopySecurity(const std::string& source, const std::string& dest) {
+    SysStatus CopySecurity(const std::string& source, const std::string& dest) {
         return m_pRun->CopySecurity(*m_pWorker, source, dest);
     }
     int ScanTree(const std::string& source, const std::string& dest) { return m_pRun->ScanTree(source, dest); }

@@ -24,7 +24,7 @@ TEST(FileHandleStatus, AFileOpenedWithItsStatusTellsTheStatusItsNameTells) {
     ASSERT_TRUE(GetFileStatus(tree.Path("f"), byName));
 
     CFolder folder;
-    ASSERT_TRUE(folder.OpenRoot(tree.Root()));
+    ASSERT_TRUE(folder.OpenRoot(tree.Root()).ok());
     CFile file;
     FileStatus open;
     ASSERT_TRUE(file.OpenRead(folder, "f", open));
@@ -67,7 +67,7 @@ TEST(FileHandleStatus, TheStatusWriteOfANewFileGivesWhatItsPartsSay) {
         SCOPED_TRACE(c.what);
         test::TempTree tree;
         CFolder folder;
-        ASSERT_TRUE(folder.OpenRoot(tree.Root()));
+        ASSERT_TRUE(folder.OpenRoot(tree.Root()).ok());
         CFile file;
         ASSERT_TRUE(file.CreateNew(folder, "new"));
         file.Write("data", 4);

@@ -1,5 +1,5 @@
-// The calls that change an entry, by path and relative to a folder, on both
-// systems: a failure carries the kind the engine decides on, the system's
+// The attribute, folder, delete, link and rename calls, by path and relative
+// to a folder, on both systems: a failure carries the kind the engine decides on, the system's
 // own code for it, the operation's name and the path of the entry it failed
 // on; a success carries nothing. Nothing a failed call touches changes.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ protected:
         m_tree.WriteFile("root/file", "file");
         m_tree.WriteFile("root/full/inner", "inner");
         m_tree.MakeDir("root/empty");
-        ASSERT_TRUE(m_root.OpenRoot(m_tree.Path("root")));
+        ASSERT_TRUE(m_root.OpenRoot(m_tree.Path("root")).ok());
     }
     std::string PathIn(const std::string& name) const { return m_root.PathOf(name); }
 
@@ -63,7 +63,15 @@ TEST_F(FileOpsBoth, FailuresCarryKindCodeOperationAndPath) {
          FailureKind::Other, "rename", PathIn("file")},
         {"link made on a taken name", [&] { return CreateLink("target", m_root, "file"); },
          test::OnThisSystem(FailureKind::Exists, FailureKind::Unsupported), "make link", PathIn("file")},
+        {"attributes read of nothing", [&] { return GetFileAttributes(m_root, "missing").status(); },
+         FailureKind::NotFound, "read the attributes of", PathIn("missing")},
+        {"link read that is a file", [&] { return ReadLink(m_root, "file").status(); },
+         test::OnThisSystem(FailureKind::Other, FailureKind::Unsupported), "read the link", PathIn("file")},
         // By path.
+        {"attributes read by path of nothing", [&] { return GetFileAttributes(m_tree.Path("root/missing")).status(); },
+         FailureKind::NotFound, "read the attributes of", m_tree.Path("root/missing")},
+        {"link read by path that is a file", [&] { return ReadLink(m_tree.Path("root/file")).status(); },
+         test::OnThisSystem(FailureKind::Other, FailureKind::Unsupported), "read the link", m_tree.Path("root/file")},
         {"folder made by path on a taken name", [&] { return CreateDirectory(m_tree.Path("root/file")); },
          FailureKind::Exists, "make folder", m_tree.Path("root/file")},
         {"folder removed by path that holds an entry", [&] { return RemoveDirectory(m_tree.Path("root/full")); },

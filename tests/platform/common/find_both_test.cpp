@@ -104,7 +104,7 @@ TEST(FindBoth, AnOpenFolderListsThroughItsHandleAndEndsWithoutFailure) {
     test::TempTree tree;
     tree.WriteFile("dir/a", "1");
     CFolder folder;
-    ASSERT_TRUE(folder.OpenRoot(tree.Path("dir")));
+    ASSERT_TRUE(folder.OpenRoot(tree.Path("dir")).ok());
     CFileFind find;
     bool more = find.FindFile(folder);
     std::map<std::string, EntryKind> names;

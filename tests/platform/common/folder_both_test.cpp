@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         m_tree.WriteFile("root/file", "file");
         m_tree.MakeDir("root/dir");
-        ASSERT_TRUE(m_root.OpenRoot(m_tree.Path("root")));
+        ASSERT_TRUE(m_root.OpenRoot(m_tree.Path("root")).ok());
     }
     test::TempTree m_tree;
     CFolder m_root;
@@ -34,7 +34,7 @@ protected:
 TEST_F(FolderBoth, TreeMadeReadRenamedAndRemovedThroughHandles) {
     ASSERT_TRUE(CreateDirectory(m_root, "made").ok());
     CFolder made;
-    ASSERT_TRUE(made.OpenChild(m_root, "made"));
+    ASSERT_TRUE(made.OpenChild(m_root, "made").ok());
     EXPECT_EQ(made.Path(), JoinPath(m_tree.Path("root"), "made"));
 
     CFile out;
@@ -80,7 +80,7 @@ TEST_F(FolderBoth, TreeMadeReadRenamedAndRemovedThroughHandles) {
     ASSERT_TRUE(GetFileStatus(made, "", status));
     EXPECT_TRUE(status.IsDirectory());
     const auto attributes = GetFileAttributes(made, "");
-    ASSERT_TRUE(attributes.has_value());
+    ASSERT_TRUE(attributes.ok());
     EXPECT_NE(attributes->word & kAttrDirectory, 0u);
 
     EXPECT_EQ(RemoveDirectory(m_root, "made").kind(), FailureKind::NotEmpty);
@@ -101,7 +101,7 @@ TEST_F(FolderBoth, ListingThroughTheHandleSeesEveryEntryOfALargeFolder) {
         made.insert(name);
     }
     CFolder many;
-    ASSERT_TRUE(many.OpenChild(m_root, "many"));
+    ASSERT_TRUE(many.OpenChild(m_root, "many").ok());
     std::set<std::string> listed;
     CFileFind find;
     bool more = find.FindFile(many);
@@ -136,8 +136,8 @@ TEST_F(FolderBoth, CallsMeetingTheWrongEntryFailWithItsKind) {
         std::function<FailureKind()> call;  // the failure's kind, None for success
         FailureKind kind;
     } cases[] = {
-        {"child that is missing", [&] { return reasonOf(folder.OpenChild(m_root, "missing")); }, FailureKind::NotFound},
-        {"child that is a file", [&] { return reasonOf(folder.OpenChild(m_root, "file")); }, FailureKind::NotFolder},
+        {"child that is missing", [&] { return folder.OpenChild(m_root, "missing").kind(); }, FailureKind::NotFound},
+        {"child that is a file", [&] { return folder.OpenChild(m_root, "file").kind(); }, FailureKind::NotFolder},
         {"new file on a taken name", [&] { return reasonOf(file.CreateNew(m_root, "file")); }, FailureKind::Exists},
         {"new folder on a taken name", [&] { return CreateDirectory(m_root, "dir").kind(); }, FailureKind::Exists},
         // POSIX opens the folder and refuses it as no regular file.
@@ -148,9 +148,9 @@ TEST_F(FolderBoth, CallsMeetingTheWrongEntryFailWithItsKind) {
         {"folder removed that is a file", [&] { return RemoveDirectory(m_root, "file").kind(); }, FailureKind::NotFolder},
         {"rename of nothing", [&] { return RenameEntry(m_root, "missing", "x").kind(); }, FailureKind::NotFound},
         {"file renamed over a folder", [&] { return RenameEntry(m_root, "file", "dir").kind(); }, FailureKind::IsFolder},
-        {"root that is a file", [&] { return reasonOf(folder.OpenRoot(m_tree.Path("root/file"))); },
+        {"root that is a file", [&] { return folder.OpenRoot(m_tree.Path("root/file")).kind(); },
          FailureKind::NotFolder},
-        {"root that is missing", [&] { return reasonOf(folder.OpenRoot(m_tree.Path("none"))); }, FailureKind::NotFound},
+        {"root that is missing", [&] { return folder.OpenRoot(m_tree.Path("none")).kind(); }, FailureKind::NotFound},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,6 +160,57 @@ TEST_F(FolderBoth, CallsMeetingTheWrongEntryFailWithItsKind) {
     EXPECT_TRUE(m_tree.Exists("root/dir"));
 }
 
+TEST_F(FolderBoth, OpensFailWithTheKindAndThePathOfTheFolderToOpen) {
+    m_tree.MakeDir("root/dir/inner");
+    CFolder dir;
+    ASSERT_TRUE(dir.OpenChild(m_root, "dir").ok());
+    const std::string rootPath = m_tree.Path("root");
+    const struct {
+        const char* what;
+        std::function<SysStatus(CFolder&)> open;
+        FailureKind kind;
+        std::string path;
+    } cases[] = {
+        {"root missing", [&](CFolder& f) { return f.OpenRoot(m_tree.Path("none")); }, FailureKind::NotFound,
+         m_tree.Path("none")},
+        {"root that is a file", [&](CFolder& f) { return f.OpenRoot(m_tree.Path("root/file")); },
+         FailureKind::NotFolder, m_tree.Path("root/file")},
+        {"child missing", [&](CFolder& f) { return f.OpenChild(m_root, "missing"); }, FailureKind::NotFound,
+         m_root.PathOf("missing")},
+        {"child that is a file", [&](CFolder& f) { return f.OpenChild(m_root, "file"); }, FailureKind::NotFolder,
+         m_root.PathOf("file")},
+        {"child without a name", [&](CFolder& f) { return f.OpenChild(m_root, ""); }, FailureKind::Other,
+         m_root.PathOf("")},
+        {"beneath, missing at the second level", [&](CFolder& f) { return f.OpenBeneath(m_root, {"dir", "none"}); },
+         FailureKind::NotFound, JoinPath(JoinPath(rootPath, "dir"), "none")},
+        {"beneath, a file on the way", [&](CFolder& f) { return f.OpenBeneath(m_root, {"file", "inner"}); },
+         FailureKind::NotFolder, JoinPath(JoinPath(rootPath, "file"), "inner")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFolder folder;
+        const SysStatus opened = c.open(folder);
+        EXPECT_EQ(opened.kind(), c.kind) << opened;
+        EXPECT_EQ(ClassifyError(opened.code()), c.kind) << opened;
+        EXPECT_EQ(opened.operation(), "open");
+        EXPECT_EQ(opened.path(), c.path);
+        EXPECT_FALSE(folder.IsOpen());
+    }
+
+    // A step down that fails leaves the folder where it was; one that
+    // succeeds carries nothing.
+    const SysStatus down = dir.OpenChild(dir, "none");
+    EXPECT_EQ(down.kind(), FailureKind::NotFound);
+    EXPECT_EQ(dir.Path(), m_root.PathOf("dir"));
+    EXPECT_TRUE(dir.IsOpen());
+    const SysStatus inner = dir.OpenChild(dir, "inner");
+    EXPECT_TRUE(inner.ok()) << inner;
+    EXPECT_TRUE(inner.path().empty());
+    CFolder same;
+    EXPECT_TRUE(same.OpenSame(dir).ok());
+    EXPECT_EQ(same.Path(), dir.Path());
+}
+
 TEST_F(FolderBoth, NamesThatAreNoSingleComponentAreRefused) {
     for (const std::string& name : {std::string(".."), std::string("."), std::string("dir/file"),
                                     JoinPath("dir", "file")}) {
@@ -167,7 +218,7 @@ TEST_F(FolderBoth, NamesThatAreNoSingleComponentAreRefused) {
         FileStatus status;
         EXPECT_FALSE(GetFileStatus(m_root, name, status));
         CFolder child;
-        EXPECT_FALSE(child.OpenChild(m_root, name));
+        EXPECT_FALSE(child.OpenChild(m_root, name).ok());
         EXPECT_FALSE(IsSingleComponent(name));
     }
     EXPECT_TRUE(IsSingleComponent("plain name.txt"));

@@ -13,7 +13,7 @@ TEST(FolderNote, WrittenOnceAndReadBack) {
     test::TempTree tree;
     tree.MakeDir("dir");
     CFolder folder;
-    ASSERT_TRUE(folder.OpenRoot(tree.Path("dir")));
+    ASSERT_TRUE(folder.OpenRoot(tree.Path("dir")).ok());
 
     const SysResult<std::string> none = ReadFolderNote(folder, "key");
     ASSERT_FALSE(none.ok());

@@ -16,8 +16,8 @@ TEST(HardLink, ASecondNameOfTheOneFile) {
     tree.WriteFile("to/taken", "kept");
     CFolder from;
     CFolder to;
-    ASSERT_TRUE(from.OpenRoot(tree.Path("from")));
-    ASSERT_TRUE(to.OpenRoot(tree.Path("to")));
+    ASSERT_TRUE(from.OpenRoot(tree.Path("from")).ok());
+    ASSERT_TRUE(to.OpenRoot(tree.Path("to")).ok());
 
     const SysStatus linked = CreateHardLink(from, "file", to, "second");
     if (linked.kind() == FailureKind::Unsupported) GTEST_SKIP() << "no hard links here: " << linked;

@@ -21,8 +21,8 @@ protected:
         m_tree.WriteFile("to/taken-file", "taken");
         m_tree.WriteFile("to/taken-dir/kept", "kept");
         m_tree.MakeDir("to/taken-empty");
-        ASSERT_TRUE(m_from.OpenRoot(m_tree.Path("from")));
-        ASSERT_TRUE(m_to.OpenRoot(m_tree.Path("to")));
+        ASSERT_TRUE(m_from.OpenRoot(m_tree.Path("from")).ok());
+        ASSERT_TRUE(m_to.OpenRoot(m_tree.Path("to")).ok());
     }
     test::TempTree m_tree;
     CFolder m_from;

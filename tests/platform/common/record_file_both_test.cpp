@@ -62,7 +62,7 @@ TEST(CreateFolderPath, MakesWhatIsMissingAndRefusesAFileOnTheWay) {
         const SysStatus made = CreateFolderPath(tree.Path(c.path));
         EXPECT_EQ(made.kind(), c.kind) << made;
         if (made.ok()) {
-            EXPECT_TRUE(GetFileAttributes(tree.Path(c.path)).has_value());
+            EXPECT_TRUE(GetFileAttributes(tree.Path(c.path)).ok());
         }
     }
     const SysStatus below = CreateFolderPath(JoinPath(tree.Path("file"), "sub"));

@@ -98,7 +98,7 @@ TEST(StatusBoth, AttributeWordOnEachSystem) {
         ASSERT_TRUE(GetFileStatus(tree.Path(c.name), status));
         EXPECT_EQ((status.m_attribute & c.mask) != 0, OnThisSystem(c.posix, c.windows));
         const auto attributes = GetFileAttributes(tree.Path(c.name));
-        ASSERT_TRUE(attributes.has_value());
+        ASSERT_TRUE(attributes.ok());
         EXPECT_EQ((attributes->word & c.mask) != 0, OnThisSystem(c.posix, c.windows));
     }
 }
@@ -128,7 +128,7 @@ TEST(StatusBoth, MissingEntryFailsAndWriteOntoItRaises) {
     FileStatus status;
     EXPECT_FALSE(GetFileStatus(tree.Path("missing"), status));
     EXPECT_NE(LastSystemError(), 0);
-    EXPECT_FALSE(GetFileAttributes(tree.Path("missing")).has_value());
+    EXPECT_FALSE(GetFileAttributes(tree.Path("missing")).ok());
     status.m_mtime = kSomeTime;
     EXPECT_THROW(SetFileStatus(tree.Path("missing"), status), CFileException);
 }

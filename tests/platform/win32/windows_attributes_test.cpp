@@ -57,7 +57,7 @@ TEST(WindowsAttributes, BitsAboveTheRecordsByteAreSeenAndWritten) {
     tree.WriteFile("f", "x");
     test::SetAttributeWord(tree.Path("f"), kAttrTemporary | kAttrArchive);
     const auto attributes = GetFileAttributes(tree.Path("f"));
-    ASSERT_TRUE(attributes.has_value());
+    ASSERT_TRUE(attributes.ok());
     if (test::RunningUnderWine() && (attributes->word & kAttrTemporary) == 0)
         GTEST_SKIP() << "Wine keeps only the read-only, hidden, system and archive bits";
     EXPECT_NE(attributes->word & kAttrTemporary, 0u);
