@@ -4,6 +4,7 @@
 // nothing left to do. Every folder's time is made old and the same on both
 // sides first, so that the run also leaves unlisted what its plan found idle.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -159,6 +160,18 @@ void MovedEntries(const TempTree& t) {
     t.WriteFile("src/changed", "new content");
 }
 
+// A new file with three names, and one whose second name is new: the run
+// makes the further names names of the first one's copy.
+void HardLinks(const TempTree& t) {
+    Same(t, "idle/a", "a");
+    t.WriteFile("src/linked/first", "one file, three names");
+    ASSERT_EQ(::link(t.Path("src/linked/first").c_str(), t.Path("src/linked/second").c_str()), 0);
+    t.MakeDir("src/other");
+    ASSERT_EQ(::link(t.Path("src/linked/first").c_str(), t.Path("src/other/third").c_str()), 0);
+    Same(t, "kept/old", "copied before");
+    ASSERT_EQ(::link(t.Path("src/kept/old").c_str(), t.Path("src/kept/new").c_str()), 0);
+}
+
 // What filter rules leave out: never copied, never purged unless the purge
 // takes what they leave out too.
 void LeftOutEntries(const TempTree& t) {
@@ -225,6 +238,7 @@ TEST(RecordedRunTest, ThePlanRecordsTheActionsTheRunDoes) {
         {"every kind over every other, into a backup folder", KindChangesBothWays, true, true, 4},
         {"a file and a folder moved", MovedEntries, true, false, 4},
         {"a file and a folder moved, into a backup folder", MovedEntries, true, true, 1},
+        {"hard links", HardLinks, true, false, 4},
         {"filter rules", LeftOutEntries, true, false, 4, FilterLogsAndBuild},
         {"filter rules, no purge", LeftOutEntries, false, false, 4, FilterLogsAndBuild},
         {"filter rules with --delete-excluded", LeftOutEntries, true, false, 4, FilterAndDeleteExcluded},
