@@ -245,7 +245,8 @@ void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::strin
     switch (status.m_kind) {
         case EntryKind::Directory: {
             CFolder from;
-            if (const SysStatus opened = from.OpenChild(fromFolder, fromName); !opened.ok()) ThrowOsError(opened.code());
+            if (const SysStatus opened = from.OpenChild(fromFolder, fromName); !opened.ok())
+                ThrowOsError(opened.code());
             if (const SysStatus folderMade = CreateDirectory(toFolder, toName); !folderMade.ok())
                 ThrowOsError(folderMade.code());
             made = true;
@@ -266,7 +267,8 @@ void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::strin
         case EntryKind::Link: {
             const SysResult<std::string> target = ReadLink(fromFolder, fromName);
             if (!target.ok()) ThrowOsError(target.code());
-            if (const SysStatus linked = CreateLink(*target, toFolder, toName); !linked.ok()) ThrowOsError(linked.code());
+            if (const SysStatus linked = CreateLink(*target, toFolder, toName); !linked.ok())
+                ThrowOsError(linked.code());
             made = true;
             break;
         }

@@ -245,7 +245,8 @@ int Run::TidyFolder(Worker& worker, const std::string& source, const std::string
     if (InPassedOverFolder(source, dest)) return 1;
     const CFolder* destFolder = worker.Dest().Open(dest).value_or(nullptr);
     if (destFolder != nullptr && JoinsNames(m_destCaps)) {
-        if (const CFolder* sourceFolder = worker.Source().Open(source).value_or(nullptr)) MatchCase(SourceNamesByFold(*sourceFolder), *destFolder);
+        if (const CFolder* sourceFolder = worker.Source().Open(source).value_or(nullptr))
+            MatchCase(SourceNamesByFold(*sourceFolder), *destFolder);
     }
     // A folder not there yet holds no leftovers; a link in its place is met
     // by the jobs that write into it.

@@ -374,7 +374,8 @@ public:
             std::vector<std::string> names = NamesBelow(entry.m_strPath);
             names.pop_back();
             CFolder parent;
-            if (!OpenBelow(m_destRoot, names, parent).ok()) return Refuse(entry.m_strPath, "the folder that held it is gone");
+            if (!OpenBelow(m_destRoot, names, parent).ok())
+                return Refuse(entry.m_strPath, "the folder that held it is gone");
             planned.m_step.m_kind = aside ? UndoStep::Kind::PutBack : UndoStep::Kind::MoveBack;
             m_freed.erase(entry.m_strPath);
             if (!aside) m_freed.insert(entry.m_strOther);  // the place it leaves

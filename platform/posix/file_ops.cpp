@@ -82,7 +82,8 @@ SysStatus CreateLink(const std::string& target, const std::string& path) {
 
 SysResult<FileAttributes> GetFileAttributes(const CFolder& folder, const std::string& name) {
     struct stat st {};
-    if (!posix::StatAt(posix::FolderFd(folder), name, st)) return LastErrorStatus(kGetAttributes, EntryPath(folder, name));
+    if (!posix::StatAt(posix::FolderFd(folder), name, st))
+        return LastErrorStatus(kGetAttributes, EntryPath(folder, name));
     return FileAttributes{posix::AttributeWord(st.st_mode, posix::HiddenName(folder, name)),
                           posix::TravellingMode(st.st_mode)};
 }

@@ -16,7 +16,10 @@ namespace {
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 constexpr const char* kOpen = "open";
 
-SysStatus Fail(DWORD code, std::string path) { return SysStatus::Failure(static_cast<int>(code), kOpen, std::move(path)); }
+// The failure of an open with a code the layer gives itself.
+SysStatus Fail(DWORD code, std::string path) {
+    return SysStatus::Failure(static_cast<int>(code), kOpen, std::move(path));
+}
 
 }  // namespace
 
