@@ -211,7 +211,9 @@ int Run::RunJob(Worker& worker, const CopyJob& job) {
             SetDirText(job.m_strDest);
             return TidyFolder(worker, job.m_strSource, job.m_strDest);
         case JobCopyFile:
-            return CopyOneFile(worker, job.m_strSource, job.m_strDest);
+            return CopyOneFile(worker, job.m_strSource, job.m_strDest,
+                               job.m_pFolder && job.m_pFolder->m_tDestTime == 0 ? DestHint::FolderMadeEmpty
+                                                                                 : DestHint::Look);
         case JobMakeDir:
             return SyncDirectory(worker, job.m_strSource, job.m_strDest);
         case JobFolderTimes:

@@ -83,8 +83,8 @@ FileCopy::Executor& FileCopy::Writes() {
     return writes;
 }
 
-int Run::CopyOneFile(Worker& worker, const std::string& source, const std::string& dest) {
-    return FileCopy(*this, worker, source, dest).Copy();
+int Run::CopyOneFile(Worker& worker, const std::string& source, const std::string& dest, DestHint hint) {
+    return FileCopy(*this, worker, source, dest, FileCopy::Writes(), hint).Copy();
 }
 
 bool FileCopy::ShownUntilDone::Take() {
@@ -98,7 +98,7 @@ FileCopy::ShownUntilDone::~ShownUntilDone() {
 }
 
 FileCopy::FileCopy(Run& run, Worker& worker, const std::string& source, const std::string& dest,
-                   Executor& executor)
+                   Executor& executor, DestHint hint)
     : m_run(run),
       m_worker(worker),
       m_source(source),
@@ -106,7 +106,8 @@ FileCopy::FileCopy(Run& run, Worker& worker, const std::string& source, const st
       m_executor(executor),
       m_shown{run.m_nFileShownBy, worker.Number()},
       m_sourceCursor(worker.Source()),
-      m_destCursor(worker.Dest()) {}
+      m_destCursor(worker.Dest()),
+      m_hint(hint) {}
 
 FileCopy::~FileCopy() {
     // The files close first, as they did before the other names learn the end.
@@ -196,14 +197,20 @@ FileCopy::Flow FileCopy::ObserveSource() {
 }
 
 FileCopy::Flow FileCopy::ObserveDest() {
-    const SysResult<const CFolder*> destFolder = m_destCursor.OpenParent(m_dest, m_strDestName);
+    // The folder's handle is taken as it is, as the source's is: one removed
+    // since it was opened refuses the temporary (CreateTemporary).
+    const SysResult<const CFolder*> destFolder =
+        m_destCursor.OpenParent(m_dest, m_strDestName, CFolderCursor::Held::Trusted);
     m_pDestFolder = destFolder.value_or(nullptr);
     m_destLook = {};
+    // In a folder this run made, nothing is looked for: the rename that puts
+    // the copy in place refuses a name taken meanwhile (PlaceWithoutLook).
+    m_bLookSkipped = m_hint == DestHint::FolderMadeEmpty && !m_run.m_bNoRenameIfFree;
     if (!destFolder.ok()) {
         if (const Flow flow = m_executor.DestUnseen(*this, destFolder.code(), &destFolder.status().path());
             flow != Flow::GoOn)
             return flow;
-    } else {
+    } else if (!m_bLookSkipped) {
         m_destLook.m_bFound = GetFileStatus(*m_pDestFolder, m_strDestName, m_destLook.m_status);
         if (!m_destLook.m_bFound && !IsAbsence(LastFailure())) {
             if (const Flow flow = m_executor.DestUnseen(*this, LastSystemError(), nullptr); flow != Flow::GoOn)
@@ -272,9 +279,10 @@ FileCopy::Flow FileCopy::WriteStatusOnly() {
 FileCopy::Flow FileCopy::CopyIntoPlace() {
     if (const Flow flow = OpenSource(); flow != Flow::GoOn) return flow;
     if (const std::optional<int> linked = LinkAsFurtherName()) return Done(*linked);
-    CreateTemporary();
+    if (const Flow flow = CreateTemporary(); flow != Flow::GoOn) return flow;
     const std::uint64_t copied = FillTemporary();
     GiveTemporaryStatus();
+    if (m_bLookSkipped && PlaceWithoutLook(copied) == Flow::Done) return Flow::Done;
     if (ClearTheWay() == Flow::Done) return Flow::Done;
     return Done(PutInPlace(copied));
 }
@@ -324,7 +332,7 @@ void FileCopy::TemporaryMade(const std::string& name) {
     if (m_run.m_fnTemporaryMadeForTest) m_run.m_fnTemporaryMadeForTest(m_pDestFolder->PathOf(name));
 }
 
-void FileCopy::CreateTemporary() {
+FileCopy::Flow FileCopy::CreateTemporary() {
     // A fresh name of our own, never what stands there.
     for (int attempt = 0;; ++attempt) {
         const std::string name = m_run.NextTemporaryName();
@@ -332,14 +340,22 @@ void FileCopy::CreateTemporary() {
             const SysStatus made = CreateLink(*m_linkTarget, *m_pDestFolder, name);
             if (made.ok()) {
                 TemporaryMade(name);
-                return;
+                return Flow::GoOn;
             }
             if (made.kind() != FailureKind::Exists || attempt == 8) ThrowOsError(made.code());
             continue;
         }
         if (m_destFile.CreateNew(*m_pDestFolder, name)) {
             TemporaryMade(name);
-            return;
+            return Flow::GoOn;
+        }
+        // A folder removed since its handle was opened (and perhaps made
+        // again under its name) takes no new entry: it is looked for
+        // afresh, once a job, and the job starts again from the source.
+        if (IsAbsence(LastFailure()) && !m_bDestFolderRefreshed &&
+            m_destCursor.DropIfRemoved(std::string(ParentFolder(m_dest)))) {
+            m_bDestFolderRefreshed = true;
+            return Flow::Again;
         }
         if (LastFailure() != FailureKind::Exists || attempt == 8) ThrowLastError();
     }
@@ -455,23 +471,49 @@ FileCopy::Flow FileCopy::ClearTheWay() {
     return Flow::GoOn;
 }
 
+FileCopy::Flow FileCopy::PlaceWithoutLook(std::uint64_t copied) {
+    const SysStatus renamed = RenameEntryIfFree(*m_pDestFolder, m_strTemporary, m_strDestName);
+    if (renamed.ok()) return Done(Placed(copied));
+    if (renamed.kind() != FailureKind::Exists && renamed.kind() != FailureKind::Unsupported)
+        return Done(RenameFailed(renamed.code()));
+    // The file system cannot refuse a taken name in the rename: the later
+    // files of the run are looked for first, as in any folder.
+    if (renamed.kind() == FailureKind::Unsupported) m_run.m_bNoRenameIfFree = true;
+    // Something took the name since the folder was made (or may have): what
+    // stands there decides, as it would have at the look. One that looks up
+    // to date is replaced all the same, by the copy just made of the source.
+    m_bLookSkipped = false;
+    m_destLook = {};
+    m_destLook.m_bFound = GetFileStatus(*m_pDestFolder, m_strDestName, m_destLook.m_status);
+    if (!m_destLook.m_bFound && !IsAbsence(LastFailure())) ThrowLastError();
+    m_step = DecideFileStep(m_sourceStatus, m_destLook, m_run.m_likeness);
+    if (m_step == FileStep::UpToDate || m_step == FileStep::WriteStatus) m_step = FileStep::Replace;
+    return Flow::GoOn;
+}
+
 int FileCopy::PutInPlace(std::uint64_t copied) {
-    if (const SysStatus renamed = RenameEntry(*m_pDestFolder, m_strTemporary, m_strDestName); !renamed.ok()) {
-        const int code = renamed.code();
-        if (m_run.DestinationGone(code)) return 0;
-        // A destination entry that may not be replaced (immutable, or a
-        // folder that will not give up its entry) is passed over and named
-        // at the end, the rest of the run goes on.
-        RemoveTemporary();
-        if (m_run.Ask(m_worker, {QuestionKind::CantWriteFile, m_dest, SystemErrorText(code), PromptButtons::OkCancel,
-                                 PathAndReason(m_dest, code)}) != PromptAnswer::Ok)
-            return 0;
-        m_run.RecordPassedOver(m_dest);
-        return 1;
-    }
+    if (const SysStatus renamed = RenameEntry(*m_pDestFolder, m_strTemporary, m_strDestName); !renamed.ok())
+        return RenameFailed(renamed.code());
+    return Placed(copied);
+}
+
+int FileCopy::Placed(std::uint64_t copied) {
     m_strTemporary.clear();
     m_bFirstNameCopied = true;
     RecordMade(copied);
+    return 1;
+}
+
+int FileCopy::RenameFailed(int code) {
+    if (m_run.DestinationGone(code)) return 0;
+    // A destination entry that may not be replaced (immutable, or a
+    // folder that will not give up its entry) is passed over and named
+    // at the end, the rest of the run goes on.
+    RemoveTemporary();
+    if (m_run.Ask(m_worker, {QuestionKind::CantWriteFile, m_dest, SystemErrorText(code), PromptButtons::OkCancel,
+                             PathAndReason(m_dest, code)}) != PromptAnswer::Ok)
+        return 0;
+    m_run.RecordPassedOver(m_dest);
     return 1;
 }
 

@@ -58,7 +58,7 @@ public:
     static Executor& Writes();
 
     FileCopy(Run& run, Worker& worker, const std::string& source, const std::string& dest,
-             Executor& executor = Writes());
+             Executor& executor = Writes(), DestHint hint = DestHint::Look);
     ~FileCopy();
     FileCopy(const FileCopy&) = delete;
     FileCopy& operator=(const FileCopy&) = delete;
@@ -104,8 +104,9 @@ private:
     // made a name of that copy. The job's result when it was; nullopt when
     // the file is to be copied on its own.
     std::optional<int> LinkAsFurtherName();
-    // Makes the temporary, a fresh name of our own.
-    void CreateTemporary();
+    // Makes the temporary, a fresh name of our own; Again when the
+    // destination folder had been removed and is to be looked for afresh.
+    Flow CreateTemporary();
     // The temporary `name` now stands: it is the copy's, and the test's
     // hook (RunOptions::m_fnTemporaryMade) is told.
     void TemporaryMade(const std::string& name);
@@ -125,6 +126,17 @@ private:
     Flow ClearTheWay();
     // Renames the temporary to the real name and records the copy.
     int PutInPlace(std::uint64_t copied);
+    // Where the destination was not looked at: the rename that refuses a
+    // taken name. Done when it placed the copy; GoOn when the name was taken
+    // after all (or the file system cannot refuse), the destination then
+    // looked at and the step decided again, for the way to be cleared and
+    // the plain rename.
+    Flow PlaceWithoutLook(std::uint64_t copied);
+    // The copy stands under its real name: recorded; the job's result.
+    int Placed(std::uint64_t copied);
+    // The rename to the real name failed with the system's `code`: the
+    // temporary goes, and the user is told; the job's result.
+    int RenameFailed(int code);
     // Records a copy the run made (Copy or Update).
     void RecordMade(std::uint64_t copied);
 
@@ -170,6 +182,11 @@ private:
     // With the security option, for a file whose data is there already.
     bool m_bSecurityDiffers = false;
     bool m_bSourceFolderRefreshed = false;  // its handle was found removed and opened afresh
+    bool m_bDestFolderRefreshed = false;    // the same for the destination's folder
+    // DestHint::FolderMadeEmpty: the destination is not looked at, and the
+    // step is Create until the rename finds the name taken.
+    DestHint m_hint;
+    bool m_bLookSkipped = false;
     // The temporary in the destination folder, while it stands there.
     std::string m_strTemporary;
     int m_nResult = 1;

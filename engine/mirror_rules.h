@@ -19,6 +19,13 @@ struct DestLook {
     FileStatus m_status;       // valid when found
 };
 
+// What a file job knows of its destination before it looks there: nothing
+// (Look), or that the job's folder did not stand when the scan listed it, so
+// this run made it empty. Such a file is not looked for: its copy is put in
+// place by a rename that refuses a taken name, and only a name found taken
+// after all is looked at.
+enum class DestHint { Look, FolderMadeEmpty };
+
 // A source entry as its folder's listing tells it.
 struct ListedEntry {
     std::string_view m_name;

@@ -165,7 +165,8 @@ public:
     int RunTimedJob(Worker& worker, const CopyJob& job);
 
     // Job routines (copy thread): nonzero goes on, zero ends the run.
-    int CopyOneFile(Worker& worker, const std::string& source, const std::string& dest);
+    int CopyOneFile(Worker& worker, const std::string& source, const std::string& dest,
+                    DestHint hint = DestHint::Look);
     int SyncDirectory(Worker& worker, const std::string& source, const std::string& dest);
     int PurgeExtraneous(Worker& worker, const std::string& source, const std::string& dest);
     // Whether DeleteTree records each entry it deletes as an action.
@@ -732,6 +733,9 @@ private:
     VolumeCaps m_destCaps;
     CFolder m_destRoot;  // the destination as the run began, to ask whether it still answers
     std::atomic<bool> m_bDestGone{false};
+    // The destination refused a rename that keeps a taken name
+    // (RenameEntryIfFree): every file is looked for before it is placed.
+    std::atomic<bool> m_bNoRenameIfFree{false};
     // The source's files with several names, by identity.
     struct LinkGroup {
         std::string m_strFirstDest;  // the destination path of the name the scan met first

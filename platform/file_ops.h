@@ -75,6 +75,13 @@ SysStatus CreateLink(const std::string& target, const CFolder& folder, const std
 // NoPermission, ...) and leaves both names as they were. A failure names
 // the path of `from`.
 SysStatus RenameEntry(const CFolder& folder, const std::string& from, const std::string& to);
+// Renames the entry `from` of `folder` to `to` in the same folder only while
+// nothing stands at `to`, the test and the rename one step: Exists when the
+// name is taken (what holds it stays as it was), Unsupported where the file
+// system cannot promise that in one step (a network share, some FUSE file
+// systems): the caller then looks at `to` itself. A failure names the path
+// of `to`.
+SysStatus RenameEntryIfFree(const CFolder& folder, const std::string& from, const std::string& to);
 // Makes `toName` of `toFolder` one more name of the file `fromName` of
 // `fromFolder` (a hard link; a link at `fromName` is linked as itself);
 // Exists when the name is taken, Unsupported where the file system has no

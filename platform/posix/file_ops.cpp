@@ -2,6 +2,7 @@
 #include "platform/file_ops.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +138,17 @@ SysStatus RenameEntry(const CFolder& folder, const std::string& from, const std:
     if (!posix::CheckName(from) || !posix::CheckName(to) || ::renameat(dirfd, from.c_str(), dirfd, to.c_str()) != 0)
         return LastErrorStatus(kRename, folder.PathOf(from));
     return {};
+}
+
+SysStatus RenameEntryIfFree(const CFolder& folder, const std::string& from, const std::string& to) {
+    if (!posix::CheckName(from) || !posix::CheckName(to)) return LastErrorStatus(kRename, folder.PathOf(to));
+    const int dirfd = posix::FolderFd(folder);
+    if (::renameat2(dirfd, from.c_str(), dirfd, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    // EINVAL: the file system takes no flags (NFS, CIFS, older FUSE); ENOSYS:
+    // the kernel has no renameat2. Neither renamed anything.
+    if (errno == EINVAL || errno == ENOSYS)
+        return SysStatus::OfKind(FailureKind::Unsupported, kRename, folder.PathOf(to));
+    return LastErrorStatus(kRename, folder.PathOf(to));
 }
 
 SysStatus CreateHardLink(const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,

@@ -224,6 +224,18 @@ SysStatus RenameEntry(const CFolder& folder, const std::string& from, const std:
     return status;
 }
 
+SysStatus RenameEntryIfFree(const CFolder& folder, const std::string& from, const std::string& to) {
+    if (!IsSingleComponent(from) || !IsSingleComponent(to))
+        return SysStatus::Failure(ERROR_INVALID_NAME, kRename, folder.PathOf(to));
+    // The rename's own "replace if it exists" left off: a taken name fails
+    // with the collision, nothing renamed.
+    const HANDLE handle = OpenRelative(folder, from, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0);
+    const bool ok = handle != INVALID_HANDLE_VALUE && RenameRelative(handle, folder, to, false);
+    if (handle != INVALID_HANDLE_VALUE) CloseKeepingError(handle);
+    if (!ok) return LastErrorStatus(kRename, folder.PathOf(to));
+    return {};
+}
+
 SysStatus CreateHardLink(const CFolder& /*fromFolder*/, const std::string& /*fromName*/, const CFolder& toFolder,
                          const std::string& toName) {
     return SysStatus::Failure(ERROR_NOT_SUPPORTED, "link", toFolder.PathOf(toName));

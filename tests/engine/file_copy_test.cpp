@@ -78,10 +78,11 @@ protected:
         m_tree.MakeDir("dst");
     }
 
-    // The names in dst that are not the real ones: temporaries left behind.
-    std::vector<std::string> Leftovers() const {
+    // The names in dst (or the folder `relative`) that are not the real
+    // ones: temporaries left behind.
+    std::vector<std::string> Leftovers(const std::string& relative = "dst") const {
         std::vector<std::string> names;
-        DIR* dir = ::opendir(m_tree.Path("dst").c_str());
+        DIR* dir = ::opendir(m_tree.Path(relative).c_str());
         if (dir == nullptr) return names;
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
@@ -299,6 +300,73 @@ TEST_F(FileCopyTest, ASourceFolderMadeAgainUnderItsNameIsLookedForAfresh) {
     EXPECT_TRUE(prompt.Questions().empty());
     EXPECT_EQ(m_tree.ReadFile("dst/sub/b"), "second");
     EXPECT_EQ(engine->m_nCopied, 2);
+}
+
+// The same on the destination side: a folder removed and made again under
+// its name since the worker opened it takes the next file, nothing asked.
+TEST_F(FileCopyTest, ADestinationFolderMadeAgainUnderItsNameIsLookedForAfresh) {
+    m_tree.WriteFile("src/sub/a", "first");
+    m_tree.WriteFile("src/sub/b", "second");
+    m_tree.MakeDir("dst/sub");
+    RunOptions options;
+    options.m_strSource = m_tree.Path("src");
+    options.m_strDest = m_tree.Path("dst");
+    for (const DestHint hint : {DestHint::Look, DestHint::FolderMadeEmpty}) {
+        SCOPED_TRACE(hint == DestHint::Look ? "looked for" : "in a folder made empty");
+        ScriptedPrompt prompt({}, PromptAnswer::Cancel);
+        test::RoutineRun engine(prompt, options);
+        ASSERT_EQ(engine.CopyOneFile(m_tree.Path("src/sub/a"), m_tree.Path("dst/sub/a"), hint), 1);
+
+        test::RemoveTreeForce(m_tree.Path("dst/sub"));
+        m_tree.MakeDir("dst/sub");
+        EXPECT_EQ(engine.CopyOneFile(m_tree.Path("src/sub/b"), m_tree.Path("dst/sub/b"), hint), 1);
+        EXPECT_TRUE(prompt.Questions().empty());
+        EXPECT_EQ(m_tree.ReadFile("dst/sub/b"), "second");
+        EXPECT_FALSE(m_tree.Exists("dst/sub/a"));
+        EXPECT_EQ(engine->m_nCopied, 2);
+        test::RemoveTreeForce(m_tree.Path("dst/sub"));
+        m_tree.MakeDir("dst/sub");
+    }
+}
+
+// A file of a folder this run made is not looked for before its copy is
+// placed; the rename that places it refuses a name something took in the
+// meantime, which then goes the way any older entry goes: into the backup
+// folder here, the new copy in its place.
+TEST_F(FileCopyTest, ANameTakenInAFolderMadeEmptyIsNotReplacedUnseen) {
+    const struct {
+        const char* what;
+        std::function<void(const TempTree&)> take;  // what another program puts there meanwhile
+        const char* kept;                           // where the backup holds it
+        const char* keptContent;
+    } cases[] = {
+        {"nothing", [](const TempTree&) {}, nullptr, nullptr},
+        {"a file", [](const TempTree& t) { t.WriteFile("dst/new/f", "another program's"); }, "bak/new/f",
+         "another program's"},
+        {"a folder", [](const TempTree& t) { t.WriteFile("dst/new/f/inner", "inside"); }, "bak/new/f/inner", "inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RemoveTreeForce(m_tree.Path("dst/new"));
+        test::RemoveTreeForce(m_tree.Path("bak"));
+        m_tree.WriteFile("src/new/f", "source's");
+        m_tree.MakeDir("dst/new");
+        m_tree.MakeDir("bak");
+        RunOptions options;
+        options.m_strSource = m_tree.Path("src");
+        options.m_strDest = m_tree.Path("dst");
+        options.m_strBackupDir = m_tree.Path("bak");
+        options.m_fnAfterCopyWritten = [&](const std::string&) { c.take(m_tree); };
+        ScriptedPrompt prompt({}, PromptAnswer::Ok);
+        test::RoutineRun engine(prompt, options);
+        EXPECT_EQ(engine.CopyOneFile(m_tree.Path("src/new/f"), m_tree.Path("dst/new/f"), DestHint::FolderMadeEmpty),
+                  1);
+        EXPECT_TRUE(prompt.Questions().empty());
+        EXPECT_EQ(m_tree.ReadFile("dst/new/f"), "source's");
+        if (c.kept != nullptr) EXPECT_EQ(m_tree.ReadFile(c.kept), c.keptContent);
+        EXPECT_EQ(engine->m_nCopied, 1);
+        EXPECT_TRUE(Leftovers("dst/new").empty());
+    }
 }
 
 TEST_F(FileCopyTest, FifoSourceIsNeverOpenedAndTheDestinationStays) {

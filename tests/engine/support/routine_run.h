@@ -26,8 +26,8 @@ public:
     const Run* operator->() const { return m_pRun.get(); }
     Worker& worker() { return *m_pWorker; }
 
-    int CopyOneFile(const std::string& source, const std::string& dest) {
-        return m_pRun->CopyOneFile(*m_pWorker, source, dest);
+    int CopyOneFile(const std::string& source, const std::string& dest, DestHint hint = DestHint::Look) {
+        return m_pRun->CopyOneFile(*m_pWorker, source, dest, hint);
     }
     int SyncDirectory(const std::string& source, const std::string& dest) {
         return m_pRun->SyncDirectory(*m_pWorker, source, dest);

@@ -126,6 +126,35 @@ TEST_F(FolderBoth, ReadOnlyFileIsDeletedAndReplacedAsOnPosix) {
     EXPECT_EQ(m_tree.ReadFile("root/locked2"), "new");
 }
 
+// The rename that keeps a taken name: whatever holds the name (a file, a
+// read-only one, a folder, an empty one) stays as it was, and so does the
+// entry that was to be renamed; a free name takes it.
+TEST_F(FolderBoth, RenameIfFreeNeverReplacesWhatHoldsTheName) {
+    m_tree.WriteFile("root/new", "new");
+    m_tree.WriteFile("root/locked", "locked", 0444);
+    m_tree.WriteFile("root/dir/kept", "kept");
+    m_tree.MakeDir("root/empty");
+    for (const char* taken : {"file", "locked", "dir", "empty"}) {
+        SCOPED_TRACE(taken);
+        const SysStatus renamed = RenameEntryIfFree(m_root, "new", taken);
+        EXPECT_EQ(renamed.kind(), FailureKind::Exists) << renamed;
+        EXPECT_EQ(renamed.path(), m_root.PathOf(taken));
+    }
+    EXPECT_EQ(m_tree.ReadFile("root/new"), "new");
+    EXPECT_EQ(m_tree.ReadFile("root/file"), "file");
+    EXPECT_EQ(m_tree.ReadFile("root/locked"), "locked");
+    EXPECT_EQ(m_tree.ReadFile("root/dir/kept"), "kept");
+    EXPECT_TRUE(m_tree.Exists("root/empty"));
+
+    const SysStatus renamed = RenameEntryIfFree(m_root, "new", "free");
+    EXPECT_TRUE(renamed.ok()) << renamed;
+    EXPECT_EQ(m_tree.ReadFile("root/free"), "new");
+    EXPECT_FALSE(m_tree.Exists("root/new"));
+    EXPECT_EQ(RenameEntryIfFree(m_root, "missing", "other").kind(), FailureKind::NotFound);
+    EXPECT_FALSE(RenameEntryIfFree(m_root, "free", JoinPath("dir", "x")).ok());
+    EXPECT_EQ(m_tree.ReadFile("root/free"), "new");
+}
+
 TEST_F(FolderBoth, CallsMeetingTheWrongEntryFailWithItsKind) {
     CFile file;
     CFolder folder;
