@@ -2,7 +2,10 @@
 // SOURCE into DEST through the engine as tessik-mirror does with its count
 // left to the run, then prints the count in use at every interval the run
 // measured (a quarter of a second each), its wall time and the count it
-// ended with. A question from the run ends it (as --on-error=stop does).
+// ended with, then one line per interval: the workers that took jobs in it,
+// the jobs and MiB it finished, the figure the controller was given (work
+// per second, a job counted as 64 KiB) and the count it chose next. A
+// question from the run ends it (as --on-error=stop does).
 //
 //     tessik-worker-trace SOURCE DEST
 #include <chrono>
@@ -58,5 +61,14 @@ int main(int argc, char** argv) {
     }
     std::printf("intervals: %zu\ncounts: %s\nended with: %d\nwall: %.3f s\n", report.m_workerCounts.size(),
                 counts.empty() ? "(none measured)" : counts.c_str(), report.m_nWorkers, took.count());
+    if (!report.m_workerIntervals.empty()) std::printf("interval  workers   jobs      MiB  rate MiB/s  next\n");
+    double at = 0;
+    for (std::size_t i = 0; i < report.m_workerIntervals.size(); ++i) {
+        const tessik::RunReport::WorkerInterval& interval = report.m_workerIntervals[i];
+        at += interval.m_dSeconds;
+        std::printf("%7.2fs %8d %6lld %8.1f %11.1f %5d\n", at, interval.m_nCount,
+                    static_cast<long long>(interval.m_nJobs), static_cast<double>(interval.m_nBytes) / (1 << 20),
+                    interval.m_dRate / (1 << 20), i < report.m_workerCounts.size() ? report.m_workerCounts[i] : 0);
+    }
     return report.m_end == tessik::RunEnd::Completed ? 0 : 1;
 }

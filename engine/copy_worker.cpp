@@ -148,7 +148,13 @@ int Run::WorkerLoop(Worker& worker, bool& exhausted) {
             PlanReleases(job);
             continue;
         }
-        if (RunTimedJob(worker, job) == 0) {
+        // Counted while it runs: a worker the controller sent to park
+        // finishes its job first, and until it has, the count in use is
+        // not the one the controller chose.
+        ++m_nBusyWorkers;
+        const int done = RunTimedJob(worker, job);
+        --m_nBusyWorkers;
+        if (done == 0) {
             // This job ends the run for every worker.
             RequestStop();
             result = 0;
@@ -240,12 +246,17 @@ void Run::TuneWorkers() {
     const std::int64_t bytes = m_nBytesCopied;
     const std::int64_t prompts = m_nPromptMicros;
     if (m_nTuneStartMicros != 0 && now - m_nTuneStartMicros < kIntervalMicros) return;
-    // An interval with a question open tells nothing of the disk.
-    if (m_nTuneStartMicros != 0 && prompts == m_nTunePromptMicros) {
+    // An interval with a question open tells nothing of the disk, nor does
+    // one at whose end more workers were still busy than the count allows
+    // (worker 0, here between its jobs, among them).
+    const bool countInUse = m_nBusyWorkers.load() < m_nActiveWorkers.load();
+    if (m_nTuneStartMicros != 0 && prompts == m_nTunePromptMicros && countInUse) {
         const double seconds = static_cast<double>(now - m_nTuneStartMicros) / 1e6;
         const double work = static_cast<double>(jobs - m_nTuneJobs) * kJobBytes + static_cast<double>(bytes - m_nTuneBytes);
+        const int used = m_controller->Count();
         const int count = m_controller->Observe(work / seconds);
         m_workerCounts.push_back(count);
+        m_workerIntervals.push_back({used, seconds, jobs - m_nTuneJobs, bytes - m_nTuneBytes, work / seconds});
         if (count != m_nActiveWorkers) {
             {
                 std::lock_guard lock(m_parkLock);

@@ -674,12 +674,14 @@ private:
     std::mutex m_parkLock;  // taken to wait while parked and to let workers in
     std::condition_variable m_parkWake;
     std::atomic<std::int32_t> m_nJobsDone{0};  // every job finished, for the controller's figures
+    std::atomic<int> m_nBusyWorkers{0};        // the copy workers in a job now
     // The controller's last interval: when it began and the figures then.
     std::int64_t m_nTuneStartMicros = 0;
     std::int64_t m_nTuneJobs = 0;
     std::int64_t m_nTuneBytes = 0;
     std::int64_t m_nTunePromptMicros = 0;
     std::vector<int> m_workerCounts;  // the count in use at each interval; worker 0's, read after the run
+    std::vector<RunReport::WorkerInterval> m_workerIntervals;  // what each measured; likewise
     ScanPool m_scanPool;              // the scan threads' hand-offs, one run at a time
     ScanPool* m_pScanPool = nullptr;  // &m_scanPool while several scan threads list the tree
     std::mutex m_gateLock;  // taken to open a gate and to wait for one

@@ -72,6 +72,15 @@ struct RunReport {
     // stood), and an automatic count's value after each interval it measured.
     std::int32_t m_nWorkers = 0;
     std::vector<int> m_workerCounts;
+    // What each of those intervals measured, for the bench's trace.
+    struct WorkerInterval {
+        int m_nCount = 0;           // the workers that took jobs in it
+        double m_dSeconds = 0;      // its length
+        std::int64_t m_nJobs = 0;   // the jobs finished in it
+        std::int64_t m_nBytes = 0;  // the bytes copied in it
+        double m_dRate = 0;         // the figure the controller was given
+    };
+    std::vector<WorkerInterval> m_workerIntervals;
     // A plan that went to its end: what the run carrying it out holds to
     // (RunOptions::m_pPlan). Null after a real run.
     std::shared_ptr<const PlanPromise> m_pPlan;

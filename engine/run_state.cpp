@@ -183,6 +183,7 @@ RunReport Run::Report() const {
     // Read once the copy thread has ended; worker 0 alone wrote them.
     report.m_nWorkers = m_bAutoWorkers && m_controller ? m_controller->Count() : m_nWorkers;
     report.m_workerCounts = m_workerCounts;
+    report.m_workerIntervals = m_workerIntervals;
     // A thread that never ran cannot have carried the run to its end.
     if (!report.m_strThreadError.empty()) report.m_end = RunEnd::Stopped;
     return report;

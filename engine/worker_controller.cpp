@@ -1,6 +1,7 @@
 #include "worker_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessik {
 
@@ -14,69 +15,135 @@ CWorkerController::CWorkerController(int first, int most) {
     m_measured.resize(m_rungs.size());
 }
 
+bool CWorkerController::Known(int rung) const {
+    return rung >= 0 && rung < static_cast<int>(m_rungs.size()) && m_measured[static_cast<std::size_t>(rung)].known;
+}
+
+double CWorkerController::Margin() const {
+    // Twice the spread of one interval's figure: two rungs' means of a few
+    // intervals each then differ by more only where the counts do.
+    return std::clamp(2 * m_dSpread, kNoise, kMostMargin);
+}
+
 void CWorkerController::MoveTo(int rung) {
     m_nRung = std::clamp(rung, 0, static_cast<int>(m_rungs.size()) - 1);
+}
+
+void CWorkerController::Record(double rate) {
+    Measured& here = Here();
+    if (here.samples > 0 && here.rate > 0) {
+        // A figure far off (the work changed) would hold the spread up for
+        // long after; it weighs as a wide stray at most.
+        const double stray = std::min(std::abs(rate - here.rate) / here.rate, 0.3);
+        m_dSpread = 0.75 * m_dSpread + 0.25 * stray;
+    }
+    ++here.samples;
+    // The mean of the samples so far, the last four weighing most once
+    // there are more, so that a slow change in the work is followed.
+    here.rate += std::max(1.0 / here.samples, 0.25) * (rate - here.rate);
+    if (here.samples >= kSamples) here.known = true;
+}
+
+bool CWorkerController::Ramp() {
+    // One interval's figure at each rung it passes.
+    Measured& here = Here();
+    here.known = true;
+    const int last = static_cast<int>(m_rungs.size()) - 1;
+    const bool gained = m_nRampFrom < 0 || here.rate > Rate(m_nRampFrom) * (1 + kRampGain);
+    if (gained && m_nRung < last) {
+        if (m_nRampFrom < 0) m_nStartRung = m_nRung;
+        m_nRampFrom = m_nRung;
+        MoveTo(std::min(m_nRung + 2, last));
+        return true;
+    }
+    m_bRamping = false;
+    // A climb that clearly lost needs no second look; one that only did not
+    // gain enough is measured in full, as every rung from here on.
+    if (!gained && here.rate > Rate(m_nRampFrom) * (1 - 2 * Margin())) here.known = false;
+    return false;
+}
+
+int CWorkerController::Target() const {
+    const int rungs = static_cast<int>(m_rungs.size());
+    int best = m_nRung;
+    for (int rung = 0; rung < rungs; ++rung)
+        if (Known(rung) && Rate(rung) > Rate(best)) best = rung;
+    // One more worker than the best may do better still where the climb to
+    // the best paid (it clearly beat the nearest count below it that is
+    // known), unless a count above is already known to do less (the peak is
+    // passed). Where it did not, the curve is flat there and more workers
+    // would only be tried on noise.
+    int below = best - 1;
+    while (below >= 0 && !Known(below)) --below;
+    const bool climbPaid = below < 0 || Rate(best) > Rate(below) * (1 + Margin());
+    if (climbPaid && best + 1 < rungs && !Known(best + 1) && !Known(best + 2)) return best + 1;
+    // The fewest workers that do about as well as the best.
+    int keep = best;
+    for (int rung = 0; rung < best; ++rung) {
+        if (Known(rung) && Rate(rung) >= Rate(best) * (1 - kTie)) {
+            keep = rung;
+            break;
+        }
+    }
+    // Fewer still may do as well.
+    if (keep > 0 && (!Known(keep - 1) || keep - 1 == m_nStartRung)) return keep - 1;
+    return keep;
+}
+
+void CWorkerController::Forget(Figures which) {
+    for (int rung = 0; rung < static_cast<int>(m_measured.size()); ++rung) {
+        const bool drop = which == Figures::All || (which == Figures::Above && rung > m_nRung) ||
+                          (which == Figures::Below && rung < m_nRung);
+        if (drop) m_measured[static_cast<std::size_t>(rung)] = {};
+    }
+    m_nStartRung = -1;
+    m_dSettledRate = 0;
     m_nSettledFor = 0;
 }
 
 int CWorkerController::Observe(double rate) {
-    Measured& here = m_measured[static_cast<std::size_t>(m_nRung)];
-    // The newest interval weighs most, the older ones keep the noise down.
-    here.rate = here.samples == 0 ? rate : 0.5 * here.rate + 0.5 * rate;
-    ++here.samples;
+    if (!m_bWarmedUp) {
+        m_bWarmedUp = true;
+        return Count();
+    }
     if (m_bRamping) {
-        const int last = static_cast<int>(m_rungs.size()) - 1;
-        const bool gained = m_nRampFrom < 0 || here.rate > Rate(m_nRampFrom) * (1 + kNoise);
-        if (gained && m_nRung < last) {
-            here.samples = kSamples;  // taken as measured: the climb goes on
-            m_nRampFrom = m_nRung;
-            MoveTo(std::min(m_nRung + 2, last));
-            return Count();
-        }
-        m_bRamping = false;  // from here on each rung is measured in full
-    }
-    if (here.samples < kSamples) return Count();
-
-    const int up = m_nRung + 1;
-    const int down = m_nRung - 1;
-    const double now = here.rate;
-    const bool upValid = up < static_cast<int>(m_rungs.size());
-    const bool downValid = down >= 0;
-    // Upwards while each step gains (or nothing below is known yet): most
-    // disks and shares gain from another worker up to a point.
-    if (upValid && !Known(up) && (!downValid || !Known(down) || now > Rate(down) * (1 + kNoise))) {
-        MoveTo(up);
-        return Count();
-    }
-    // Both neighbours known: go where clearly more gets done.
-    const bool upBetter = upValid && Known(up) && Rate(up) > now * (1 + kNoise);
-    const bool downBetter = downValid && Known(down) && Rate(down) > now * (1 + kNoise);
-    if (upBetter && (!downBetter || Rate(up) >= Rate(down))) {
-        MoveTo(up);
-        return Count();
-    }
-    if (downBetter) {
-        MoveTo(down);
-        return Count();
-    }
-    // Nothing known below where nothing above does better: fewer may do
-    // as well or better (a disk that seeks between the workers' files).
-    if (downValid && !Known(down)) {
-        MoveTo(down);
-        return Count();
-    }
-    // Settled: after a while one neighbour's figure is dropped and measured
-    // again, so that a change in the work is followed.
-    if (++m_nSettledFor >= kSettled) {
-        const int probe = m_bProbeUp ? up : down;
-        m_bProbeUp = !m_bProbeUp;
-        if (probe >= 0 && probe < static_cast<int>(m_rungs.size())) {
-            m_measured[static_cast<std::size_t>(probe)] = {};
-            MoveTo(probe);
-        } else {
-            m_nSettledFor = 0;
+        Here() = {rate, 1, false};
+        if (Ramp()) return Count();
+    } else {
+        Record(rate);
+        if (m_dSettledRate > 0 && std::abs(Here().rate / m_dSettledRate - 1) > 2 * Margin()) {
+            // The work changed: what was measured before says nothing of it.
+            Forget(Figures::All);
+            Here() = {rate, 1, false};
         }
     }
+    Measured& here = Here();
+    if (!here.known) {
+        // A first figure far from the best known is verdict enough.
+        int best = -1;
+        for (int rung = 0; rung < static_cast<int>(m_rungs.size()); ++rung)
+            if (rung != m_nRung && Known(rung) && (best < 0 || Rate(rung) > Rate(best))) best = rung;
+        if (best < 0 || std::abs(here.rate / Rate(best) - 1) <= 2 * Margin()) return Count();
+        here.known = true;
+    }
+    if (m_dSettledRate > 0 && ++m_nSettledFor >= kSettled) {
+        // Settled for a while: the counts on one side, above and below in
+        // turn, are measured afresh, in case the work changed slowly.
+        Forget(m_bLookUp ? Figures::Above : Figures::Below);
+        m_bLookUp = !m_bLookUp;
+    }
+    const int target = Target();
+    if (target == m_nRung) {
+        if (m_dSettledRate == 0) m_dSettledRate = here.rate;
+        return Count();
+    }
+    m_dSettledRate = 0;
+    m_nSettledFor = 0;
+    if (target == m_nStartRung) {
+        m_measured[static_cast<std::size_t>(target)] = {};
+        m_nStartRung = -1;
+    }
+    MoveTo(target);
     return Count();
 }
 

@@ -35,6 +35,15 @@ double SettledRate(const Curve& curve, int first, int most, int settle, int meas
     return sum / measured;
 }
 
+// Many small files in few folders: each worker added waits longer on the
+// folder it writes into, so the work done rises a little to four workers
+// and falls beyond.
+double SmallFiles(int n) { return 1000.0 * n / (1.0 + 0.45 * (n - 1) + 0.03 * (n - 1) * (n - 1)); }
+
+// A run's first intervals finish less whatever the count: folders are being
+// made and the scan is getting ahead of the workers.
+double Startup(int interval) { return interval == 0 ? 0.4 : interval == 1 ? 0.85 : 1.0; }
+
 double Best(const Curve& curve, int most) {
     double best = 0;
     for (int n = 1; n <= most; ++n) best = std::max(best, curve.throughput(n));
@@ -51,6 +60,8 @@ TEST(WorkerControllerTest, SettlesNearTheBestFixedCount) {
         {"a noisy one that peaks at five",
          [](int n) { return 500.0 - 20.0 * (n - 5) * (n - 5); }, 0.08},
         {"a share whose cost is latency", [](int n) { return 30.0 * std::min(n, 14); }, 0.05},
+        {"small files whose latency grows with every worker", SmallFiles, 0.08},
+        {"a plateau from three workers on", [](int n) { return 100.0 * std::min(n, 3) + 2.0 * n; }, 0.06},
     };
     constexpr int kMost = 16;
     for (const Curve& curve : curves) {
@@ -61,6 +72,65 @@ TEST(WorkerControllerTest, SettlesNearTheBestFixedCount) {
                 const double got = SettledRate(curve, first, kMost, 60, 40, seed);
                 EXPECT_GE(got, 0.9 * Best(curve, kMost));
             }
+        }
+    }
+}
+
+TEST(WorkerControllerTest, AShortRunGetsNearTheBestFixedCount) {
+    // A tree of small files mirrored in a few seconds: the count must not
+    // climb on the rise of the run's first intervals, nor stay high where
+    // more workers only wait longer.
+    const Curve curves[] = {
+        {"small files whose latency grows with every worker", SmallFiles, 0.08},
+        {"a plateau from four workers on", [](int n) { return 100.0 * std::min(n, 4); }, 0.08},
+    };
+    constexpr int kIntervals = 12;
+    for (const Curve& curve : curves) {
+        for (const int most : {8, 15, 16}) {
+            const double best = Best(curve, most);
+            for (unsigned seed = 1; seed <= 10; ++seed) {
+                SCOPED_TRACE(std::string(curve.what) + ", at most " + std::to_string(most) + ", seed " +
+                             std::to_string(seed));
+                CWorkerController controller(4, most);
+                std::mt19937 rng(seed);
+                std::normal_distribution<double> spread(1.0, curve.noise);
+                double got = 0;
+                double fixed = 0;  // the best fixed count's work, which the start slows as much
+                for (int i = 0; i < kIntervals; ++i) {
+                    const double done = Startup(i) * curve.throughput(controller.Count());
+                    got += done;
+                    fixed += Startup(i) * best;
+                    controller.Observe(done * std::max(0.1, spread(rng)));
+                }
+                EXPECT_GE(got, 0.9 * fixed);
+            }
+        }
+    }
+}
+
+TEST(WorkerControllerTest, KeepsFewWorkersWhereMoreGainNothing) {
+    // Two workers do all the disk allows; every count above measures the
+    // same but for its noise, which must not carry the count up: no run
+    // spends its time above half the most, and the runs keep a few on the
+    // whole.
+    for (const double noise : {0.04, 0.08}) {
+        for (const int most : {15, 16}) {
+            double runs = 0;
+            for (unsigned seed = 1; seed <= 10; ++seed) {
+                SCOPED_TRACE("noise " + std::to_string(noise) + ", at most " + std::to_string(most) + ", seed " +
+                             std::to_string(seed));
+                CWorkerController controller(4, most);
+                std::mt19937 rng(seed);
+                std::normal_distribution<double> spread(1.0, noise);
+                double counts = 0;
+                for (int i = 0; i < 60; ++i) {
+                    if (i >= 12) counts += controller.Count();
+                    controller.Observe(100.0 * std::min(controller.Count(), 2) * std::max(0.1, spread(rng)));
+                }
+                EXPECT_LE(counts / 48, most / 2.0);
+                runs += counts / 48;
+            }
+            EXPECT_LE(runs / 10, 4.5) << "noise " << noise << ", at most " << most;
         }
     }
 }
