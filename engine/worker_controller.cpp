@@ -123,7 +123,7 @@ int CWorkerController::Observe(double rate) {
         int best = -1;
         for (int rung = 0; rung < static_cast<int>(m_rungs.size()); ++rung)
             if (rung != m_nRung && Known(rung) && (best < 0 || Rate(rung) > Rate(best))) best = rung;
-        if (best < 0 || std::abs(here.rate / Rate(best) - 1) <= 2 * Margin()) return Count();
+        if (best < 0 || std::abs(here.rate - Rate(best)) <= 2 * Margin() * Rate(best)) return Count();
         here.known = true;
     }
     if (m_dSettledRate > 0 && ++m_nSettledFor >= kSettled) {

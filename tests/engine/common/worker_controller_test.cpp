@@ -162,6 +162,15 @@ TEST(WorkerControllerTest, StaysWithinItsBounds) {
     EXPECT_EQ(controller.Count(), 6);
     CWorkerController one(1, 1);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(one.Observe(5.0), 1);
+    // Intervals in which nothing was finished (the workers waited for the
+    // scan) and then some work again.
+    CWorkerController idle(4, 16);
+    for (int i = 0; i < 80; ++i) {
+        const int count = idle.Observe(i < 40 ? 0.0 : 100.0 * std::min(idle.Count(), 8));
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 16);
+    }
+    EXPECT_GE(idle.Count(), 5);
 }
 
 }  // namespace
