@@ -49,6 +49,15 @@ struct CopyTiming {
     // workers, that m_nJobMicros does not hold yet (a chunk's comes with
     // its end, the rest of a job with the job's).
     std::int64_t m_nJobMicrosInProgress = 0;
+    // The smaller chunks one by one: their number, the bytes they moved,
+    // and the sums of each one's bytes squared and its bytes times its
+    // micros. A least-squares fit of a chunk's time against its size tells
+    // the cost of a byte apart from that of a call, which on a fast source
+    // is most of a small chunk's time.
+    std::int64_t m_nSmallChunks = 0;
+    std::int64_t m_nSmallChunkBytes = 0;
+    double m_fSmallChunkBytesSquared = 0;
+    double m_fSmallChunkBytesMicros = 0;
 };
 
 // What one tick reads of the run state, before any display computation. The

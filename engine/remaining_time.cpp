@@ -1,6 +1,7 @@
 #include "remaining_time.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessik {
 namespace {
@@ -10,12 +11,34 @@ constexpr double kChunkBytes = 8.0 * 1024 * 1024;
 
 double NonNegative(std::int64_t value) { return static_cast<double>(std::max<std::int64_t>(value, 0)); }
 
+// A fit of the small chunks needs this many of them, and sizes that differ
+// by at least this much (their spread over their mean): a few chunks, or
+// chunks of one size, tell a call's cost from a byte's no better than noise.
+constexpr double kFitChunks = 64;
+constexpr double kFitSpread = 0.25;
+
 }  // namespace
 
 WorkMark MarkOf(const ProgressReading& r) {
     const CopyTiming& t = r.m_timing;
     return {t.m_nWallMicros, t.m_nJobMicros,   t.m_nChunkMicros,      t.m_nChunkBytes,
-            r.m_nBytesCopied, t.m_nFilesDone, t.m_nSmallChunkMicros, t.m_nLargeCopies, t.m_nJobMicrosInProgress};
+            r.m_nBytesCopied, t.m_nFilesDone, t.m_nSmallChunkMicros, t.m_nLargeCopies, t.m_nJobMicrosInProgress,
+            t.m_nSmallChunks, t.m_nSmallChunkBytes, t.m_fSmallChunkBytesSquared, t.m_fSmallChunkBytesMicros};
+}
+
+double SmallChunkByteMicros(const WorkMark& since, const WorkMark& until) {
+    const double n = NonNegative(until.m_nSmallChunks - since.m_nSmallChunks);
+    if (n < kFitChunks) return -1;
+    const double bytes = NonNegative(until.m_nSmallChunkBytes - since.m_nSmallChunkBytes);
+    const double micros = NonNegative(until.m_nSmallChunkMicros - since.m_nSmallChunkMicros);
+    const double squares = until.m_fSmallChunkBytesSquared - since.m_fSmallChunkBytesSquared;
+    const double products = until.m_fSmallChunkBytesMicros - since.m_fSmallChunkBytesMicros;
+    // n² times the variance of the sizes; its root over the bytes is their
+    // spread over their mean.
+    const double spread = n * squares - bytes * bytes;
+    if (bytes <= 0 || spread <= 0 || std::sqrt(spread) < kFitSpread * bytes) return -1;
+    const double slope = (n * products - bytes * micros) / spread;
+    return slope > 0 ? slope : -1;
 }
 
 std::int64_t RemainingMillisBetween(const ProgressReading& r, const WorkMark& since, const WorkMark& until) {
@@ -46,7 +69,27 @@ std::int64_t RemainingMillisBetween(const ProgressReading& r, const WorkMark& si
                           : runLargeBytes > 0 ? NonNegative(now.m_nChunkMicros) / runLargeBytes
                                               : -1;
     double perSmallByte = smallBytes > 0 ? smallMicros / smallBytes : -1;
-    if (perLargeByte < 0) perLargeByte = std::max(perSmallByte, 0.0);
+    // The workers' time in the window, the jobs in progress at both ends
+    // with it: where large chunks run for seconds, the counted job time
+    // lags the wall time by theirs, and would make a window of few
+    // workers out of one of many.
+    const double busy = std::max(job + static_cast<double>(until.m_nJobMicrosInProgress) -
+                                     static_cast<double>(since.m_nJobMicrosInProgress),
+                                 job);
+    const double wallPerJob = wall / busy;
+    if (perLargeByte < 0) {
+        perLargeByte = std::max(perSmallByte, 0.0);
+        // Much of a small chunk's time is the call and not its bytes (from
+        // the page cache nearly all of it), so the small chunks' cost per
+        // byte makes a large file's bytes many times dearer than they are.
+        // The slope of their time against their size is what a byte costs
+        // the worker that moves it: the large bytes left are priced at that
+        // in wall time, as though one worker moved them all. On a shared
+        // disk the large files share its pace, which is what one worker
+        // gets of it; on processors of their own they go sooner still.
+        const double slope = SmallChunkByteMicros(since, until);
+        if (slope > 0 && wallPerJob > 0) perLargeByte = std::min(perLargeByte, slope / wallPerJob);
+    }
     if (perSmallByte < 0) perSmallByte = perLargeByte;
     // A window in the middle of large files may have finished none: their
     // opening and finishing go at the run's cost per file so far.
@@ -62,14 +105,6 @@ std::int64_t RemainingMillisBetween(const ProgressReading& r, const WorkMark& si
     const double smallLeft = std::min(bytesLeft, filesLeft * smallPerFile);
     const double largeJobLeft = (bytesLeft - smallLeft) * perLargeByte;
     const double jobLeft = filesLeft * perFile + smallLeft * perSmallByte + largeJobLeft;
-    // The workers' time in the window, the jobs in progress at both ends
-    // with it: where large chunks run for seconds, the counted job time
-    // lags the wall time by theirs, and would make a window of few
-    // workers out of one of many.
-    const double busy = std::max(job + static_cast<double>(until.m_nJobMicrosInProgress) -
-                                     static_cast<double>(since.m_nJobMicrosInProgress),
-                                 job);
-    const double wallPerJob = wall / busy;
     // The window's wall time per job time tells how many workers shared its
     // work. Large files are few: after small files, the many workers that
     // copied them side by side leave the large bytes to the few copying

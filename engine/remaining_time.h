@@ -30,9 +30,20 @@ struct WorkMark {
     std::int64_t m_nSmallChunkMicros = 0;
     std::int32_t m_nLargeCopies = 0;  // workers copying large files at the reading
     std::int64_t m_nJobMicrosInProgress = 0;
+    // The sums of the smaller chunks one by one (CopyTiming's).
+    std::int64_t m_nSmallChunks = 0;
+    std::int64_t m_nSmallChunkBytes = 0;
+    double m_fSmallChunkBytesSquared = 0;
+    double m_fSmallChunkBytesMicros = 0;
 };
 
 WorkMark MarkOf(const ProgressReading& reading);
+
+// The job micros a byte of the smaller chunks between the marks cost beside
+// the cost of each chunk: the slope of a least-squares fit of their times
+// against their sizes. -1 where the fit says nothing: too few chunks, sizes
+// too nearly alike, or a slope at or below zero.
+double SmallChunkByteMicros(const WorkMark& since, const WorkMark& until);
 
 // The milliseconds of copying still ahead at `reading`, priced over the
 // window between the marks `since` and `until` (the whole run's start, all
@@ -40,10 +51,12 @@ WorkMark MarkOf(const ProgressReading& reading);
 // the window's job time per file, the bytes left that small files hold (as
 // many per file as the run's small files held so far) at the small chunks'
 // job time per byte, the rest at the large chunks' (the run's so far where
-// the window holds none, else the small chunks'), all at the window's wall
-// time per job time; but no sooner than the workers copying large files at
-// the reading get through the large bytes left at that job time (a file is
-// one worker's, however many others the window's small files kept busy).
+// the window holds none, else the small chunks', or where the fit of the
+// small chunks says a byte costs less beside each call, that slope on one
+// worker), all at the window's wall time per job time; but no sooner than
+// the workers copying large files at the reading get through the large
+// bytes left at that job time (a file is one worker's, however many others
+// the window's small files kept busy).
 // The window's wall time per job time counts the jobs in progress at its
 // ends, which chunks of seconds leave uncounted for as long. A large
 // chunk's bytes are counted when it ends, so the window ends at the mark

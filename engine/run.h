@@ -211,6 +211,12 @@ public:
     EngineValue<std::int64_t> m_nCopyMicros{0};
     EngineValue<std::int64_t> m_nCopyTimedBytes{0};
     EngineValue<std::int64_t> m_nSmallCopyMicros{0};  // time in the smaller chunks
+    // The smaller chunks one by one (CopyTiming's fit of their time against
+    // their size): their number, bytes, bytes squared and bytes by micros.
+    EngineValue<std::int64_t> m_nSmallCopies{0};
+    EngineValue<std::int64_t> m_nSmallCopyBytes{0};
+    EngineValue<double> m_fSmallCopyBytesSquared{0};
+    EngineValue<double> m_fSmallCopyBytesMicros{0};
     EngineValue<std::int64_t> m_nJobMicros{0};
     EngineValue<std::int64_t> m_nPromptMicros{0};
     EngineValue<std::int64_t> m_nCopyStartMicros{0};

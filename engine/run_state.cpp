@@ -239,6 +239,10 @@ CopyTiming Run::Timing() const {
     t.m_nChunkMicros = m_nCopyMicros;
     t.m_nChunkBytes = m_nCopyTimedBytes;
     t.m_nSmallChunkMicros = m_nSmallCopyMicros;
+    t.m_nSmallChunks = m_nSmallCopies;
+    t.m_nSmallChunkBytes = m_nSmallCopyBytes;
+    t.m_fSmallChunkBytesSquared = m_fSmallCopyBytesSquared;
+    t.m_fSmallChunkBytesMicros = m_fSmallCopyBytesMicros;
     t.m_nFilesDone = m_nFilesDone;
     t.m_nLargeCopies = m_nLargeCopies;
     if (end == 0) {
@@ -279,6 +283,11 @@ void Run::CountChunkTime(Worker& worker, std::int64_t micros, std::uint64_t byte
         m_nCopyTimedBytes += static_cast<std::int64_t>(bytes);
     } else {
         m_nSmallCopyMicros += micros;
+        const auto size = static_cast<double>(bytes);
+        m_nSmallCopies += 1;
+        m_nSmallCopyBytes += static_cast<std::int64_t>(bytes);
+        m_fSmallCopyBytesSquared += size * size;
+        m_fSmallCopyBytesMicros += size * static_cast<double>(micros);
     }
     m_nJobMicros += micros;
     AdvanceJobClock(worker, micros);

@@ -203,6 +203,16 @@ TEST(ProgressSnapshotTest, OnlyLargeChunksTellTheByteRate) {
         }
         EXPECT_LE(t.m_nChunkMicros, t.m_nJobMicros);
         EXPECT_EQ(t.m_nFilesDone, c.largeFile > 0 ? 21 : 20);
+        // The smaller chunks one by one, for the fit of their time against
+        // their size: each small file is one chunk.
+        const std::int64_t smallFile = c.largeFile > 0 && c.largeFile < kRate ? c.largeFile : 0;
+        EXPECT_EQ(t.m_nSmallChunks, smallFile > 0 ? 21 : 20);
+        EXPECT_EQ(t.m_nSmallChunkBytes, 20 * 4000 + smallFile);
+        const auto big = static_cast<double>(smallFile);
+        EXPECT_DOUBLE_EQ(t.m_fSmallChunkBytesSquared, 20 * 4000.0 * 4000.0 + big * big);
+        const auto smallMicros = static_cast<double>(t.m_nSmallChunkMicros);
+        EXPECT_GE(t.m_fSmallChunkBytesMicros, 4000.0 * smallMicros);
+        EXPECT_LE(t.m_fSmallChunkBytesMicros, std::max(4000.0, big) * smallMicros);
     }
 }
 

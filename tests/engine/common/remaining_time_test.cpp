@@ -34,6 +34,7 @@ struct SimRun {
     // small file's one: a throttled disk serves requests in turn, and a
     // large file's read ahead asks for many times what a small file does.
     double largeChunkShares = 1;
+    double perChunkMicros = 0;                // each chunk's call, whatever its size
 };
 
 struct Reading {
@@ -80,6 +81,7 @@ private:
         double setupBytesLeft = 0;   // of what opening the file reads
         double restMicros = 0;       // the job's time outside its chunks
         std::int64_t chunk = 0;      // the chunk in progress; 0: none
+        double callLeft = 0;         // of the chunk's call
         double chunkDone = 0;
         double chunkMicros = 0;
     };
@@ -139,7 +141,10 @@ private:
                 budget -= used;
                 continue;
             }
-            if (w.chunk == 0 && w.done < size) w.chunk = std::min(kChunk, size - w.done);
+            if (w.chunk == 0 && w.done < size) {
+                w.chunk = std::min(kChunk, size - w.done);
+                w.callLeft = m_run.perChunkMicros;
+            }
             if (w.chunk > 0 && !CopyChunk(w, rate, budget)) continue;
             if (w.done == size) {
                 m_jobMicros += w.restMicros;
@@ -152,6 +157,13 @@ private:
     // Spends `budget` on the chunk in progress; true once it has ended,
     // its time counted as the engine counts it.
     bool CopyChunk(Worker& w, double rate, double& budget) {
+        if (w.callLeft > 0) {
+            const double used = std::min(budget, w.callLeft);
+            w.callLeft -= used;
+            w.chunkMicros += used;
+            budget -= used;
+            if (w.callLeft > 0) return false;
+        }
         const double need = (static_cast<double>(w.chunk) - w.chunkDone) / rate;
         if (need > budget) {
             w.chunkDone += budget * rate;
@@ -167,6 +179,11 @@ private:
             m_timing.m_nChunkBytes += w.chunk;
         } else {
             m_smallChunkMicros += w.chunkMicros;
+            const auto bytes = static_cast<double>(w.chunk);
+            ++m_timing.m_nSmallChunks;
+            m_timing.m_nSmallChunkBytes += w.chunk;
+            m_timing.m_fSmallChunkBytesSquared += bytes * bytes;
+            m_timing.m_fSmallChunkBytesMicros += bytes * w.chunkMicros;
         }
         m_copied += w.chunk;
         w.done += w.chunk;
@@ -268,6 +285,11 @@ TEST(RemainingTimeTest, WithinAThirdOfTheTimeLeftFromATenthOfTheRunOn) {
         // chunk has ended.
         {"small files then large ones from the cache, four workers",
          {SmallAndLarge(20000, {20000, 20000, 20000}, 1'000'000'000), Fixed(4), 0, 1.5e9, 2000}},
+        // The same where each chunk's call costs thirty times what a small
+        // file's bytes do: the small chunks' cost per byte is nearly all
+        // call, and would price the 3 GB ahead at some 14 s, not 0.7 s.
+        {"small files then large ones from the cache, each chunk's call dearer than its bytes",
+         {SmallAndLarge(20000, {20000, 20000, 20000}, 1'000'000'000), Fixed(4), 0, 1.5e9, 2000, 0, 1, 150}},
         // The tree of 20,000 small files and three of 200 MB read at 12 MB/s,
         // each file's opening reading a block of its own from the disk: the
         // small files' bytes cost half as much again as the large files'.
@@ -428,6 +450,65 @@ TEST(RemainingTimeTest, PricesTheWorkLeftAtTheWindowsPace) {
         const WorkMark until = c.until.m_nWallMicros == 0 ? MarkOf(r) : c.until;
         EXPECT_NEAR(static_cast<double>(RemainingMillisBetween(r, c.since, until)), static_cast<double>(c.expected),
                     1.0);
+    }
+}
+
+// The cost of a byte of the small chunks apart from each chunk's call: the
+// slope of their time against their size, or nothing where the chunks are
+// too few, too nearly of one size, or their time falls as their size grows.
+TEST(RemainingTimeTest, FitsTheSmallChunksTimeAgainstTheirSize) {
+    struct Chunk {
+        std::int64_t bytes;
+        double micros;
+    };
+    // `count` chunks, the i-th of size(i) bytes taking micros(i).
+    auto chunks = [](int count, std::function<std::int64_t(int)> size, std::function<double(std::int64_t)> micros) {
+        std::vector<Chunk> all;
+        for (int i = 0; i < count; ++i) all.push_back({size(i), micros(size(i))});
+        return all;
+    };
+    auto spread = [](int i) { return std::int64_t{100} + (i * 7919) % (16 << 10); };
+    auto oneSize = [](int) { return std::int64_t{8192}; };
+    auto call = [](std::int64_t bytes) { return 40 + 0.002 * static_cast<double>(bytes); };
+    struct Case {
+        const char* name;
+        std::vector<Chunk> chunks;
+        double expected;  // micros per byte; -1: nothing
+    };
+    const Case kCases[] = {
+        {"a call's cost and a byte's", chunks(200, spread, call), 0.002},
+        {"sixty-three chunks", chunks(63, spread, call), -1},
+        {"sizes alike", chunks(200, oneSize, call), -1},
+        {"sizes within a tenth of their mean", chunks(200, [](int i) { return std::int64_t{8000} + i % 800; }, call),
+         -1},
+        {"time falling as size grows",
+         chunks(200, spread, [](std::int64_t b) { return 100 - 0.001 * static_cast<double>(b); }), -1},
+        {"time whatever the size", chunks(200, spread, [](std::int64_t) { return 50.0; }), -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // The marks hold the run's sums: the window's are their differences.
+        WorkMark since{}, until{};
+        since.m_nSmallChunks = 1000;
+        since.m_nSmallChunkBytes = 5'000'000;
+        since.m_nSmallChunkMicros = 70'000;
+        since.m_fSmallChunkBytesSquared = 4e10;
+        since.m_fSmallChunkBytesMicros = 3e8;
+        until = since;
+        for (const Chunk& k : c.chunks) {
+            const auto bytes = static_cast<double>(k.bytes);
+            ++until.m_nSmallChunks;
+            until.m_nSmallChunkBytes += k.bytes;
+            until.m_nSmallChunkMicros += static_cast<std::int64_t>(k.micros);
+            until.m_fSmallChunkBytesSquared += bytes * bytes;
+            until.m_fSmallChunkBytesMicros += bytes * static_cast<double>(static_cast<std::int64_t>(k.micros));
+        }
+        const double slope = SmallChunkByteMicros(since, until);
+        if (c.expected < 0) {
+            EXPECT_EQ(slope, -1);
+        } else {
+            EXPECT_NEAR(slope, c.expected, c.expected / 20);
+        }
     }
 }
 
