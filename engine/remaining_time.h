@@ -9,7 +9,9 @@
 // a disk each take four times as long per chunk), but their shares say what
 // the run's wall time went to. A run that copied small files first and has
 // large ones left thus prices their bytes at what the small files' bytes
-// cost, not at what the small files cost whole.
+// cost, not at what the small files cost whole; and where a small chunk's
+// time is mostly its call (a fast source), at what a byte of it costs
+// beside the call.
 #include <cstdint>
 #include <deque>
 #include <mutex>
