@@ -16,6 +16,12 @@ double NonNegative(std::int64_t value) { return static_cast<double>(std::max<std
 // chunks of one size, tell a call's cost from a byte's no better than noise.
 constexpr double kFitChunks = 64;
 constexpr double kFitSpread = 0.25;
+// A chunk's fixed cost beyond this is no call's: a call that long waited,
+// on a disk or a queue that the other workers' chunks share, and the wait
+// grows with their bytes, not its own; a slope of its own bytes then says
+// nothing of what a large file's bytes will cost (a disk read at 12 MB/s
+// fitted a fifth of that).
+constexpr double kFitLongestCallMicros = 1000;
 
 }  // namespace
 
@@ -38,7 +44,8 @@ double SmallChunkByteMicros(const WorkMark& since, const WorkMark& until) {
     const double spread = n * squares - bytes * bytes;
     if (bytes <= 0 || spread <= 0 || std::sqrt(spread) < kFitSpread * bytes) return -1;
     const double slope = (n * products - bytes * micros) / spread;
-    return slope > 0 ? slope : -1;
+    const double call = (micros - slope * bytes) / n;
+    return slope > 0 && call <= kFitLongestCallMicros ? slope : -1;
 }
 
 std::int64_t RemainingMillisBetween(const ProgressReading& r, const WorkMark& since, const WorkMark& until) {

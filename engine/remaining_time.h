@@ -44,7 +44,8 @@ WorkMark MarkOf(const ProgressReading& reading);
 // The job micros a byte of the smaller chunks between the marks cost beside
 // the cost of each chunk: the slope of a least-squares fit of their times
 // against their sizes. -1 where the fit says nothing: too few chunks, sizes
-// too nearly alike, or a slope at or below zero.
+// too nearly alike, a slope at or below zero, or a cost of each chunk
+// beside its bytes (over a millisecond) that is a wait and not a call.
 double SmallChunkByteMicros(const WorkMark& since, const WorkMark& until);
 
 // The milliseconds of copying still ahead at `reading`, priced over the

@@ -484,6 +484,9 @@ TEST(RemainingTimeTest, FitsTheSmallChunksTimeAgainstTheirSize) {
         {"time falling as size grows",
          chunks(200, spread, [](std::int64_t b) { return 100 - 0.001 * static_cast<double>(b); }), -1},
         {"time whatever the size", chunks(200, spread, [](std::int64_t) { return 50.0; }), -1},
+        // Chunks that wait 5 ms each on a disk the workers share.
+        {"calls of milliseconds",
+         chunks(200, spread, [](std::int64_t b) { return 5000 + 0.5 * static_cast<double>(b); }), -1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
