@@ -19,7 +19,7 @@
 #include "engine/mirror_engine.h"
 #include "engine/run_preparation.h"
 #include "exit_status.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "platform/record_file.h"
 #include "progress_line.h"
 #include "run_recording.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "answer_reader.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "stop_signal.h"
 #include "program_name.h"
 

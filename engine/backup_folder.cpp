@@ -1,6 +1,6 @@
 #include "backup_folder.h"
 
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 

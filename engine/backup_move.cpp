@@ -12,7 +12,7 @@
 #include "run.h"
 #include "worker_tally.h"
 #include "platform/file.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_find.h"
 #include "platform/file_move.h"
 #include "platform/file_ops.h"
@@ -26,10 +26,15 @@ namespace {
 // that anything else holds (a file, a link) takes the first free number, and
 // so does a last name that anything holds. With `make` the folders on the
 // way are made as they are needed, private to their owner, `folder` is left
-// on the one that is to hold the entry, and a failure raises CFileException.
-// Without, nothing is written, and a folder that is not there (or cannot be
-// read) leaves every name below it free.
-std::string FindBackupPlace(CFolder& folder, const std::vector<std::string>& parts, bool make) {
+// on the one that is to hold the entry, and a failure is returned. Without,
+// nothing is written, and a folder that is not there (or cannot be read)
+// leaves every name below it free; only a name whose free numbers have all
+// been taken fails.
+SysResult<std::string> FindBackupPlace(CFolder& folder, const std::vector<std::string>& parts, bool make) {
+    // The failure of a call that leaves its reason in LastSystemError().
+    auto failedAt = [&](const std::string& name) {
+        return SysStatus::Failure(LastSystemError(), "find a place in the backup folder for", folder.PathOf(name));
+    };
     bool open = folder.IsOpen();
     std::string built;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -38,14 +43,14 @@ std::string FindBackupPlace(CFolder& folder, const std::vector<std::string>& par
         int number = 0;
         // Bounded, as another worker may take and free names meanwhile.
         for (int attempt = 0; open; ++attempt) {
-            if (attempt == 1000) ThrowOsError(SystemCodeFor(FailureKind::Other));
+            if (attempt == 1000) return SysStatus::OfKind(FailureKind::Other, "find a free name for", folder.PathOf(name));
             if (last) {
                 FileStatus status;
                 if (GetFileStatus(folder, name, status)) {
                     name = NumberedName(parts[i], ++number);
                     continue;
                 }
-                if (!IsAbsence(LastFailure()) && make) ThrowLastError();
+                if (!IsAbsence(LastFailure()) && make) return failedAt(name);
                 break;
             }
             const SysStatus opened = folder.OpenChild(folder, name);
@@ -59,11 +64,11 @@ std::string FindBackupPlace(CFolder& folder, const std::vector<std::string>& par
                 open = false;
                 break;
             }
-            if (failure != FailureKind::NotFound) ThrowOsError(opened.code());
+            if (failure != FailureKind::NotFound) return opened;
             // Made, then opened on the next round; a name someone took
             // meanwhile is looked at again.
             if (const SysStatus made = CreateDirectory(folder, name); !made.ok() && made.kind() != FailureKind::Exists)
-                ThrowOsError(made.code());
+                return made;
         }
         built = built.empty() ? name : JoinPath(built, name);
     }
@@ -113,7 +118,9 @@ bool Run::HoldsBackupFolder(const CFolder& folder, const std::string& name) {
 std::string Run::BackupNameFor(const std::string& relative) {
     CFolder folder;
     if (const auto root = m_backup.Root(false); root.ok()) (void)folder.OpenSame(**root);
-    return FindBackupPlace(folder, NamesBelow(relative), false);
+    // A plan whose entry finds no free name names the entry as it is; the
+    // run then says why it cannot be moved.
+    return FindBackupPlace(folder, NamesBelow(relative), false).value_or(relative);
 }
 
 Run::Deletion Run::DiscardEntryAt(Worker& worker, const CFolder& folder, const std::string& name) {
@@ -136,14 +143,15 @@ Run::Deletion Run::DiscardOldCopy(Worker& worker, const CFolder& folder, const s
 
 Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std::string& entry) {
     const std::string dest = folder.PathOf(entry);
+    auto unmoved = [&](int code) { return PassOverUnmoved(worker, dest, SystemErrorText(code)); };
     try {
         FileStatus status;
         if (!GetFileStatus(folder, entry, status)) {
             if (IsAbsence(LastFailure())) return Deletion::Deleted;
-            ThrowLastError();
+            return unmoved(LastSystemError());
         }
         const std::vector<std::string> parts = NamesBelow(RelativeToDest(dest));
-        if (parts.empty()) ThrowOsError(SystemCodeFor(FailureKind::Other));
+        if (parts.empty()) return unmoved(SystemCodeFor(FailureKind::Other));
         std::string name;
         // The entry as it lies in the backup folder, for the journal: a
         // folder moved to another parent may have a time of its own there.
@@ -153,11 +161,13 @@ Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std
         for (int attempt = 0;; ++attempt) {
             // From the folder the run holds, never by its path again.
             const SysResult<std::shared_ptr<const CFolder>> opened = m_backup.Root(true);
-            if (!opened.ok()) ThrowOsError(opened.code());
+            if (!opened.ok()) return unmoved(opened.code());
             const std::shared_ptr<const CFolder>& root = *opened;
             CFolder holder;
-            if (const SysStatus held = holder.OpenSame(*root); !held.ok()) ThrowOsError(held.code());
-            name = FindBackupPlace(holder, parts, true);
+            if (const SysStatus held = holder.OpenSame(*root); !held.ok()) return unmoved(held.code());
+            const SysResult<std::string> place = FindBackupPlace(holder, parts, true);
+            if (!place.ok()) return unmoved(place.code());
+            name = *place;
             const std::string last(BaseName(name));
             const SysStatus result = MoveEntry(folder, entry, holder, last);
             if (result.ok()) {
@@ -166,7 +176,7 @@ Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std
             }
             if (!IsOtherVolume(result)) {
                 if (result.kind() == FailureKind::Exists && attempt < 100) continue;
-                ThrowOsError(result.code());
+                return unmoved(result.code());
             }
             // Copied under a temporary name at the top of the backup folder
             // and put under its own name only once complete, so that a run
@@ -174,24 +184,26 @@ Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std
             // real name there, and the next run finds what it left in one
             // place (TidyBackupFolder).
             CFolder top;
-            if (const SysStatus held = top.OpenSame(*root); !held.ok()) ThrowOsError(held.code());
+            if (const SysStatus held = top.OpenSame(*root); !held.ok()) return unmoved(held.code());
             const std::string temporary = NextTemporaryName();
             bool made = false;
+            SysStatus copied;
             try {
-                CopyTreeTo(worker, folder, entry, top, temporary, made);
-            } catch (const CFileException& e) {
-                // The part copied goes, never anything that stood there before.
-                if (made) DeleteTreeAt(worker, top, temporary, Recording::Off);
-                if (!made && e.Kind() == FailureKind::Exists && attempt < 100) continue;
-                throw;
+                copied = CopyTreeTo(worker, folder, entry, top, temporary, made);
             } catch (const ChangedWhileCopied&) {
                 if (made) DeleteTreeAt(worker, top, temporary, Recording::Off);
                 throw;
             }
+            if (!copied.ok()) {
+                // The part copied goes, never anything that stood there before.
+                if (made) DeleteTreeAt(worker, top, temporary, Recording::Off);
+                if (!made && copied.kind() == FailureKind::Exists && attempt < 100) continue;
+                return unmoved(copied.code());
+            }
             const SysResult<std::string> placed = PlaceCopy(top, temporary, holder, parts.back(), last);
             if (!placed.ok()) {
                 DeleteTreeAt(worker, top, temporary, Recording::Off);
-                ThrowOsError(placed.code());
+                return unmoved(placed.code());
             }
             const std::string parent(ParentFolder(name));
             name = parent == "." ? *placed : JoinPath(parent, *placed);
@@ -205,8 +217,6 @@ Run::Deletion Run::MoveToBackup(Worker& worker, const CFolder& folder, const std
         m_journal.NoteAside(RelativeToDest(dest), name, moved);
         RecordAction(ActionKind::Backup, dest, status.IsDirectory(), status.m_size, name);
         return Deletion::Deleted;
-    } catch (const CFileException& e) {
-        return PassOverUnmoved(worker, dest, SystemErrorText(e.m_lOsError));
     } catch (const ChangedWhileCopied& changed) {
         // The original stays where it was: the copy did not hold all of it.
         const std::string what = changed.m_strPath == dest ? std::string("It") : changed.m_strPath;
@@ -238,37 +248,40 @@ void Run::TidyBackupFolder(Worker& worker) {
     }
 }
 
-void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
-                               const std::string& toName, bool& made) {
+SysStatus Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::string& fromName,
+                          const CFolder& toFolder, const std::string& toName, bool& made) {
+    // The failure of a call that leaves its reason in LastSystemError().
+    auto failedAt = [](const CFolder& at, const std::string& name) {
+        return SysStatus::Failure(LastSystemError(), "copy to the backup folder", at.PathOf(name));
+    };
     FileStatus status;
-    if (!GetFileStatus(fromFolder, fromName, status)) ThrowLastError();
+    if (!GetFileStatus(fromFolder, fromName, status)) return failedAt(fromFolder, fromName);
     switch (status.m_kind) {
         case EntryKind::Directory: {
             CFolder from;
-            if (const SysStatus opened = from.OpenChild(fromFolder, fromName); !opened.ok())
-                ThrowOsError(opened.code());
-            if (const SysStatus folderMade = CreateDirectory(toFolder, toName); !folderMade.ok())
-                ThrowOsError(folderMade.code());
+            if (SysStatus opened = from.OpenChild(fromFolder, fromName); !opened.ok()) return opened;
+            if (SysStatus folderMade = CreateDirectory(toFolder, toName); !folderMade.ok()) return folderMade;
             made = true;
             CFolder to;
-            if (const SysStatus opened = to.OpenChild(toFolder, toName); !opened.ok()) ThrowOsError(opened.code());
+            if (SysStatus opened = to.OpenChild(toFolder, toName); !opened.ok()) return opened;
             CFileFind find;
             bool more = find.FindFile(from);
-            if (!more && !find.Status().ok()) ThrowOsError(find.Status().code());
+            if (!more && !find.Status().ok()) return find.Status();
             while (more) {
                 more = find.FindNextFile();
                 if (find.IsDots()) continue;
                 bool inner = false;
-                CopyTreeTo(worker, from, find.GetFileName(), to, find.GetFileName(), inner);
+                if (SysStatus copied = CopyTreeTo(worker, from, find.GetFileName(), to, find.GetFileName(), inner);
+                    !copied.ok())
+                    return copied;
             }
-            if (!find.Status().ok()) ThrowOsError(find.Status().code());
+            if (!find.Status().ok()) return find.Status();
             break;
         }
         case EntryKind::Link: {
             const SysResult<std::string> target = ReadLink(fromFolder, fromName);
-            if (!target.ok()) ThrowOsError(target.code());
-            if (const SysStatus linked = CreateLink(*target, toFolder, toName); !linked.ok())
-                ThrowOsError(linked.code());
+            if (!target.ok()) return target.status();
+            if (SysStatus linked = CreateLink(*target, toFolder, toName); !linked.ok()) return linked;
             made = true;
             break;
         }
@@ -276,23 +289,30 @@ void Run::CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::strin
             CFile in;
             CFile out;
             // Made new, so a name someone took meanwhile is never emptied.
-            if (!in.OpenRead(fromFolder, fromName) || !out.CreateNew(toFolder, toName)) ThrowLastError();
+            if (SysStatus opened = in.OpenRead(fromFolder, fromName); !opened.ok()) return opened;
+            if (SysStatus created = out.CreateNew(toFolder, toName); !created.ok()) return created;
             made = true;
             // Through this worker's own buffer where the kernel cannot copy
             // between the two volumes; the whole length read at open must
             // arrive before the original may go.
             unsigned char* const buffer = worker.Buffer(kBufferSize);
             std::uint64_t done = 0;
-            while (std::size_t count = in.CopyChunkTo(out, buffer, kBufferSize)) done += count;
+            for (;;) {
+                const SysResult<std::size_t> count = in.CopyChunkTo(out, buffer, kBufferSize);
+                if (!count.ok()) return count.status();
+                if (*count == 0) break;
+                done += *count;
+            }
             if (!in.GetLength() || done != *in.GetLength()) throw ChangedWhileCopied{fromFolder.PathOf(fromName)};
-            in.Close();
-            out.Close();
+            if (SysStatus closed = in.Close(); !closed.ok()) return closed;
+            if (SysStatus closed = out.Close(); !closed.ok()) return closed;
             break;
         }
-        case EntryKind::Special: ThrowOsError(SystemCodeFor(FailureKind::Unsupported));
+        case EntryKind::Special:
+            return SysStatus::OfKind(FailureKind::Unsupported, "copy to the backup folder", fromFolder.PathOf(fromName));
     }
     // Times and permission bits last, a folder's after everything in it.
-    SetFileStatus(toFolder, toName, status);
+    return SetFileStatus(toFolder, toName, status);
 }
 
 }  // namespace tessik

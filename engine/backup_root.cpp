@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_ops.h"
 
 namespace tessik {

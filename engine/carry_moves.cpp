@@ -11,6 +11,7 @@
 #include "run.h"
 #include "platform/file_move.h"
 #include "platform/file_ops.h"
+#include "platform/last_error.h"
 
 namespace tessik {
 namespace {

@@ -7,7 +7,7 @@
 #include <xxhash.h>
 
 #include "platform/file.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_ops.h"
 #include "platform/folder.h"
 #include "platform/record_file.h"
@@ -135,66 +135,55 @@ std::vector<std::string> PickSlice(std::vector<std::string> candidates, const Ch
     return candidates;
 }
 
-bool ReadCheckDatesFile(const std::string& path, std::string& text, bool& missing) {
+SysStatus ReadCheckDatesFile(const std::string& path, std::string& text, bool& missing) {
     text.clear();
     missing = false;
     CFile file;
-    if (!file.OpenRead(path)) {
-        missing = LastFailure() == FailureKind::NotFound;
-        return missing;
+    if (SysStatus opened = file.OpenRead(path); !opened.ok()) {
+        missing = opened.kind() == FailureKind::NotFound;
+        if (missing) return {};
+        return opened;
     }
     const std::uint64_t length = file.GetLength().value_or(0);
     if (length > kMostBytes) {
         text = "too large";  // reads as damaged
-        return true;
+        return {};
     }
-    try {
-        text.resize(static_cast<std::size_t>(length));
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const std::size_t n = file.Read(text.data() + done, text.size() - done);
-            if (n == 0) break;
-            done += n;
-        }
-        text.resize(done);
-        file.Close();
-    } catch (const CFileException&) {
-        return false;
+    text.resize(static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const SysResult<std::size_t> n = file.Read(text.data() + done, text.size() - done);
+        if (!n.ok()) return n.status();
+        if (*n == 0) break;
+        done += *n;
     }
-    return true;
+    text.resize(done);
+    return {};
 }
 
-bool WriteCheckDatesFile(const std::string& path, const std::string& text) {
+SysStatus WriteCheckDatesFile(const std::string& path, const std::string& text) {
     const std::string folderPath(ParentFolder(path));
     const std::string name(BaseName(path));
-    if (const SysStatus made = CreateFolderPath(folderPath); !made.ok()) {
-        SetLastSystemError(made.code());  // this function's callers still read the reason there
-        return false;
-    }
+    if (SysStatus made = CreateFolderPath(folderPath); !made.ok()) return made;
     CFolder folder;
-    if (const SysStatus opened = folder.OpenRoot(folderPath); !opened.ok()) {
-        SetLastSystemError(opened.code());
-        return false;
-    }
+    if (SysStatus opened = folder.OpenRoot(folderPath); !opened.ok()) return opened;
     const std::string temporary = name + ".new";
     (void)DeleteFile(folder, temporary);  // what a killed run left
     CFile file;
-    if (!file.CreateNew(folder, temporary)) return false;
-    try {
-        file.Write(text.data(), text.size());
-        file.SyncToDisk();
-        file.Close();
-    } catch (const CFileException& e) {
+    if (SysStatus made = file.CreateNew(folder, temporary); !made.ok()) return made;
+    SysStatus written = file.Write(text.data(), text.size());
+    if (written.ok()) written = file.SyncToDisk();
+    if (written.ok()) written = file.Close();
+    if (!written.ok()) {
+        (void)file.Close();
         (void)DeleteFile(folder, temporary);
-        SetLastSystemError(e.m_lOsError);
-        return false;
+        return written;
     }
-    if (const SysStatus renamed = RenameEntry(folder, temporary, name); !renamed.ok()) {
+    if (SysStatus renamed = RenameEntry(folder, temporary, name); !renamed.ok()) {
         (void)DeleteFile(folder, temporary);
-        SetLastSystemError(renamed.code());  // this function's callers still read the reason there
-        return false;
+        return renamed;
     }
-    return true;
+    return {};
 }
 
 }  // namespace tessik

@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sys_status.h"
+
 namespace tessik {
 
 using CheckDates = std::unordered_map<std::string, std::int64_t>;  // by path below the destination
@@ -39,9 +41,9 @@ std::optional<CheckDates> ParseCheckDates(std::string_view text, const std::stri
 // longest ago first (never checked before all), in path order among equals.
 std::vector<std::string> PickSlice(std::vector<std::string> candidates, const CheckDates& dates, int percent);
 
-// Reading and replacing the record as a file; false (with LastSystemError())
-// when it cannot be read or written. A missing record reads as empty text.
-bool ReadCheckDatesFile(const std::string& path, std::string& text, bool& missing);
-bool WriteCheckDatesFile(const std::string& path, const std::string& text);
+// Reading and replacing the record as a file; the failure when it cannot be
+// read or written. A missing record reads as empty text, `missing` set.
+SysStatus ReadCheckDatesFile(const std::string& path, std::string& text, bool& missing);
+SysStatus WriteCheckDatesFile(const std::string& path, const std::string& text);
 
 }  // namespace tessik

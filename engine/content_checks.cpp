@@ -10,7 +10,7 @@
 
 #include "run.h"
 #include "platform/file.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 
 namespace tessik {
 
@@ -50,12 +50,12 @@ ContentVerdict Run::CompareEntryContent(const CFolder& sourceFolder, const std::
     error = 0;
     CFile source;
     CFile dest;
-    if (!source.OpenRead(sourceFolder, sourceName)) {
-        error = LastSystemError();
+    if (const SysStatus opened = source.OpenRead(sourceFolder, sourceName); !opened.ok()) {
+        error = opened.code();
         return ContentVerdict::FirstUnreadable;
     }
-    if (!dest.OpenRead(destFolder, destName)) {
-        error = LastSystemError();
+    if (const SysStatus opened = dest.OpenRead(destFolder, destName); !opened.ok()) {
+        error = opened.code();
         return ContentVerdict::SecondUnreadable;
     }
     ContentHooks hooks;
@@ -71,11 +71,11 @@ void Run::CountContentChange(std::uint64_t size) {
     AddScanned(0, 1, static_cast<std::int64_t>(size));
 }
 
-ContentVerdict Run::ReadBackMatches(CFile& written, std::uint64_t length, const ContentDigest& expected) {
+SysResult<ContentVerdict> Run::ReadBackMatches(CFile& written, std::uint64_t length, const ContentDigest& expected) {
     // Read straight after the write, the bytes would come from the cache
     // the write filled: synced and dropped first, they come from the disk
     // where the system can drop them (not on Windows).
-    written.SyncToDisk();
+    if (SysStatus synced = written.SyncToDisk(); !synced.ok()) return synced;
     written.DropCachedPages();
     const std::size_t chunk = ChunkFor(length);
     const std::unique_ptr<unsigned char[]> buffer = std::make_unique_for_overwrite<unsigned char[]>(chunk);
@@ -83,11 +83,12 @@ ContentVerdict Run::ReadBackMatches(CFile& written, std::uint64_t length, const 
     std::uint64_t at = 0;
     for (;;) {
         if (m_bStopped != 0) return ContentVerdict::Stopped;
-        const std::size_t got = written.ReadAt(at, buffer.get(), chunk);
-        if (got == 0) break;
-        readBack.Add(buffer.get(), got);
-        m_nBytesCompared += static_cast<std::int64_t>(got);
-        at += got;
+        const SysResult<std::size_t> got = written.ReadAt(at, buffer.get(), chunk);
+        if (!got.ok()) return got.status();
+        if (*got == 0) break;
+        readBack.Add(buffer.get(), *got);
+        m_nBytesCompared += static_cast<std::int64_t>(*got);
+        at += *got;
     }
     ++m_nContentCompared;
     return at == length && readBack.Digest() == expected ? ContentVerdict::Same : ContentVerdict::Differs;

@@ -4,18 +4,17 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/file_exception.h"
-
 namespace tessik {
 namespace {
 
-// Reads until `count` bytes or the end of `file`; raises CFileException.
-std::size_t ReadFull(CFile& file, unsigned char* buffer, std::size_t count) {
+// Reads until `count` bytes or the end of `file`.
+SysResult<std::size_t> ReadFull(CFile& file, unsigned char* buffer, std::size_t count) {
     std::size_t total = 0;
     while (total < count) {
-        const std::size_t n = file.Read(buffer + total, count - total);
-        if (n == 0) break;
-        total += n;
+        const SysResult<std::size_t> n = file.Read(buffer + total, count - total);
+        if (!n.ok()) return n;
+        if (*n == 0) break;
+        total += *n;
     }
     return total;
 }
@@ -46,22 +45,20 @@ ContentComparison CompareContent(CFile& first, CFile& second, const ContentHooks
             result.m_verdict = ContentVerdict::Stopped;
             return result;
         }
-        std::size_t gotA = 0;
-        std::size_t gotB = 0;
-        try {
-            gotA = ReadFull(first, a, chunk);
-        } catch (const CFileException& e) {
+        const SysResult<std::size_t> readA = ReadFull(first, a, chunk);
+        if (!readA.ok()) {
             result.m_verdict = ContentVerdict::FirstUnreadable;
-            result.m_nError = e.m_lOsError;
+            result.m_nError = readA.code();
             return result;
         }
-        try {
-            gotB = ReadFull(second, b, chunk);
-        } catch (const CFileException& e) {
+        const SysResult<std::size_t> readB = ReadFull(second, b, chunk);
+        if (!readB.ok()) {
             result.m_verdict = ContentVerdict::SecondUnreadable;
-            result.m_nError = e.m_lOsError;
+            result.m_nError = readB.code();
             return result;
         }
+        const std::size_t gotA = *readA;
+        const std::size_t gotB = *readB;
         result.m_nRead += gotA;
         if (hooks.chunkRead && gotA > 0) hooks.chunkRead(gotA);
         // A file that grew or shrank since it was opened ends apart from

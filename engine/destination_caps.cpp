@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "run.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 

@@ -1,6 +1,6 @@
 #include "destination_lock.h"
 
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_ops.h"
 
 namespace tessik {

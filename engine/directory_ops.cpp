@@ -11,7 +11,7 @@
 #include "folder_chain.h"
 #include "run.h"
 #include "up_to_date.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 #include "platform/volume_caps.h"
@@ -55,78 +55,76 @@ Run::Deletion Run::DeleteTreeAt(Worker& worker, const CFolder& folder, const std
     };
     auto deleteEntry = [&](auto& self, const std::string& entry) -> Deletion {
         const std::size_t depth = chain.Depth();  // the level of the folder that holds `entry`
-        try {
-            const SysResult<const CFolder*> deepest = chain.Deepest();
-            if (!deepest.ok()) ThrowOsError(deepest.code());
-            const CFolder* holder = *deepest;
-            const SysResult<FileAttributes> attributes = GetFileAttributes(*holder, entry);
-            if (!attributes.ok()) {
-                if (IsAbsence(attributes.kind())) return Deletion::Deleted;
-                ThrowOsError(attributes.code());
-            }
-            // A read-only directory must become writable before its entries
-            // can go; a read-only file loses the state just before it is
-            // deleted.
-            if ((attributes->word & kAttrReadOnly) != 0) {
-                if (const SysStatus set = SetFileAttributes(*holder, entry, ClearReadOnly(*attributes)); !set.ok())
-                    ThrowOsError(set.code());
-            }
-
-            const CFolder* inside = nullptr;
-            if ((attributes->word & kAttrDirectory) != 0) {
-                const SysResult<const CFolder*> descended = chain.Descend(entry);
-                // A link swapped in since the look above goes as the link itself.
-                if (!descended.ok() && descended.kind() != FailureKind::FoundLink) ThrowOsError(descended.code());
-                inside = descended.value_or(nullptr);
-            }
-            if (inside == nullptr) {
-                if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
-                if (const SysStatus deleted = DeleteFile(*holder, entry); !deleted.ok()) ThrowOsError(deleted.code());
-                if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), false, 0);
-                return Deletion::Deleted;
-            }
-            std::vector<std::string> names;
-            {
-                // A listing that cannot be started counts as empty: the
-                // removal below then fails if anything is left.
-                CFileFind find;
-                bool more = find.FindFile(*inside);
-                while (more) {
-                    more = find.FindNextFile();
-                    if (!find.IsDots()) names.push_back(find.GetFileName());
-                }
-            }
-            bool leftSomething = false;
-            for (const std::string& inner : names) {
-                chain.Truncate(depth + 1);
-                const Deletion result = self(self, inner);
-                if (result == Deletion::Stop) return Deletion::Stop;  // that call asked the user
-                // What the user passed over stays, and so does the folder
-                // that holds it; the other entries still go.
-                if (result == Deletion::PassedOver) leftSomething = true;
-            }
-            chain.Truncate(depth);  // its handle closed before it is removed
-            if (leftSomething) return Deletion::PassedOver;
-            const SysResult<const CFolder*> again = chain.Deepest();
-            if (!again.ok()) ThrowOsError(again.code());
-            holder = *again;
-            if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
-            if (const SysStatus removed = RemoveDirectory(*holder, entry); !removed.ok()) ThrowOsError(removed.code());
-            if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), true, 0);
-            return Deletion::Deleted;
-        } catch (const CFileException& e) {
-            // An entry that will not go (immutable, not ours) is passed over
-            // and named at the end, unless the user ends the run here.
+        // An entry that will not go (immutable, not ours) is passed over and
+        // named at the end, unless the user ends the run here.
+        auto failed = [&](int code) {
             chain.Truncate(depth);
             const std::string path = pathOf(depth, entry);
-            if (DestinationGone(e.m_lOsError) ||
-                Ask(worker, {QuestionKind::CantDeleteFile, path, SystemErrorText(e.m_lOsError), PromptButtons::OkCancel,
-                             WithReason("Can't Delete File " + path, e.m_lOsError)}) !=
-                PromptAnswer::Ok)
+            if (DestinationGone(code) ||
+                Ask(worker, {QuestionKind::CantDeleteFile, path, SystemErrorText(code), PromptButtons::OkCancel,
+                             WithReason("Can't Delete File " + path, code)}) != PromptAnswer::Ok)
                 return Deletion::Stop;
             RecordPassedOver(path);
             return Deletion::PassedOver;
+        };
+        const SysResult<const CFolder*> deepest = chain.Deepest();
+        if (!deepest.ok()) return failed(deepest.code());
+        const CFolder* holder = *deepest;
+        const SysResult<FileAttributes> attributes = GetFileAttributes(*holder, entry);
+        if (!attributes.ok()) {
+            if (IsAbsence(attributes.kind())) return Deletion::Deleted;
+            return failed(attributes.code());
         }
+        // A read-only directory must become writable before its entries
+        // can go; a read-only file loses the state just before it is
+        // deleted.
+        if ((attributes->word & kAttrReadOnly) != 0) {
+            if (const SysStatus set = SetFileAttributes(*holder, entry, ClearReadOnly(*attributes)); !set.ok())
+                return failed(set.code());
+        }
+
+        const CFolder* inside = nullptr;
+        if ((attributes->word & kAttrDirectory) != 0) {
+            const SysResult<const CFolder*> descended = chain.Descend(entry);
+            // A link swapped in since the look above goes as the link itself.
+            if (!descended.ok() && descended.kind() != FailureKind::FoundLink) return failed(descended.code());
+            inside = descended.value_or(nullptr);
+        }
+        if (inside == nullptr) {
+            if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
+            if (const SysStatus deleted = DeleteFile(*holder, entry); !deleted.ok()) return failed(deleted.code());
+            if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), false, 0);
+            return Deletion::Deleted;
+        }
+        std::vector<std::string> names;
+        {
+            // A listing that cannot be started counts as empty: the
+            // removal below then fails if anything is left.
+            CFileFind find;
+            bool more = find.FindFile(*inside);
+            while (more) {
+                more = find.FindNextFile();
+                if (!find.IsDots()) names.push_back(find.GetFileName());
+            }
+        }
+        bool leftSomething = false;
+        for (const std::string& inner : names) {
+            chain.Truncate(depth + 1);
+            const Deletion result = self(self, inner);
+            if (result == Deletion::Stop) return Deletion::Stop;  // that call asked the user
+            // What the user passed over stays, and so does the folder
+            // that holds it; the other entries still go.
+            if (result == Deletion::PassedOver) leftSomething = true;
+        }
+        chain.Truncate(depth);  // its handle closed before it is removed
+        if (leftSomething) return Deletion::PassedOver;
+        const SysResult<const CFolder*> again = chain.Deepest();
+        if (!again.ok()) return failed(again.code());
+        holder = *again;
+        if (recording == Recording::On && !TakeDeletion()) return RefuseOverLimit(worker, holder->PathOf(entry));
+        if (const SysStatus removed = RemoveDirectory(*holder, entry); !removed.ok()) return failed(removed.code());
+        if (recording == Recording::On) RecordAction(ActionKind::Delete, holder->PathOf(entry), true, 0);
+        return Deletion::Deleted;
     };
     return deleteEntry(deleteEntry, name);
 }

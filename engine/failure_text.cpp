@@ -1,6 +1,6 @@
 #include "failure_text.h"
 
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "platform/volume_space.h"
 
 namespace tessik {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "platform/folder.h"
 
 namespace tessik {

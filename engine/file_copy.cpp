@@ -21,6 +21,7 @@
 #include "up_to_date.h"
 #include "worker_tally.h"
 #include "platform/file_ops.h"
+#include "platform/last_error.h"
 
 namespace tessik {
 namespace {
@@ -37,12 +38,7 @@ std::uint64_t ProgressDivisor(std::uint64_t length) {
 
 // Closes a file on a path that is failing already; a second failure adds
 // nothing the user could act on.
-void CloseQuietly(CFile& file) noexcept {
-    try {
-        if (file.IsOpen()) file.Close();
-    } catch (const CFileException&) {
-    }
-}
+void CloseQuietly(CFile& file) noexcept { (void)file.Close(); }
 
 // A failure of the file copy that carries its own words rather than the
 // system's text for a code, and what kind of question it makes.
@@ -61,7 +57,7 @@ public:
         return job.m_run.Ask(job.m_worker, std::move(question));
     }
     Flow DestUnseen(FileCopy& job, int code, const std::string* failedFolder) override {
-        if (failedFolder == nullptr || ClassifyError(code) != FailureKind::FoundLink) ThrowOsError(code);
+        if (failedFolder == nullptr || ClassifyError(code) != FailureKind::FoundLink) return job.FailedWith(code);
         // A link took the place of a destination folder: nothing is written
         // through it, and what lies below it waits for the next run.
         const bool goOn = Ask(job, {QuestionKind::CantCopyDirectory, *failedFolder, SystemErrorText(code),
@@ -75,7 +71,7 @@ public:
         if (job.m_step == FileStep::UpToDate || job.m_step == FileStep::WriteStatus) return job.WriteStatusOnly();
         return job.CopyIntoPlace();
     }
-    int Failed(FileCopy& job, const CFileException& e) override { return job.FailedOnDestination(e); }
+    int Failed(FileCopy& job, int code) override { return job.FailedOnDestination(code); }
 };
 
 FileCopy::Executor& FileCopy::Writes() {
@@ -123,10 +119,9 @@ int FileCopy::Copy() {
         for (;;) {
             Flow flow = Observe();
             if (flow == Flow::GoOn) flow = m_executor.Carry(*this);
+            if (flow == Flow::Failed) return m_executor.Failed(*this, m_nFailure);
             if (flow != Flow::Again) return m_nResult;
         }
-    } catch (const CFileException& e) {
-        return m_executor.Failed(*this, e);
     } catch (const CopyRefused& refused) {
         if (m_run.m_bDestGone) return 0;  // the stop came from the destination's loss
         return Failed({refused.kind, m_dest, {}, {}, refused.text});
@@ -174,7 +169,7 @@ FileCopy::Flow FileCopy::ObserveSource() {
     // copies. What cannot be opened so (a link, a FIFO, a file gone or
     // barred), and every source a plan looks at, is looked at by its name.
     CloseQuietly(m_sourceFile);
-    if (m_executor.OpensSource() && m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName, m_sourceStatus))
+    if (m_executor.OpensSource() && m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName, m_sourceStatus).ok())
         return Flow::GoOn;
     CloseQuietly(m_sourceFile);
     if (!GetFileStatus(*m_pSourceFolder, m_strSourceName, m_sourceStatus)) {
@@ -244,7 +239,7 @@ FileCopy::Flow FileCopy::CompareContent() {
         case ContentVerdict::FirstUnreadable:
             return AskSourceSide({QuestionKind::CantReadFile, m_source, SystemErrorText(code), {},
                                   WithReason("Can't Read Open File " + m_source, code)});
-        case ContentVerdict::SecondUnreadable: ThrowOsError(code);
+        case ContentVerdict::SecondUnreadable: return FailedWith(code);
     }
     return Flow::GoOn;
 }
@@ -255,7 +250,7 @@ FileCopy::Flow FileCopy::WriteStatusOnly() {
     if (m_bSecurityDiffers) {
         if (const SysStatus copied = m_run.CopySecurityAt(sourceFolder, m_strSourceName, destFolder, m_strDestName);
             !copied.ok())
-            ThrowOsError(copied.code());
+            return FailedWith(copied);
         if (m_step == FileStep::UpToDate) m_run.RecordAction(ActionKind::WriteStatus, m_dest, false, 0);
     }
     if (m_step == FileStep::UpToDate) {
@@ -268,23 +263,28 @@ FileCopy::Flow FileCopy::WriteStatusOnly() {
         const FileAttributes cleared = ClearReadOnly(destStatus.Attributes());
         writable.m_attribute = static_cast<std::uint8_t>(cleared.word);
         writable.m_mode = cleared.mode;
-        SetFileStatus(destFolder, m_strDestName, writable);
+        if (const SysStatus madeWritable = SetFileStatus(destFolder, m_strDestName, writable); !madeWritable.ok())
+            return FailedWith(madeWritable);
     }
-    SetFileStatus(destFolder, m_strDestName, m_run.StatusToWrite(m_sourceStatus, destFolder, m_strDestName));
+    if (const SysStatus written =
+            SetFileStatus(destFolder, m_strDestName, m_run.StatusToWrite(m_sourceStatus, destFolder, m_strDestName));
+        !written.ok())
+        return FailedWith(written);
     m_bFirstNameCopied = true;  // the data was there already
     m_run.RecordAction(ActionKind::WriteStatus, m_dest, false, 0);
     return Done(1);
 }
 
 FileCopy::Flow FileCopy::CopyIntoPlace() {
-    if (const Flow flow = OpenSource(); flow != Flow::GoOn) return flow;
-    if (const std::optional<int> linked = LinkAsFurtherName()) return Done(*linked);
-    if (const Flow flow = CreateTemporary(); flow != Flow::GoOn) return flow;
-    const std::uint64_t copied = FillTemporary();
-    GiveTemporaryStatus();
-    if (m_bLookSkipped && PlaceWithoutLook(copied) == Flow::Done) return Flow::Done;
-    if (ClearTheWay() == Flow::Done) return Flow::Done;
-    return Done(PutInPlace(copied));
+    Flow flow = OpenSource();
+    if (flow == Flow::GoOn) flow = LinkAsFurtherName();
+    if (flow == Flow::GoOn) flow = CreateTemporary();
+    if (flow == Flow::GoOn) flow = FillTemporary();
+    if (flow == Flow::GoOn) flow = GiveTemporaryStatus();
+    if (flow == Flow::GoOn && m_bLookSkipped) flow = PlaceWithoutLook();
+    if (flow == Flow::GoOn) flow = ClearTheWay();
+    if (flow == Flow::GoOn) return Done(PutInPlace());
+    return flow;
 }
 
 FileCopy::Flow FileCopy::OpenSource() {
@@ -298,33 +298,34 @@ FileCopy::Flow FileCopy::OpenSource() {
         }
         code = target.code();
     } else {
-        if (m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName)) return Flow::GoOn;
-        code = LastSystemError();
+        const SysStatus opened = m_sourceFile.OpenRead(*m_pSourceFolder, m_strSourceName);
+        if (opened.ok()) return Flow::GoOn;
+        code = opened.code();
     }
     return AskSourceSide({QuestionKind::CantReadFile, m_source, SystemErrorText(code), {},
                           WithReason("Can't Read Open File " + m_source, code)});
 }
 
-std::optional<int> FileCopy::LinkAsFurtherName() {
+FileCopy::Flow FileCopy::LinkAsFurtherName() {
     // A further name of a source file whose first name this run copied
     // becomes a name of that copy (not where the old copy goes into a
     // backup folder first, nor where something other than a file is in the
     // way).
     if (m_sourceStatus.m_kind != EntryKind::File || !m_run.m_strBackupDir.empty() ||
         (m_step != FileStep::Create && m_step != FileStep::Replace))
-        return std::nullopt;
+        return Flow::GoOn;
     const std::string firstDest = m_run.LinkedCopyOf(*m_pSourceFolder, m_strSourceName, m_dest);
-    if (firstDest.empty()) return std::nullopt;
+    if (firstDest.empty()) return Flow::GoOn;
     if (m_run.LinkToFirstName(m_worker, firstDest, m_dest) == 1) {
         CloseQuietly(m_sourceFile);
         RecordMade(0);
-        return 1;
+        return Done(1);
     }
     // Copied on its own after all; the cursor has moved.
     const SysResult<const CFolder*> destFolder = m_destCursor.OpenParent(m_dest, m_strDestName);
     m_pDestFolder = destFolder.value_or(nullptr);
-    if (!destFolder.ok()) ThrowOsError(destFolder.code());
-    return std::nullopt;
+    if (!destFolder.ok()) return FailedWith(destFolder.status());
+    return Flow::GoOn;
 }
 
 void FileCopy::TemporaryMade(const std::string& name) {
@@ -342,35 +343,37 @@ FileCopy::Flow FileCopy::CreateTemporary() {
                 TemporaryMade(name);
                 return Flow::GoOn;
             }
-            if (made.kind() != FailureKind::Exists || attempt == 8) ThrowOsError(made.code());
+            if (made.kind() != FailureKind::Exists || attempt == 8) return FailedWith(made);
             continue;
         }
-        if (m_destFile.CreateNew(*m_pDestFolder, name)) {
+        const SysStatus created = m_destFile.CreateNew(*m_pDestFolder, name);
+        if (created.ok()) {
             TemporaryMade(name);
             return Flow::GoOn;
         }
         // A folder removed since its handle was opened (and perhaps made
         // again under its name) takes no new entry: it is looked for
         // afresh, once a job, and the job starts again from the source.
-        if (IsAbsence(LastFailure()) && !m_bDestFolderRefreshed &&
+        if (IsAbsence(created.kind()) && !m_bDestFolderRefreshed &&
             m_destCursor.DropIfRemoved(std::string(ParentFolder(m_dest)))) {
             m_bDestFolderRefreshed = true;
             return Flow::Again;
         }
-        if (LastFailure() != FailureKind::Exists || attempt == 8) ThrowLastError();
+        if (created.kind() != FailureKind::Exists || attempt == 8) return FailedWith(created);
     }
 }
 
-std::uint64_t FileCopy::FillTemporary() {
+FileCopy::Flow FileCopy::FillTemporary() {
+    m_nCopied = 0;
     if (m_linkTarget) {
         if (m_run.m_bVerify && !(ReadLink(*m_pDestFolder, m_strTemporary) == *m_linkTarget))
             throw CopyRefused{QuestionKind::CantVerifyFile, m_dest + " The link read back differs from the source's; the old copy is kept."};
-        return 0;
+        return Flow::GoOn;
     }
     return CopyData();
 }
 
-std::uint64_t FileCopy::CopyData() {
+FileCopy::Flow FileCopy::CopyData() {
     // A file that grows while it is copied is copied up to the length it had
     // when it was opened; the next run brings the rest.
     const std::uint64_t length = m_sourceFile.GetLength().value_or(m_sourceStatus.m_size);
@@ -394,7 +397,9 @@ std::uint64_t FileCopy::CopyData() {
             m_run.SetFileText(m_dest);
             m_run.m_nFileRange = static_cast<std::int32_t>(length / divisor);
         }
-        const std::size_t count = m_sourceFile.CopyChunkTo(m_destFile, buffer, want);
+        const SysResult<std::size_t> chunk = m_sourceFile.CopyChunkTo(m_destFile, buffer, want);
+        if (!chunk.ok()) return FailedWith(chunk.status());
+        const std::size_t count = *chunk;
         // Counted chunk by chunk, so a large file in progress already gives
         // the speed and the remaining time.
         m_run.CountChunkTime(m_worker, SteadyMicros() - chunkStart, count);
@@ -416,10 +421,11 @@ std::uint64_t FileCopy::CopyData() {
                           m_dest + (stopped ? "\n" + StoppedCopyText(LeftByCutShortCopy(m_step))
                                           : std::string(" The source file changed size while it was copied."))};
     }
-    m_sourceFile.Close();
+    if (const SysStatus closed = m_sourceFile.Close(); !closed.ok()) return FailedWith(closed);
     if (m_run.m_fnAfterWriteForTest) m_run.m_fnAfterWriteForTest(m_pDestFolder->PathOf(m_strTemporary));
     if (digest) {
-        const ContentVerdict readBack = m_run.ReadBackMatches(m_destFile, length, digest->Digest());
+        const SysResult<ContentVerdict> readBack = m_run.ReadBackMatches(m_destFile, length, digest->Digest());
+        if (!readBack.ok()) return FailedWith(readBack.status());
         if (readBack == ContentVerdict::Stopped)
             throw CopyRefused{QuestionKind::CopyCutShort, m_dest + " The copy was stopped before it was read back."};
         if (readBack == ContentVerdict::Differs)
@@ -428,23 +434,31 @@ std::uint64_t FileCopy::CopyData() {
     }
     // Without the security option, the status goes on through the open
     // file: no name is looked up again, and no status read is needed.
-    if (StatusThroughHandle())
-        m_destFile.SetStatus(m_sourceStatus, m_run.m_likeness.m_bModes ? CFile::StatusParts::TimesAndAttributes
-                                                                     : CFile::StatusParts::Times);
-    m_destFile.Close();
-    return copied;
+    if (StatusThroughHandle()) {
+        const SysStatus written =
+            m_destFile.SetStatus(m_sourceStatus, m_run.m_likeness.m_bModes ? CFile::StatusParts::TimesAndAttributes
+                                                                         : CFile::StatusParts::Times);
+        if (!written.ok()) return FailedWith(written);
+    }
+    if (const SysStatus closed = m_destFile.Close(); !closed.ok()) return FailedWith(closed);
+    m_nCopied = copied;
+    return Flow::GoOn;
 }
 
 bool FileCopy::StatusThroughHandle() const { return m_run.m_bCopySecurity == 0 && !m_linkTarget; }
 
-void FileCopy::GiveTemporaryStatus() {
-    if (StatusThroughHandle()) return;  // given before the file was closed
+FileCopy::Flow FileCopy::GiveTemporaryStatus() {
+    if (StatusThroughHandle()) return Flow::GoOn;  // given before the file was closed
     // Security and status go onto the temporary, so that the copy stands
     // under its real name only once it is complete in every respect.
     if (const SysStatus copied = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, *m_pDestFolder, m_strTemporary);
         !copied.ok())
-        ThrowOsError(copied.code());
-    SetFileStatus(*m_pDestFolder, m_strTemporary, m_run.StatusToWrite(m_sourceStatus, *m_pDestFolder, m_strTemporary));
+        return FailedWith(copied);
+    if (const SysStatus written = SetFileStatus(*m_pDestFolder, m_strTemporary,
+                                                m_run.StatusToWrite(m_sourceStatus, *m_pDestFolder, m_strTemporary));
+        !written.ok())
+        return FailedWith(written);
+    return Flow::GoOn;
 }
 
 FileCopy::Flow FileCopy::ClearTheWay() {
@@ -471,9 +485,9 @@ FileCopy::Flow FileCopy::ClearTheWay() {
     return Flow::GoOn;
 }
 
-FileCopy::Flow FileCopy::PlaceWithoutLook(std::uint64_t copied) {
+FileCopy::Flow FileCopy::PlaceWithoutLook() {
     const SysStatus renamed = RenameEntryIfFree(*m_pDestFolder, m_strTemporary, m_strDestName);
-    if (renamed.ok()) return Done(Placed(copied));
+    if (renamed.ok()) return Done(Placed(m_nCopied));
     if (renamed.kind() != FailureKind::Exists && renamed.kind() != FailureKind::Unsupported)
         return Done(RenameFailed(renamed.code()));
     // The file system cannot refuse a taken name in the rename: the later
@@ -485,16 +499,16 @@ FileCopy::Flow FileCopy::PlaceWithoutLook(std::uint64_t copied) {
     m_bLookSkipped = false;
     m_destLook = {};
     m_destLook.m_bFound = GetFileStatus(*m_pDestFolder, m_strDestName, m_destLook.m_status);
-    if (!m_destLook.m_bFound && !IsAbsence(LastFailure())) ThrowLastError();
+    if (!m_destLook.m_bFound && !IsAbsence(LastFailure())) return FailedWith(LastSystemError());
     m_step = DecideFileStep(m_sourceStatus, m_destLook, m_run.m_likeness);
     if (m_step == FileStep::UpToDate || m_step == FileStep::WriteStatus) m_step = FileStep::Replace;
     return Flow::GoOn;
 }
 
-int FileCopy::PutInPlace(std::uint64_t copied) {
+int FileCopy::PutInPlace() {
     if (const SysStatus renamed = RenameEntry(*m_pDestFolder, m_strTemporary, m_strDestName); !renamed.ok())
         return RenameFailed(renamed.code());
-    return Placed(copied);
+    return Placed(m_nCopied);
 }
 
 int FileCopy::Placed(std::uint64_t copied) {
@@ -541,22 +555,23 @@ int FileCopy::Failed(Question question) {
     return 0;
 }
 
-int FileCopy::FailedOnDestination(const CFileException& e) {
-    if (m_run.DestinationGone(e.m_lOsError)) return 0;  // nothing more is tried there
+int FileCopy::FailedOnDestination(int code) {
+    if (m_run.DestinationGone(code)) return 0;  // nothing more is tried there
     // Every failure of the source side has had its own question above: what
     // is caught here names the destination, as the source's read does too.
     // One that every later file would meet as well ends the run with one
     // message.
-    if (m_pDestFolder != nullptr && (e.Kind() == FailureKind::NoSpace || e.Kind() == FailureKind::ReadOnlyVolume)) {
+    const FailureKind kind = ClassifyError(code);
+    if (m_pDestFolder != nullptr && (kind == FailureKind::NoSpace || kind == FailureKind::ReadOnlyVolume)) {
         CloseQuietly(m_sourceFile);
         RemoveTemporary();  // its room counts as free
-        if (const std::optional<std::string> why = DestinationExhausted(e.Kind(), *m_pDestFolder)) {
+        if (const std::optional<std::string> why = DestinationExhausted(kind, *m_pDestFolder)) {
             m_run.Ask(m_worker,
                       {QuestionKind::DestinationFull, m_dest, *why, PromptButtons::Ok, m_dest + " " + *why + " The run ends."});
             return 0;
         }
     }
-    return Failed({QuestionKind::CantWriteFile, m_dest, SystemErrorText(e.m_lOsError), {}, PathAndReason(m_dest, e.m_lOsError)});
+    return Failed({QuestionKind::CantWriteFile, m_dest, SystemErrorText(code), {}, PathAndReason(m_dest, code)});
 }
 
 }  // namespace tessik

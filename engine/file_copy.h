@@ -17,9 +17,9 @@
 
 #include "mirror_rules.h"
 #include "platform/file.h"
-#include "platform/file_exception.h"
 #include "platform/file_status.h"
 #include "platform/prompt.h"
+#include "platform/sys_status.h"
 
 namespace tessik {
 
@@ -31,8 +31,10 @@ class CFolderCursor;
 class FileCopy {
 public:
     // What a step tells the steps after it: go on, start again from the
-    // source's status (the user's Retry), or the job is done with m_nResult.
-    enum class Flow { GoOn, Again, Done };
+    // source's status (the user's Retry), the job is done with m_nResult,
+    // or it failed on the destination side with the system's code in
+    // m_nFailure, which the executor answers.
+    enum class Flow { GoOn, Again, Done, Failed };
 
     // Carries out what the job decided: the run's executor does the work,
     // a plan's records it. One call per decided step or failure, none per
@@ -51,8 +53,9 @@ public:
         virtual Flow DestUnseen(FileCopy& job, int code, const std::string* failedFolder) = 0;
         // Carries out the step decided (m_step).
         virtual Flow Carry(FileCopy& job) = 0;
-        // A failure raised on the destination side; the job's result.
-        virtual int Failed(FileCopy& job, const CFileException& e) = 0;
+        // A failure on the destination side (the system's `code`); the
+        // job's result.
+        virtual int Failed(FileCopy& job, int code) = 0;
     };
     // The run's executor: it writes.
     static Executor& Writes();
@@ -75,6 +78,11 @@ private:
         m_nResult = result;
         return Flow::Done;
     }
+    Flow FailedWith(int code) {
+        m_nFailure = code;
+        return Flow::Failed;
+    }
+    Flow FailedWith(const SysStatus& failure) { return FailedWith(failure.code()); }
 
     // The source and destination looked at and the step decided.
     Flow Observe();
@@ -101,23 +109,23 @@ private:
     Flow AskSourceSide(Question question);
 
     // A further name of a source file whose first name this run copied:
-    // made a name of that copy. The job's result when it was; nullopt when
-    // the file is to be copied on its own.
-    std::optional<int> LinkAsFurtherName();
+    // made a name of that copy (Done with the job's result); GoOn when the
+    // file is to be copied on its own.
+    Flow LinkAsFurtherName();
     // Makes the temporary, a fresh name of our own; Again when the
     // destination folder had been removed and is to be looked for afresh.
     Flow CreateTemporary();
     // The temporary `name` now stands: it is the copy's, and the test's
     // hook (RunOptions::m_fnTemporaryMade) is told.
     void TemporaryMade(const std::string& name);
-    // Fills the temporary and checks it; the bytes copied. Raises
-    // CopyRefused where the copy is not what was read, CFileException on a
-    // failed read or write.
-    std::uint64_t FillTemporary();
-    std::uint64_t CopyData();
+    // Fills the temporary and checks it, the bytes copied in m_nCopied.
+    // Raises CopyRefused where the copy is not what was read; a failed read
+    // or write is Failed.
+    Flow FillTemporary();
+    Flow CopyData();
     // Gives the temporary the source's security information and status,
     // where the copy's data loop has not given the status already.
-    void GiveTemporaryStatus();
+    Flow GiveTemporaryStatus();
     // Whether the status is written through the open temporary: without
     // the security option (which writes by name first), for a file.
     bool StatusThroughHandle() const;
@@ -125,13 +133,13 @@ private:
     // into the backup folder).
     Flow ClearTheWay();
     // Renames the temporary to the real name and records the copy.
-    int PutInPlace(std::uint64_t copied);
+    int PutInPlace();
     // Where the destination was not looked at: the rename that refuses a
     // taken name. Done when it placed the copy; GoOn when the name was taken
     // after all (or the file system cannot refuse), the destination then
     // looked at and the step decided again, for the way to be cleared and
     // the plain rename.
-    Flow PlaceWithoutLook(std::uint64_t copied);
+    Flow PlaceWithoutLook();
     // The copy stands under its real name: recorded; the job's result.
     int Placed(std::uint64_t copied);
     // The rename to the real name failed with the system's `code`: the
@@ -140,8 +148,8 @@ private:
     // Records a copy the run made (Copy or Update).
     void RecordMade(std::uint64_t copied);
 
-    // The answers to failures caught by Copy().
-    int FailedOnDestination(const CFileException& e);
+    // The answers to failures met by Copy().
+    int FailedOnDestination(int code);
     int Failed(Question question);
     void RemoveTemporary();
 
@@ -189,7 +197,9 @@ private:
     bool m_bLookSkipped = false;
     // The temporary in the destination folder, while it stands there.
     std::string m_strTemporary;
+    std::uint64_t m_nCopied = 0;  // the bytes the temporary was filled with
     int m_nResult = 1;
+    int m_nFailure = 0;
 };
 
 }  // namespace tessik

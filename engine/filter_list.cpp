@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "platform/file_exception.h"
 #include "platform/file_status.h"
 
 namespace tessik {
@@ -22,24 +21,24 @@ bool ReadWhole(const std::string& path, std::string& text, std::string& why) {
         why = "a FIFO, socket or device, not a file";
         return false;
     }
-    try {
-        CFile file;
-        if (!file.OpenRead(path)) {
-            why = SystemErrorText(LastSystemError());
+    CFile file;
+    if (const SysStatus opened = file.OpenRead(path); !opened.ok()) {
+        why = opened.text();
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const SysResult<std::size_t> got = file.Read(buffer, sizeof buffer);
+        if (!got.ok()) {
+            why = got.status().text();
             return false;
         }
-        char buffer[65536];
-        for (std::size_t got; (got = file.Read(buffer, sizeof buffer)) != 0;) {
-            text.append(buffer, got);
-            if (text.size() > kLargestFilterFile) {
-                why = "larger than 16 MiB: no list of patterns";
-                return false;
-            }
+        if (*got == 0) return true;
+        text.append(buffer, *got);
+        if (text.size() > kLargestFilterFile) {
+            why = "larger than 16 MiB: no list of patterns";
+            return false;
         }
-        return true;
-    } catch (const CFileException& e) {
-        why = SystemErrorText(e.m_lOsError);
-        return false;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
+#include "platform/last_error.h"
 
 namespace tessik {
 namespace {

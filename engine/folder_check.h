@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "platform/folder.h"
 
 namespace tessik {

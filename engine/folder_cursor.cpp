@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/file_exception.h"
 #include "platform/file_ops.h"
 
 namespace tessik {

@@ -8,6 +8,7 @@
 #include "run.h"
 #include "up_to_date.h"
 #include "platform/file_ops.h"
+#include "platform/last_error.h"
 #include "platform/volume_caps.h"
 
 namespace tessik {
@@ -23,13 +24,13 @@ public:
         // through it. Any other failure is the destination's.
         if (failedFolder != nullptr && ClassifyError(code) == FailureKind::FoundLink)
             return job.PassOverLink(*failedFolder, code);
-        ThrowOsError(code);
+        return job.FailedWith(code);
     }
     Flow WriteStatus(FolderSync& job, bool securityDiffers, bool attributesDiffer) override {
         return job.WriteKeptStatus(securityDiffers, attributesDiffer);
     }
     Flow Make(FolderSync& job) override { return job.MakeFolder(); }
-    int Failed(FolderSync& job, const CFileException& e) override { return job.FailedOnDestination(e); }
+    int Failed(FolderSync& job, int code) override { return job.FailedOnDestination(code); }
 };
 
 FolderSync::Executor& FolderSync::Writes() {
@@ -56,13 +57,10 @@ int FolderSync::Sync() {
     Flow flow = ObserveSource();
     while (flow == Flow::Again) flow = ObserveSource();
     if (flow == Flow::Done) return m_nResult;
-    try {
-        flow = ObserveDest();
-        if (flow == Flow::GoOn) flow = m_step == FolderStep::Keep ? ObserveKept() : m_executor.Make(*this);
-        return m_nResult;
-    } catch (const CFileException& e) {
-        return m_executor.Failed(*this, e);
-    }
+    flow = ObserveDest();
+    if (flow == Flow::GoOn) flow = m_step == FolderStep::Keep ? ObserveKept() : m_executor.Make(*this);
+    if (flow == Flow::Failed) return m_executor.Failed(*this, m_nFailure);
+    return m_nResult;
 }
 
 FolderSync::Flow FolderSync::ObserveSource() {
@@ -123,12 +121,12 @@ FolderSync::Flow FolderSync::ObserveDest() {
 FolderSync::Flow FolderSync::ObserveKept() {
     if (const SysStatus opened = m_kept.OpenChild(*m_pParent, m_strName); !opened.ok()) {
         if (opened.kind() == FailureKind::FoundLink) return PassOverLink(m_dest, opened.code());
-        ThrowOsError(opened.code());
+        return FailedWith(opened.code());
     }
     const bool securityDiffers =
         m_run.m_bCopySecurity != 0 && !SameSecurity(*m_pSourceFolder, m_strSourceName, m_kept, "");
     const SysResult<FileAttributes> now = GetFileAttributes(m_kept, "");
-    if (!now.ok()) ThrowOsError(now.code());
+    if (!now.ok()) return FailedWith(now.code());
     return m_executor.WriteStatus(*this, securityDiffers, *now != m_wanted);
 }
 
@@ -153,15 +151,15 @@ FolderSync::Flow FolderSync::WriteKeptStatus(bool securityDiffers, bool attribut
     if (securityDiffers) {
         if (const SysStatus copied = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, m_kept, "");
             !copied.ok())
-            ThrowOsError(copied.code());
+            return FailedWith(copied.code());
         // The access list carries the source's mode, so the attributes are
         // compared as the security copy left them.
         const SysResult<FileAttributes> now = GetFileAttributes(m_kept, "");
-        if (!now.ok()) ThrowOsError(now.code());
+        if (!now.ok()) return FailedWith(now.code());
         attributesDiffer = *now != m_wanted;
     }
     if (attributesDiffer) {
-        if (const SysStatus set = SetFileAttributes(m_kept, "", m_wanted); !set.ok()) ThrowOsError(set.code());
+        if (const SysStatus set = SetFileAttributes(m_kept, "", m_wanted); !set.ok()) return FailedWith(set.code());
     }
     RecordKept(attributesDiffer || securityDiffers);
     return Done(1);
@@ -177,7 +175,9 @@ FolderSync::Flow FolderSync::MakeFolder() {
         const Run::Deletion deletion = m_run.DiscardEntryAt(m_worker, *m_pParent, m_strName);
         if (deletion != Run::Deletion::Deleted) return Done(deletion == Run::Deletion::Stop ? 0 : 1);
     }
-    GiveMadeStatus(CreateFolder(direct));
+    std::string made;
+    if (const Flow flow = CreateFolder(direct, made); flow != Flow::GoOn) return flow;
+    if (const Flow flow = GiveMadeStatus(made); flow != Flow::GoOn) return flow;
     if (!direct) {
         if (const Flow flow = PutInPlace(); flow != Flow::GoOn) return flow;
     }
@@ -186,35 +186,41 @@ FolderSync::Flow FolderSync::MakeFolder() {
     return Done(1);
 }
 
-std::string FolderSync::CreateFolder(bool direct) {
+FolderSync::Flow FolderSync::CreateFolder(bool direct, std::string& made) {
     if (direct) {
-        if (const SysStatus made = CreateDirectory(*m_pParent, m_strName); !made.ok()) ThrowOsError(made.code());
-        return m_strName;
+        if (const SysStatus folderMade = CreateDirectory(*m_pParent, m_strName); !folderMade.ok())
+            return FailedWith(folderMade.code());
+        made = m_strName;
+        return Flow::GoOn;
     }
     // A fresh name of our own, never what stands there.
     for (int attempt = 0;; ++attempt) {
         std::string candidate = m_run.NextTemporaryName();
-        const SysStatus made = CreateDirectory(*m_pParent, candidate);
-        if (made.ok()) {
+        const SysStatus folderMade = CreateDirectory(*m_pParent, candidate);
+        if (folderMade.ok()) {
             m_strTemporary = candidate;
-            return candidate;
+            made = std::move(candidate);
+            return Flow::GoOn;
         }
-        if (made.kind() != FailureKind::Exists || attempt == 8) ThrowOsError(made.code());
+        if (folderMade.kind() != FailureKind::Exists || attempt == 8) return FailedWith(folderMade.code());
     }
 }
 
-void FolderSync::GiveMadeStatus(const std::string& made) {
+FolderSync::Flow FolderSync::GiveMadeStatus(const std::string& made) {
+    // The folder's handle is closed when this returns, before a failure is
+    // answered, so that the folder can be removed (Windows keeps an open one).
     CFolder folder;
-    if (const SysStatus opened = folder.OpenChild(*m_pParent, made); !opened.ok()) ThrowOsError(opened.code());
+    if (const SysStatus opened = folder.OpenChild(*m_pParent, made); !opened.ok()) return FailedWith(opened.code());
     if (const SysStatus copied = m_run.CopySecurityAt(*m_pSourceFolder, m_strSourceName, folder, ""); !copied.ok())
-        ThrowOsError(copied.code());
+        return FailedWith(copied.code());
     // A file system that cannot take the attributes at all does not make
     // the folder fail.
     if (m_run.m_likeness.m_bModes) {
         if (const SysStatus set = SetFileAttributes(folder, "", m_wanted);
             !set.ok() && set.kind() != FailureKind::Unsupported)
-            ThrowOsError(set.code());
+            return FailedWith(set.code());
     }
+    return Flow::GoOn;
 }
 
 FolderSync::Flow FolderSync::PutInPlace() {
@@ -251,15 +257,15 @@ FolderSync::Flow FolderSync::PutInPlace() {
     return Flow::GoOn;
 }
 
-int FolderSync::FailedOnDestination(const CFileException& e) {
-    if (m_run.DestinationGone(e.m_lOsError)) return 0;  // nothing more is tried there
+int FolderSync::FailedOnDestination(int code) {
+    if (m_run.DestinationGone(code)) return 0;  // nothing more is tried there
     if (!m_strTemporary.empty() && m_pParent != nullptr) {
         // Security or attributes may have made it hard to remove; it is
         // ours and empty, and a later run removes it if this cannot.
         m_run.DeleteTreeAt(m_worker, *m_pParent, m_strTemporary, Run::Recording::Off);
     }
-    m_run.Ask(m_worker, {QuestionKind::CantCopyDirectory, m_dest, SystemErrorText(e.m_lOsError), PromptButtons::Ok,
-                         WithReason("Can't Copy Directory " + m_dest, e.m_lOsError)});
+    m_run.Ask(m_worker, {QuestionKind::CantCopyDirectory, m_dest, SystemErrorText(code), PromptButtons::Ok,
+                         WithReason("Can't Copy Directory " + m_dest, code)});
     return 0;
 }
 

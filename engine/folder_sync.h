@@ -13,7 +13,6 @@
 #include <string>
 
 #include "mirror_rules.h"
-#include "platform/file_exception.h"
 #include "platform/file_status.h"
 #include "platform/folder.h"
 #include "platform/prompt.h"
@@ -27,8 +26,10 @@ class CFolderCursor;
 class FolderSync {
 public:
     // What a step tells the steps after it: go on, start again from the
-    // source folder (the user's Retry), or the job is done with m_nResult.
-    enum class Flow { GoOn, Again, Done };
+    // source folder (the user's Retry), the job is done with m_nResult, or
+    // it failed on the destination side with the system's code in
+    // m_nFailure, which the executor answers.
+    enum class Flow { GoOn, Again, Done, Failed };
 
     // Carries out what the job decided: the run's executor does the work,
     // a plan's records it. One call per decided action or failure.
@@ -46,8 +47,8 @@ public:
         virtual Flow WriteStatus(FolderSync& job, bool securityDiffers, bool attributesDiffer) = 0;
         // Nothing stands there, or something else does: the folder is made.
         virtual Flow Make(FolderSync& job) = 0;
-        // A failure raised on the destination side.
-        virtual int Failed(FolderSync& job, const CFileException& e) = 0;
+        // A failure on the destination side (the system's `code`).
+        virtual int Failed(FolderSync& job, int code) = 0;
     };
     // The run's executor: it writes.
     static Executor& Writes();
@@ -68,6 +69,10 @@ private:
         m_nResult = result;
         return Flow::Done;
     }
+    Flow FailedWith(int code) {
+        m_nFailure = code;
+        return Flow::Failed;
+    }
 
     // The source folder, looked at from its parent ("root/." is the root
     // itself), and the attributes its copy should carry.
@@ -87,13 +92,13 @@ private:
     Flow WriteKeptStatus(bool securityDiffers, bool attributesDiffer);
     Flow MakeFolder();
     // Makes the folder under its real name (the run's own destination) or
-    // under a fresh temporary name; the name made.
-    std::string CreateFolder(bool direct);
+    // under a fresh temporary name; the name made in `made`.
+    Flow CreateFolder(bool direct, std::string& made);
     // Gives the folder made as `made` the source's security and attributes.
-    void GiveMadeStatus(const std::string& made);
+    Flow GiveMadeStatus(const std::string& made);
     // Renames the temporary to the real name, an entry in the way gone first.
     Flow PutInPlace();
-    int FailedOnDestination(const CFileException& e);
+    int FailedOnDestination(int code);
 
     Run& m_run;
     Worker& m_worker;
@@ -114,6 +119,7 @@ private:
     // The folder made under a temporary name, while it stands there.
     std::string m_strTemporary;
     int m_nResult = 1;
+    int m_nFailure = 0;
 };
 
 }  // namespace tessik

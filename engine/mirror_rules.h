@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "destination_rules.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "platform/file_status.h"
 
 namespace tessik {

@@ -18,12 +18,9 @@ constexpr std::int64_t kMostSampled = 256;  // files a plan samples
 // The first bytes of the entry `name` of `folder`; empty when unreadable.
 std::size_t ReadSample(const CFolder& folder, const std::string& name, unsigned char* buffer) {
     CFile file;
-    if (!file.OpenRead(folder, name)) return 0;
-    try {
-        return file.ReadAt(0, buffer, kSampleBytes);
-    } catch (...) {
-        return 0;  // a sample that cannot be read tells nothing
-    }
+    if (!file.OpenRead(folder, name).ok()) return 0;
+    // A sample that cannot be read tells nothing.
+    return file.ReadAt(0, buffer, kSampleBytes).value_or(0);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // filter rules) is decided here once, and the actor deletes or records them,
 // so a preview cannot show a purge other than the one the run makes.
 #include "run.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 #include "platform/folder_lock.h"

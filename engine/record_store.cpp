@@ -173,17 +173,14 @@ void PruneRecords(const std::string& folder, int maxRuns, int maxDays, TimeValue
 
 std::optional<std::string> ReadRecordText(const std::string& textPath, std::size_t limit) {
     CFile file;
-    if (!file.OpenRead(textPath)) return std::nullopt;
+    if (!file.OpenRead(textPath).ok()) return std::nullopt;
     std::string text;
-    try {
-        char buffer[65536];
-        while (text.size() < limit) {
-            const std::size_t n = file.Read(buffer, std::min(sizeof buffer, limit - text.size()));
-            if (n == 0) break;
-            text.append(buffer, n);
-        }
-    } catch (...) {
-        return std::nullopt;
+    char buffer[65536];
+    while (text.size() < limit) {
+        const SysResult<std::size_t> n = file.Read(buffer, std::min(sizeof buffer, limit - text.size()));
+        if (!n.ok()) return std::nullopt;
+        if (*n == 0) break;
+        text.append(buffer, *n);
     }
     return text;
 }

@@ -525,8 +525,8 @@ private:
     void CountContentChange(std::uint64_t size);
     // Reads back the `length` bytes written to `written` (synced, its cached
     // pages dropped) and compares their digest with `expected`; Stopped
-    // when the run stopped first. Raises CFileException for a failed read.
-    ContentVerdict ReadBackMatches(CFile& written, std::uint64_t length, const ContentDigest& expected);
+    // when the run stopped first; the failure of a sync or read that fails.
+    SysResult<ContentVerdict> ReadBackMatches(CFile& written, std::uint64_t length, const ContentDigest& expected);
     // The scan found the destination file `dest` of `source` up to date: a
     // candidate for this run's verify slice (scan threads).
     void NoteSliceCandidate(const std::string& source, const std::string& dest);
@@ -548,9 +548,9 @@ private:
     std::function<void(const std::string&)> m_fnAfterWriteForTest;
     // RunOptions::m_fnTemporaryMade, told by the file copy.
     std::function<void(const std::string&)> m_fnTemporaryMadeForTest;
-    // The last-write time a destination folder should get; raises
-    // CFileException when the source cannot be read.
-    static TimeValue WantedFolderTime(const FolderNode& folder);
+    // The last-write time a destination folder should get; nullopt when the
+    // source's status cannot be read.
+    static std::optional<TimeValue> WantedFolderTime(const FolderNode& folder);
     // Whether SetFolderTimes would write (or ask about) the folder's time.
     static bool FolderTimeDiffers(const FolderNode& folder);
     int RunJob(Worker& worker, const CopyJob& job);
@@ -610,9 +610,10 @@ private:
         std::string m_strPath;  // the file's path at the destination
     };
     // Copies a whole entry for a move across volumes, never over a taken
-    // name; `made` tells whether `toName` was made. Raises CFileException,
-    // or ChangedWhileCopied for a file that did not copy whole.
-    void CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
+    // name; `made` tells whether `toName` was made. Returns the failure of
+    // a call that failed; raises ChangedWhileCopied for a file that did not
+    // copy whole.
+    SysStatus CopyTreeTo(Worker& worker, const CFolder& fromFolder, const std::string& fromName, const CFolder& toFolder,
                     const std::string& toName, bool& made);
     // Starts `body` on `thread`; on failure ends the run and records why.
     bool StartThread(std::thread& thread, void (Run::*body)(), const char* what);

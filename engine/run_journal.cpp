@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_ops.h"
 
 namespace tessik {
@@ -26,11 +26,8 @@ std::string Hex8(std::uint32_t value) {
 }
 
 void CloseQuietly(CFile& file) {
-    try {
-        file.Close();
-    } catch (const CFileException&) {
-        // Each line went to the system as it was written; the close adds nothing.
-    }
+    // Each line went to the system as it was written; the close adds nothing.
+    (void)file.Close();
 }
 
 std::string Escape(const std::string& text) {
@@ -281,18 +278,17 @@ JournalContent ParseJournal(const std::string& text) {
     return content;
 }
 
-std::optional<std::string> ReadJournalText(const CFolder& folder, const std::string& name) {
+SysResult<std::string> ReadJournalText(const CFolder& folder, const std::string& name) {
     CFile file;
-    if (!file.OpenRead(folder, name)) return std::nullopt;
+    if (SysStatus opened = file.OpenRead(folder, name); !opened.ok()) return opened;
     std::string text;
     char buffer[65536];
-    try {
-        while (std::size_t count = file.Read(buffer, sizeof buffer)) text.append(buffer, count);
-    } catch (const CFileException& e) {
-        SetLastSystemError(e.m_lOsError);
-        return std::nullopt;
+    for (;;) {
+        const SysResult<std::size_t> count = file.Read(buffer, sizeof buffer);
+        if (!count.ok()) return count.status();
+        if (*count == 0) return text;
+        text.append(buffer, *count);
     }
-    return text;
 }
 
 std::vector<std::string> FoldersMissingOnTheWay(const CFolder& root, const std::vector<std::string>& names) {
@@ -367,21 +363,21 @@ bool CRunJournal::OpenFile() {
     const std::shared_ptr<const CFolder>& root = *opened;
     const std::string base = JournalNameNow();
     std::string name = base;
-    for (int number = 1; !m_file.CreateNew(*root, name); ++number) {
-        if (LastFailure() != FailureKind::Exists || number == 100) return fail(kNotMade, LastSystemError());
+    for (int number = 1;; ++number) {
+        const SysStatus made = m_file.CreateNew(*root, name);
+        if (made.ok()) break;
+        if (made.kind() != FailureKind::Exists || number == 100) return fail(kNotMade, made.code());
         name = base + "-" + std::to_string(number);
     }
     m_strName = name;
     const auto start = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    try {
-        const std::string head = JournalLine({"tessik-journal", std::to_string(kJournalVersion)}) +
-                                 JournalLine({"dest", Escape(m_strDest), std::to_string(identity.m_nVolume),
-                                              std::to_string(identity.m_nObject), std::to_string(start)});
-        m_file.Write(head.data(), head.size());
-    } catch (const CFileException& e) {
-        fail("The journal of the run could not be written", e.m_lOsError);
+    const std::string head = JournalLine({"tessik-journal", std::to_string(kJournalVersion)}) +
+                             JournalLine({"dest", Escape(m_strDest), std::to_string(identity.m_nVolume),
+                                          std::to_string(identity.m_nObject), std::to_string(start)});
+    if (const SysStatus written = m_file.Write(head.data(), head.size()); !written.ok()) {
+        fail("The journal of the run could not be written", written.code());
         CloseQuietly(m_file);
         return false;
     }
@@ -395,12 +391,8 @@ void CRunJournal::Write(std::vector<std::string> fields) {
     fields.insert(fields.begin() + 1, std::to_string(++m_nSeq));
     if (!OpenFile()) return;
     const std::string line = JournalLine(fields);
-    try {
-        m_file.Write(line.data(), line.size());
-    } catch (const CFileException& e) {
-        if (m_strFailure.empty())
-            m_strFailure = "The journal of the run in the backup folder is incomplete: " + SystemErrorText(e.m_lOsError);
-    }
+    if (const SysStatus written = m_file.Write(line.data(), line.size()); !written.ok() && m_strFailure.empty())
+        m_strFailure = "The journal of the run in the backup folder is incomplete: " + written.text();
 }
 
 void CRunJournal::NoteMadeFolder(const std::string& path) {

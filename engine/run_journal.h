@@ -83,9 +83,8 @@ struct JournalContent {
 };
 // Reads a journal's text.
 JournalContent ParseJournal(const std::string& text);
-// Reads the journal `name` of the open folder `folder`; nullopt when it
-// cannot be read (the reason in LastSystemError()).
-std::optional<std::string> ReadJournalText(const CFolder& folder, const std::string& name);
+// Reads the journal `name` of the open folder `folder`.
+SysResult<std::string> ReadJournalText(const CFolder& folder, const std::string& name);
 
 // The folders on the way to `names` below `root` (all but the last name)
 // that are missing, as paths below `root`, outermost first: what a move to

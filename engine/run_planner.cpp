@@ -8,7 +8,6 @@
 #include "folder_sync.h"
 #include "run.h"
 #include "up_to_date.h"
-#include "platform/file_exception.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 #include "platform/folder_lock.h"
@@ -34,11 +33,11 @@ public:
     // as a plan can tell: the folder job before it would make it.
     FileCopy::Flow DestUnseen(FileCopy&, int, const std::string*) override { return FileCopy::Flow::GoOn; }
     FolderSync::Flow DestUnseen(FolderSync&, int, const std::string*) override { return FolderSync::Flow::GoOn; }
-    int Failed(FileCopy& job, const CFileException&) override {
+    int Failed(FileCopy& job, int /*code*/) override {
         Undecided(job.m_run, job.m_dest);
         return 1;
     }
-    int Failed(FolderSync& job, const CFileException&) override {
+    int Failed(FolderSync& job, int /*code*/) override {
         Undecided(job.m_run, job.m_dest);
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "run.h"
 #include "worker_tally.h"
 #include "platform/file_ops.h"
+#include "platform/last_error.h"
 
 namespace tessik {
 

@@ -9,7 +9,7 @@
 #include "mirror_rules.h"
 #include "scan_pool.h"
 #include "up_to_date.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "run.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/security.h"
 
 namespace tessik {

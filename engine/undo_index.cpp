@@ -2,7 +2,6 @@
 
 #include "platform/entry_identity.h"
 #include "platform/file.h"
-#include "platform/file_exception.h"
 #include "platform/file_ops.h"
 #include "platform/folder.h"
 #include "platform/record_file.h"
@@ -32,12 +31,10 @@ bool NoteJournalFolderIn(const std::string& stateFolder, const std::string& dest
     const std::string temporary = name + ".new";
     (void)DeleteFile(notes, temporary);
     CFile file;
-    if (!file.CreateNew(notes, temporary)) return false;
-    try {
-        const std::string text = backupDir + "\n";
-        file.Write(text.data(), text.size());
-        file.Close();
-    } catch (const CFileException&) {
+    if (!file.CreateNew(notes, temporary).ok()) return false;
+    const std::string text = backupDir + "\n";
+    if (!file.Write(text.data(), text.size()).ok() || !file.Close().ok()) {
+        (void)file.Close();
         (void)DeleteFile(notes, temporary);
         return false;
     }
@@ -49,13 +46,15 @@ std::optional<std::string> NotedJournalFolderIn(const std::string& stateFolder, 
     if (stateFolder.empty() || name.empty()) return std::nullopt;
     CFolder notes;
     CFile file;
-    if (!notes.OpenRoot(JoinPath(stateFolder, "journals")).ok() || !file.OpenRead(notes, name)) return std::nullopt;
+    if (!notes.OpenRoot(JoinPath(stateFolder, "journals")).ok() || !file.OpenRead(notes, name).ok())
+        return std::nullopt;
     std::string text;
     char buffer[4096];
-    try {
-        while (std::size_t count = file.Read(buffer, sizeof buffer)) text.append(buffer, count);
-    } catch (const CFileException&) {
-        return std::nullopt;
+    for (;;) {
+        const SysResult<std::size_t> count = file.Read(buffer, sizeof buffer);
+        if (!count.ok()) return std::nullopt;
+        if (*count == 0) break;
+        text.append(buffer, *count);
     }
     // Only a whole note counts: one line with its end.
     if (text.size() < 2 || text.back() != '\n') return std::nullopt;

@@ -8,7 +8,7 @@
 #include "backup_root.h"
 #include "run_journal.h"
 #include "platform/file.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_find.h"
 #include "platform/file_move.h"
 #include "platform/file_ops.h"
@@ -131,47 +131,61 @@ SysStatus DeleteTree(const CFolder& folder, const std::string& name) {
 
 // Copies the entry `fromName` of `from` to the new name `toName` of `to`
 // with its times and permission bits, for a backup folder on another
-// volume. Raises CFileException.
-void CopyTree(const CFolder& from, const std::string& fromName, const CFolder& to, const std::string& toName) {
+// volume.
+SysStatus CopyTree(const CFolder& from, const std::string& fromName, const CFolder& to, const std::string& toName) {
+    // The failure of a call that leaves its reason in LastSystemError().
+    auto failedAt = [](const CFolder& at, const std::string& name) {
+        return SysStatus::Failure(LastSystemError(), "copy back", at.PathOf(name));
+    };
     FileStatus status;
-    if (!GetFileStatus(from, fromName, status)) ThrowLastError();
+    if (!GetFileStatus(from, fromName, status)) return failedAt(from, fromName);
     switch (status.m_kind) {
         case EntryKind::Directory: {
             CFolder source;
-            if (const SysStatus opened = source.OpenChild(from, fromName); !opened.ok()) ThrowOsError(opened.code());
-            if (const SysStatus made = CreateDirectory(to, toName); !made.ok()) ThrowOsError(made.code());
+            if (SysStatus opened = source.OpenChild(from, fromName); !opened.ok()) return opened;
+            if (SysStatus made = CreateDirectory(to, toName); !made.ok()) return made;
             CFolder target;
-            if (const SysStatus opened = target.OpenChild(to, toName); !opened.ok()) ThrowOsError(opened.code());
+            if (SysStatus opened = target.OpenChild(to, toName); !opened.ok()) return opened;
             CFileFind find;
             bool more = find.FindFile(source);
             while (more) {
                 more = find.FindNextFile();
-                if (!find.IsDots()) CopyTree(source, find.GetFileName(), target, find.GetFileName());
+                if (find.IsDots()) continue;
+                if (SysStatus copied = CopyTree(source, find.GetFileName(), target, find.GetFileName()); !copied.ok())
+                    return copied;
             }
-            if (!find.Status().ok()) ThrowOsError(find.Status().code());
+            if (!find.Status().ok()) return find.Status();
             break;
         }
         case EntryKind::Link: {
             const SysResult<std::string> target = ReadLink(from, fromName);
-            if (!target.ok()) ThrowOsError(target.code());
-            if (const SysStatus linked = CreateLink(*target, to, toName); !linked.ok()) ThrowOsError(linked.code());
+            if (!target.ok()) return target.status();
+            if (SysStatus linked = CreateLink(*target, to, toName); !linked.ok()) return linked;
             break;
         }
         case EntryKind::File: {
             CFile in;
             CFile out;
-            if (!in.OpenRead(from, fromName) || !out.CreateNew(to, toName)) ThrowLastError();
+            if (SysStatus opened = in.OpenRead(from, fromName); !opened.ok()) return opened;
+            if (SysStatus created = out.CreateNew(to, toName); !created.ok()) return created;
             std::vector<char> buffer(1 << 20);
             std::uint64_t done = 0;
-            while (std::size_t count = in.CopyChunkTo(out, buffer.data(), buffer.size())) done += count;
-            if (done != in.GetLength().value_or(done + 1)) ThrowOsError(SystemCodeFor(FailureKind::Other));
-            in.Close();
-            out.Close();
+            for (;;) {
+                const SysResult<std::size_t> count = in.CopyChunkTo(out, buffer.data(), buffer.size());
+                if (!count.ok()) return count.status();
+                if (*count == 0) break;
+                done += *count;
+            }
+            // A file that changed length while it was copied is no copy of it.
+            if (done != in.GetLength().value_or(done + 1))
+                return SysStatus::OfKind(FailureKind::Other, "copy back", from.PathOf(fromName));
+            if (SysStatus closed = in.Close(); !closed.ok()) return closed;
+            if (SysStatus closed = out.Close(); !closed.ok()) return closed;
             break;
         }
-        case EntryKind::Special: ThrowOsError(SystemCodeFor(FailureKind::Unsupported));
+        case EntryKind::Special: return SysStatus::OfKind(FailureKind::Unsupported, "copy back", from.PathOf(fromName));
     }
-    SetFileStatus(to, toName, status);
+    return SetFileStatus(to, toName, status);
 }
 
 // The journals and progress files at the top of the backup folder.
@@ -212,8 +226,8 @@ Progress ReadProgress(const CFolder& root, const std::string& journal, const std
     for (const std::string& file : files) {
         const std::string number = file.substr(journal.size() + std::string(kProgressMark).size());
         progress.m_nLastNumber = std::max(progress.m_nLastNumber, std::atoi(number.c_str()));
-        const std::optional<std::string> text = ReadJournalText(root, file);
-        if (!text) continue;
+        const SysResult<std::string> text = ReadJournalText(root, file);
+        if (!text.ok()) continue;
         std::size_t start = 0;
         // A last line cut short is left out: its step is looked at again.
         for (std::size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1) {
@@ -239,8 +253,8 @@ struct Found {
 std::optional<Found> FindJournal(const CFolder& backupRoot, const EntryIdentity& destIdentity) {
     BackupListing listing = ListBackupFolder(backupRoot);
     for (const std::string& name : listing.m_journals) {
-        const std::optional<std::string> text = ReadJournalText(backupRoot, name);
-        if (!text) continue;
+        const SysResult<std::string> text = ReadJournalText(backupRoot, name);
+        if (!text.ok()) continue;
         JournalContent content = ParseJournal(*text);
         // A journal whose head cannot be read is no one's: a damaged body
         // still names its destination.
@@ -258,19 +272,13 @@ std::optional<Found> FindJournal(const CFolder& backupRoot, const EntryIdentity&
 // Appends the progress lines of one undo, each written to the system at once.
 class CProgressFile {
 public:
-    bool Open(const CFolder& root, const std::string& name) {
-        if (!m_file.CreateNew(root, name)) return false;
+    SysStatus Open(const CFolder& root, const std::string& name) {
+        if (SysStatus made = m_file.CreateNew(root, name); !made.ok()) return made;
         return Add({"tessik-undo", "1"});
     }
-    bool Add(const std::vector<std::string>& fields) {
+    SysStatus Add(const std::vector<std::string>& fields) {
         const std::string line = JournalLine(fields);
-        try {
-            m_file.Write(line.data(), line.size());
-            return true;
-        } catch (const CFileException& e) {
-            SetLastSystemError(e.m_lOsError);
-            return false;
-        }
+        return m_file.Write(line.data(), line.size());
     }
 
 private:
@@ -524,11 +532,9 @@ std::string DoStep(const CFolder& destRoot, const CFolder& backupRoot, const Pla
                     const std::string temporary = kCopyBackPrefix + std::to_string(planned.m_nSeq);
                     if (const SysStatus cleared = DeleteTree(parent, temporary); !cleared.ok())
                         return step.m_strPath + " could not be put back: " + Reason(cleared.code());
-                    try {
-                        CopyTree(holder, backupName, parent, temporary);
-                    } catch (const CFileException& e) {
+                    if (const SysStatus copied = CopyTree(holder, backupName, parent, temporary); !copied.ok()) {
                         (void)DeleteTree(parent, temporary);
-                        return step.m_strPath + " could not be copied back: " + Reason(e.m_lOsError);
+                        return step.m_strPath + " could not be copied back: " + Reason(copied.code());
                     }
                     if (const SysStatus placed = MoveEntry(parent, temporary, parent, name); !placed.ok()) {
                         (void)DeleteTree(parent, temporary);
@@ -648,9 +654,9 @@ UndoReport UndoLastRun(const UndoOptions& options) {
     if (options.m_bDryRun) return report;
 
     CProgressFile progress;
-    if (!progress.Open(opened.m_backup, found->m_strProgressName)) {
+    if (const SysStatus started = progress.Open(opened.m_backup, found->m_strProgressName); !started.ok()) {
         report.m_end = UndoEnd::Refused;
-        report.m_strMessage = "The undo cannot note its steps in the backup folder: " + Reason(LastSystemError()) +
+        report.m_strMessage = "The undo cannot note its steps in the backup folder: " + Reason(started.code()) +
                               "; nothing was changed.";
         return report;
     }
@@ -666,17 +672,17 @@ UndoReport UndoLastRun(const UndoOptions& options) {
             return report;
         }
         if (options.m_fnStepDone) options.m_fnStepDone(planned.m_step);
-        if (!progress.Add({"done", std::to_string(planned.m_nSeq)})) {
+        if (const SysStatus noted = progress.Add({"done", std::to_string(planned.m_nSeq)}); !noted.ok()) {
             report.m_end = UndoEnd::Failed;
-            report.m_strMessage = "The undo cannot note its steps in the backup folder: " + Reason(LastSystemError()) +
+            report.m_strMessage = "The undo cannot note its steps in the backup folder: " + Reason(noted.code()) +
                                   "; the next undo goes on from there.";
             return report;
         }
     }
     // What is done is marked, so the run cannot be undone twice.
-    if (!progress.Add({"finished"})) {
+    if (const SysStatus noted = progress.Add({"finished"}); !noted.ok()) {
         report.m_end = UndoEnd::Failed;
-        report.m_strMessage = "The undo's end cannot be noted in the backup folder: " + Reason(LastSystemError());
+        report.m_strMessage = "The undo's end cannot be noted in the backup folder: " + Reason(noted.code());
     }
     return report;
 }

@@ -12,7 +12,7 @@
 #include "failure_text.h"
 #include "run.h"
 #include "up_to_date.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 #include "platform/resolved_path.h"
@@ -28,8 +28,8 @@ using NoteFn = std::function<void(const std::string&)>;
 CheckDates ReadSliceDates(const std::string& file, const std::string& destKey, const NoteFn& note) {
     std::string text;
     bool missing = false;
-    if (!ReadCheckDatesFile(file, text, missing)) {
-        note("The record of content checks " + file + " cannot be read (" + SystemErrorText(LastSystemError()) +
+    if (const SysStatus read = ReadCheckDatesFile(file, text, missing); !read.ok()) {
+        note("The record of content checks " + file + " cannot be read (" + read.text() +
              "); this run starts it afresh.");
         return {};
     }
@@ -47,8 +47,8 @@ void KeepSliceDates(const std::string& file, const std::string& destKey, const s
     for (const std::string& relative : relatives) {
         if (const auto found = dates.find(relative); found != dates.end()) kept.emplace(*found);
     }
-    if (!WriteCheckDatesFile(file, CheckDatesText(destKey, kept))) {
-        note("The record of content checks " + file + " cannot be written (" + SystemErrorText(LastSystemError()) +
+    if (const SysStatus written = WriteCheckDatesFile(file, CheckDatesText(destKey, kept)); !written.ok()) {
+        note("The record of content checks " + file + " cannot be written (" + written.text() +
              "); the next run checks the same files again.");
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folder.h"
+#include "sys_status.h"
 
 namespace tessik {
 
@@ -64,14 +65,16 @@ bool GetFileStatus(const std::string& path, FileStatus& status);
 // last-write times (a last-write time of 0 writes no time) and its attributes
 // (attribute byte and permission bits). A read-only target gets the new
 // attributes before its times, any other target after. The creation time is
-// left alone where it cannot be set. Raises CFileException on every failure.
-void SetFileStatus(const std::string& path, const FileStatus& status);
+// left alone where it cannot be set. A failure is the operation "write the
+// status of" on `path`.
+SysStatus SetFileStatus(const std::string& path, const FileStatus& status);
 
 // The same two relative to a folder (folder.h): the entry `name` of `folder`,
 // or the folder itself when `name` is empty. The query fails as the path form
-// does; the write raises CFileException as the path form does, and never
-// follows a link swapped in at `name` (the link's own times are written).
+// does; the write fails as the path form does, on the entry's path (the
+// folder's own for the folder itself), and never follows a link swapped in
+// at `name` (the link's own times are written).
 bool GetFileStatus(const CFolder& folder, const std::string& name, FileStatus& status);
-void SetFileStatus(const CFolder& folder, const std::string& name, const FileStatus& status);
+SysStatus SetFileStatus(const CFolder& folder, const std::string& name, const FileStatus& status);
 
 }  // namespace tessik

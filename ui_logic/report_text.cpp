@@ -1,6 +1,6 @@
 #include "report_text.h"
 
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 
 #include <cstdint>
 #include <set>

@@ -11,7 +11,6 @@
 #include <cerrno>
 
 #include "platform/file.h"
-#include "platform/file_exception.h"
 #include "platform/file_ops.h"
 #include "platform/posix/posix_entry.h"
 
@@ -75,11 +74,18 @@ void FillStatus(const RawStatus& raw, std::string_view hiddenName, FileStatus& s
     status.m_kind = posix::KindOfMode(raw.mode);
 }
 
-// The status write of the entry whose status is `st`: `applyAttributes`
-// writes the attributes, `writeTimes` the two times.
+constexpr const char* kWriteStatus = "write the status of";
+
+// The path a failure on the entry `name` of `folder` names.
+std::string EntryPath(const CFolder& folder, const std::string& name) {
+    return name.empty() ? folder.Path() : folder.PathOf(name);
+}
+
+// The status write of the entry at `path` whose status is `st`:
+// `applyAttributes` writes the attributes, `writeTimes` the two times.
 template <typename ApplyAttributes, typename WriteTimes>
-void WriteStatus(const struct stat& st, std::string_view hiddenName, const FileStatus& status,
-                 ApplyAttributes applyAttributes, WriteTimes writeTimes) {
+SysStatus WriteStatus(const std::string& path, const struct stat& st, std::string_view hiddenName,
+                      const FileStatus& status, ApplyAttributes applyAttributes, WriteTimes writeTimes) {
     const FileAttributes current{posix::AttributeWord(st.st_mode, hiddenName), posix::TravellingMode(st.st_mode)};
     const FileAttributes wanted = status.Attributes();
     const bool differ = wanted != current;
@@ -88,15 +94,16 @@ void WriteStatus(const struct stat& st, std::string_view hiddenName, const FileS
     // A read-only target gets its new attributes first, so that its times
     // can be written. Writing times leaves the mode alone, so the one status
     // read serves both writes.
-    if (differ && wasReadOnly && !applyAttributes(wanted)) ThrowLastError();
+    if (differ && wasReadOnly && !applyAttributes(wanted)) return LastErrorStatus(kWriteStatus, path);
 
     if (status.m_mtime != 0) {
         struct timespec times[2] {};
         TimesToWrite(status, times);
-        if (!writeTimes(times)) ThrowLastError();
+        if (!writeTimes(times)) return LastErrorStatus(kWriteStatus, path);
     }
 
-    if (differ && !wasReadOnly && !applyAttributes(wanted)) ThrowLastError();
+    if (differ && !wasReadOnly && !applyAttributes(wanted)) return LastErrorStatus(kWriteStatus, path);
+    return {};
 }
 
 }  // namespace
@@ -120,23 +127,23 @@ bool GetFileStatus(const CFolder& folder, const std::string& name, FileStatus& s
     return true;
 }
 
-void SetFileStatus(const std::string& path, const FileStatus& status) {
+SysStatus SetFileStatus(const std::string& path, const FileStatus& status) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) ThrowLastError();
-    WriteStatus(
-        st, BaseName(path), status,
+    if (::lstat(path.c_str(), &st) != 0) return LastErrorStatus(kWriteStatus, path);
+    return WriteStatus(
+        path, st, BaseName(path), status,
         [&](const FileAttributes& wanted) { return posix::ApplyAttributes(path, st, wanted); },
         [&](const struct timespec* times) {
             return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
         });
 }
 
-void SetFileStatus(const CFolder& folder, const std::string& name, const FileStatus& status) {
+SysStatus SetFileStatus(const CFolder& folder, const std::string& name, const FileStatus& status) {
     const int dirfd = posix::FolderFd(folder);
     struct stat st {};
-    if (!posix::StatAt(dirfd, name, st)) ThrowLastError();
-    WriteStatus(
-        st, posix::HiddenName(folder, name), status,
+    if (!posix::StatAt(dirfd, name, st)) return LastErrorStatus(kWriteStatus, EntryPath(folder, name));
+    return WriteStatus(
+        EntryPath(folder, name), st, posix::HiddenName(folder, name), status,
         [&](const FileAttributes& wanted) { return posix::ApplyAttributesAt(dirfd, name, st, wanted); },
         [&](const struct timespec* times) {
             if (name.empty()) return ::futimens(dirfd, times) == 0;
@@ -144,20 +151,21 @@ void SetFileStatus(const CFolder& folder, const std::string& name, const FileSta
         });
 }
 
-void CFile::SetStatus(const FileStatus& status, StatusParts parts) {
-    if (m_fd < 0) ThrowOsError(EBADF);
+SysStatus CFile::SetStatus(const FileStatus& status, StatusParts parts) {
+    if (m_fd < 0) return SysStatus::Failure(EBADF, kWriteStatus, m_strPath);
     // The times first: the owner may write them whatever the mode says.
     if (status.m_mtime != 0) {
         struct timespec times[2] {};
         TimesToWrite(status, times);
-        if (::futimens(m_fd, times) != 0) ThrowLastError();
+        if (::futimens(m_fd, times) != 0) return LastError(kWriteStatus);
     }
-    if (parts != StatusParts::TimesAndAttributes) return;
+    if (parts != StatusParts::TimesAndAttributes) return {};
     // A file this object created is a plain file with no setuid, setgid or
     // sticky bit: the attributes alone make its mode.
     struct stat plain {};
     plain.st_mode = S_IFREG;
-    if (::fchmod(m_fd, posix::WantedMode(plain, status.Attributes())) != 0) ThrowLastError();
+    if (::fchmod(m_fd, posix::WantedMode(plain, status.Attributes())) != 0) return LastError(kWriteStatus);
+    return {};
 }
 
 }  // namespace tessik

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/file_exception.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/nt_api.h"
 #include "platform/win32/win32_entry.h"
@@ -56,10 +55,10 @@ void CloseDescriptorKeepingError(int fd) {
     ::SetLastError(saved);
 }
 
-void SetPosition(HANDLE handle, std::int64_t at) {
+bool SetPosition(HANDLE handle, std::int64_t at) {
     LARGE_INTEGER to{};
     to.QuadPart = at;
-    if (!::SetFilePointerEx(handle, to, nullptr, FILE_BEGIN)) ThrowLastError();
+    return ::SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) != 0;
 }
 
 // The first allocated range of `length` bytes from `at`, as the file system
@@ -89,9 +88,10 @@ CFile::~CFile() {
     if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
 }
 
-void CFile::Reset() {
+void CFile::Reset(std::string path) {
     if (m_fd >= 0) CloseDescriptorKeepingError(m_fd);
     m_fd = -1;
+    m_strPath = std::move(path);
     m_bAtEnd = false;
     m_bLastChunkHole = false;
     m_bHoles = false;
@@ -99,45 +99,52 @@ void CFile::Reset() {
     m_nOpenLength = 0;
 }
 
-bool CFile::OpenRead(const std::string& path) {
-    Reset();
+SysStatus CFile::LastError(const char* operation) const {
+    const int code = static_cast<int>(::GetLastError());  // first thing: the status below allocates
+    return SysStatus::Failure(code, operation, m_strPath);
+}
+
+SysStatus CFile::OpenRead(const std::string& path) {
+    Reset(path);
     const HANDLE handle = OpenEntry(SystemPath(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastError("open");
     std::uint64_t length = 0;
     bool sparse = false;
     if (!KeepPlainFileOnly(handle, length, sparse)) {
         CloseKeepingError(handle);
-        return false;
+        return LastError("open");
     }
     m_fd = AdoptHandle(handle);
+    if (m_fd < 0) return LastError("open");
     m_nOpenLength = length;
     m_bHoles = sparse;
-    return m_fd >= 0;
+    return {};
 }
 
-bool CFile::OpenCreate(const std::string& path) {
-    Reset();
+SysStatus CFile::OpenCreate(const std::string& path) {
+    Reset(path);
     // Opened as itself and only then emptied: a link or junction at the
     // path is refused, never written through.
     const HANDLE handle =
         OpenEntry(SystemPath(path), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastError("create");
     std::uint64_t length = 0;
     bool sparse = false;
     FILE_END_OF_FILE_INFO end{};
     if (!KeepPlainFileOnly(handle, length, sparse) ||
         (length != 0 && !::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end))) {
         CloseKeepingError(handle);
-        return false;
+        return LastError("create");
     }
     m_fd = AdoptHandle(handle);
+    if (m_fd < 0) return LastError("create");
     m_nOpenLength = 0;
-    return m_fd >= 0;
+    return {};
 }
 
-bool CFile::OpenRead(const CFolder& folder, const std::string& name) {
-    Reset();
+SysStatus CFile::OpenRead(const CFolder& folder, const std::string& name) {
+    Reset(folder.PathOf(name));
     const HANDLE handle = OpenRelative(folder, name, FILE_GENERIC_READ, FILE_OPEN,
                                        FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -149,51 +156,52 @@ bool CFile::OpenRead(const CFolder& folder, const std::string& name) {
             EntryFacts facts;
             const bool link = entry != INVALID_HANDLE_VALUE && FactsOfHandle(entry, facts) && IsNameSurrogate(facts);
             if (entry != INVALID_HANDLE_VALUE) ::CloseHandle(entry);
-            ::SetLastError(link ? ERROR_REPARSE_POINT_ENCOUNTERED : ERROR_DIRECTORY_NOT_SUPPORTED);
+            return SysStatus::Failure(
+                static_cast<int>(link ? ERROR_REPARSE_POINT_ENCOUNTERED : ERROR_DIRECTORY_NOT_SUPPORTED), "open",
+                m_strPath);
         }
-        return false;
+        return LastError("open");
     }
     EntryFacts facts;
     if (FactsOfHandle(handle, facts) && IsNameSurrogate(facts)) {
         ::CloseHandle(handle);
-        ::SetLastError(ERROR_REPARSE_POINT_ENCOUNTERED);
-        return false;
+        return SysStatus::Failure(ERROR_REPARSE_POINT_ENCOUNTERED, "open", m_strPath);
     }
     std::uint64_t length = 0;
     bool sparse = false;
     if (!KeepPlainFileOnly(handle, length, sparse)) {
         CloseKeepingError(handle);
-        return false;
+        return LastError("open");
     }
     m_fd = AdoptHandle(handle);
+    if (m_fd < 0) return LastError("open");
     m_nOpenLength = length;
     m_bHoles = sparse;
-    return m_fd >= 0;
+    return {};
 }
 
-bool CFile::OpenRead(const CFolder& folder, const std::string& name, FileStatus& status) {
+SysStatus CFile::OpenRead(const CFolder& folder, const std::string& name, FileStatus& status) {
     // The status first: an open for reading can touch the access time.
     if (!GetFileStatus(folder, name, status)) {
-        Reset();
-        return false;
+        const int code = static_cast<int>(::GetLastError());
+        Reset(folder.PathOf(name));
+        return SysStatus::Failure(code, "open", m_strPath);
     }
     return OpenRead(folder, name);
 }
 
-bool CFile::CreateNew(const CFolder& folder, const std::string& name) {
-    Reset();
-    if (name.empty()) {
-        ::SetLastError(ERROR_INVALID_NAME);
-        return false;
-    }
+SysStatus CFile::CreateNew(const CFolder& folder, const std::string& name) {
+    Reset(folder.PathOf(name));
+    if (name.empty()) return SysStatus::Failure(ERROR_INVALID_NAME, "create", m_strPath);
     // No one else may read or write the new file; it may be renamed while
     // open, which a replacement needs.
     const HANDLE handle = OpenRelative(folder, name, FILE_GENERIC_WRITE | FILE_GENERIC_READ, FILE_CREATE,
                                        FILE_NON_DIRECTORY_FILE, FILE_SHARE_DELETE);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return LastError("create");
     m_fd = AdoptHandle(handle);
+    if (m_fd < 0) return LastError("create");
     m_nOpenLength = 0;
-    return m_fd >= 0;
+    return {};
 }
 
 std::optional<std::uint64_t> CFile::GetLength() const {
@@ -201,58 +209,60 @@ std::optional<std::uint64_t> CFile::GetLength() const {
     return m_nOpenLength;
 }
 
-std::size_t CFile::Read(void* buffer, std::size_t count) {
+SysResult<std::size_t> CFile::Read(void* buffer, std::size_t count) {
     // One ReadFile takes at most a DWORD; the engine's chunks are 8 MiB.
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x40000000));
     DWORD got = 0;
-    if (!::ReadFile(HandleOf(m_fd), buffer, asked, &got, nullptr)) ThrowLastError();
-    return got;
+    if (!::ReadFile(HandleOf(m_fd), buffer, asked, &got, nullptr)) return LastError("read");
+    return std::size_t{got};
 }
 
-std::size_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+SysResult<std::size_t> CFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x40000000));
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
     if (!::ReadFile(HandleOf(m_fd), buffer, asked, &got, &at)) {
-        if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
-        ThrowLastError();
+        if (::GetLastError() == ERROR_HANDLE_EOF) return std::size_t{0};
+        return LastError("read");
     }
-    return got;
+    return std::size_t{got};
 }
 
-void CFile::SyncToDisk() {
-    if (!::FlushFileBuffers(HandleOf(m_fd))) ThrowLastError();
+SysStatus CFile::SyncToDisk() {
+    if (!::FlushFileBuffers(HandleOf(m_fd))) return LastError("sync");
+    return {};
 }
 
 // Windows keeps no per-file cache that a handle could drop; a read-back
 // may be served from the cache.
 void CFile::DropCachedPages() noexcept {}
 
-void CFile::Write(const void* buffer, std::size_t count) {
+SysStatus CFile::Write(const void* buffer, std::size_t count) {
     const auto* bytes = static_cast<const char*>(buffer);
     while (count > 0) {
         const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x40000000));
         DWORD written = 0;
-        if (!::WriteFile(HandleOf(m_fd), bytes, asked, &written, nullptr)) ThrowLastError();
+        if (!::WriteFile(HandleOf(m_fd), bytes, asked, &written, nullptr)) return LastError("write");
         // A write that stores nothing means the disk is full.
-        if (written == 0) ThrowOsError(ERROR_DISK_FULL);
+        if (written == 0) return SysStatus::Failure(ERROR_DISK_FULL, "write", m_strPath);
         bytes += written;
         count -= written;
     }
+    return {};
 }
 
-std::size_t CFile::SkipHole(CFile& dest, std::size_t& count) {
+SysResult<std::size_t> CFile::SkipHole(CFile& dest, std::size_t& count) {
     const HANDLE handle = HandleOf(m_fd);
     LARGE_INTEGER here{};
     LARGE_INTEGER size{};
     if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT) || !::GetFileSizeEx(handle, &size))
-        ThrowLastError();
+        return LastError("seek");
     const std::int64_t pos = here.QuadPart;
     if (pos >= size.QuadPart) {
         m_bAtEnd = true;
-        return 0;
+        return std::size_t{0};
     }
     const std::int64_t span = std::min<std::int64_t>(size.QuadPart - pos, static_cast<std::int64_t>(count));
     const auto range = FirstAllocatedRange(handle, pos, span);
@@ -262,11 +272,11 @@ std::size_t CFile::SkipHole(CFile& dest, std::size_t& count) {
         // The file system cannot tell (or tells nonsense): a plain copy from
         // where we are.
         m_bHoles = false;
-        return 0;
+        return std::size_t{0};
     }
     if (start <= pos) {
         count = static_cast<std::size_t>(std::min(end - pos, span));
-        return 0;
+        return std::size_t{0};
     }
     const std::int64_t step = std::min(start - pos, span);
     const HANDLE out = HandleOf(dest.m_fd);
@@ -276,24 +286,24 @@ std::size_t CFile::SkipHole(CFile& dest, std::size_t& count) {
         DWORD unused = 0;
         if (!::DeviceIoControl(out, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr)) {
             m_bHoles = false;
-            return 0;
+            return std::size_t{0};
         }
         dest.m_bMarkedSparse = true;
     }
     // Both files move past the hole; the destination's length covers it,
     // so a file that ends in a hole has its whole length.
-    SetPosition(handle, pos + step);
-    SetPosition(out, pos + step);
-    if (!::SetEndOfFile(out)) ThrowLastError();
+    if (!SetPosition(handle, pos + step)) return LastError("seek");
+    if (!SetPosition(out, pos + step)) return dest.LastError("seek");
+    if (!::SetEndOfFile(out)) return dest.LastError("truncate");
     return static_cast<std::size_t>(step);
 }
 
-std::size_t CFile::CopyData(CFile& dest, void* buffer, std::size_t count) {
+SysResult<std::size_t> CFile::CopyData(CFile& dest, void* buffer, std::size_t count) {
     return CopyThroughBuffer(dest, buffer, count);
 }
 
-void CFile::Close() {
-    if (m_fd < 0) return;
+SysStatus CFile::Close() {
+    if (m_fd < 0) return {};
     const int fd = m_fd;
     m_fd = -1;
     // _close closes the handle and frees the slot; the handle's own error,
@@ -301,8 +311,10 @@ void CFile::Close() {
     ::SetLastError(ERROR_SUCCESS);
     if (::_close(fd) != 0) {
         const DWORD error = ::GetLastError();
-        ThrowOsError(static_cast<int>(error != ERROR_SUCCESS ? error : ERROR_INVALID_HANDLE));
+        return SysStatus::Failure(static_cast<int>(error != ERROR_SUCCESS ? error : ERROR_INVALID_HANDLE), "close",
+                                  m_strPath);
     }
+    return {};
 }
 
 }  // namespace tessik

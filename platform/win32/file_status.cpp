@@ -6,7 +6,6 @@
 #include <io.h>
 
 #include "platform/file.h"
-#include "platform/file_exception.h"
 #include "platform/win32/file_time.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/nt_api.h"
@@ -72,13 +71,22 @@ bool WriteStatus(HANDLE handle, const FileStatus& status, bool withAttributes) {
            ::SetFileInformationByHandle(handle, FileBasicInfo, &wanted, sizeof wanted);
 }
 
-// WriteStatus, then closes the handle; raises on failure.
-void WriteStatusAndClose(HANDLE handle, const FileStatus& status) {
+constexpr const char* kWriteStatus = "write the status of";
+
+// WriteStatus, then closes the handle; a failure names `path`.
+SysStatus WriteStatusAndClose(HANDLE handle, const FileStatus& status, std::string path) {
     if (!WriteStatus(handle, status, true)) {
-        CloseKeepingError(handle);
-        ThrowLastError();
+        SysStatus failure = LastErrorStatus(kWriteStatus, std::move(path));
+        ::CloseHandle(handle);
+        return failure;
     }
-    if (!::CloseHandle(handle)) ThrowLastError();
+    if (!::CloseHandle(handle)) return LastErrorStatus(kWriteStatus, std::move(path));
+    return {};
+}
+
+// The path a failure on the entry `name` of `folder` names.
+std::string EntryPath(const CFolder& folder, const std::string& name) {
+    return name.empty() ? folder.Path() : folder.PathOf(name);
 }
 
 // The handle of an open CFile's descriptor.
@@ -96,10 +104,10 @@ bool GetFileStatus(const std::string& path, FileStatus& status) {
     return true;
 }
 
-void SetFileStatus(const std::string& path, const FileStatus& status) {
+SysStatus SetFileStatus(const std::string& path, const FileStatus& status) {
     const HANDLE handle = OpenEntry(SystemPath(path), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-    if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
-    WriteStatusAndClose(handle, status);
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(kWriteStatus, path);
+    return WriteStatusAndClose(handle, status, path);
 }
 
 bool GetFileStatus(const CFolder& folder, const std::string& name, FileStatus& status) {
@@ -110,18 +118,17 @@ bool GetFileStatus(const CFolder& folder, const std::string& name, FileStatus& s
     return ok;
 }
 
-void SetFileStatus(const CFolder& folder, const std::string& name, const FileStatus& status) {
+SysStatus SetFileStatus(const CFolder& folder, const std::string& name, const FileStatus& status) {
     const HANDLE handle = OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0);
-    if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
-    WriteStatusAndClose(handle, status);
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(kWriteStatus, EntryPath(folder, name));
+    return WriteStatusAndClose(handle, status, EntryPath(folder, name));
 }
 
-void CFile::SetStatus(const FileStatus& status, StatusParts parts) {
-    if (m_fd < 0) {
-        ::SetLastError(ERROR_INVALID_HANDLE);
-        ThrowLastError();
-    }
-    if (!WriteStatus(HandleOfDescriptor(m_fd), status, parts == StatusParts::TimesAndAttributes)) ThrowLastError();
+SysStatus CFile::SetStatus(const FileStatus& status, StatusParts parts) {
+    if (m_fd < 0) return SysStatus::Failure(ERROR_INVALID_HANDLE, kWriteStatus, m_strPath);
+    if (!WriteStatus(HandleOfDescriptor(m_fd), status, parts == StatusParts::TimesAndAttributes))
+        return LastError(kWriteStatus);
+    return {};
 }
 
 }  // namespace tessik

@@ -25,8 +25,8 @@ bool FindsShortNames(const CFolder& folder, const std::string& scratch) {
         if (probe.OpenChild(folder, scratch).ok()) {
             bool made = false;
             {
-                CFile file;  // closed as it goes, without raising
-                made = file.CreateNew(probe, kLongName);
+                CFile file;  // closed as it goes
+                made = file.CreateNew(probe, kLongName).ok();
             }
             if (made) {
                 FileStatus status;

@@ -10,7 +10,7 @@
 
 #include "cli/terminal.h"
 #include "cli/terminal_prompt.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "ui_logic/rest_of_run.h"
 
 namespace tessik::cli {

@@ -227,7 +227,7 @@ protected:
     CheckDates Dates() const {
         std::string text;
         bool missing = false;
-        EXPECT_TRUE(ReadCheckDatesFile(datesFile, text, missing));
+        EXPECT_TRUE(ReadCheckDatesFile(datesFile, text, missing).ok());
         const std::optional<CheckDates> dates = ParseCheckDates(text, ResolvedFolderPath(tree.Path("dst")).value());
         EXPECT_TRUE(dates.has_value()) << text;
         return dates.value_or(CheckDates{});

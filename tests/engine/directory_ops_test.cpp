@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/run.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "support/as_nobody.h"
 #include "support/engine_access.h"
 #include "support/routine_run.h"

@@ -21,7 +21,7 @@
 
 #include "engine/run.h"
 #include "engine/stopped_copy_text.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "support/as_nobody.h"
 #include "support/engine_access.h"
 #include "support/routine_run.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/folder_cursor.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_ops.h"
 #include "support/temp_tree.h"
 

@@ -291,5 +291,42 @@ TEST(RecordedRunTest, ThePlanRecordsTheActionsTheRunDoes) {
     }
 }
 
+// A backup folder that holds an entry's name and every numbered name the
+// run would try for it: the plan still ends (the search for a free name
+// once escaped it and ended the program) and names the entry as it is.
+TEST(RecordedRunTest, APlanWhoseBackupNamesAreAllTakenStillEnds) {
+    TempTree tree;
+    tree.MakeDir("src");
+    tree.WriteFile("dst/extra", "purged");
+    tree.WriteFile("backup/extra", "kept before");
+    for (int number = 1; number < 1000; ++number) tree.WriteFile("backup/extra.~" + std::to_string(number) + "~", "");
+    struct BackupLog : IActionLog {
+        void Record(const RunAction& action) override {
+            std::lock_guard lock(m_lock);
+            if (action.m_kind == ActionKind::Backup) m_paths.push_back(action.m_strBackupPath);
+        }
+        std::mutex m_lock;
+        std::vector<std::string> m_paths;
+    } log;
+    test::ScriptedPrompt prompt;
+    CMirrorEngine engine(prompt);
+    RunOptions options;
+    options.m_strSource = tree.Path("src");
+    options.m_strDest = tree.Path("dst");
+    options.m_bDeleteExtra = true;
+    options.m_strBackupDir = tree.Path("backup");
+    options.m_nStartPauseMillis = 0;
+    options.m_mode = RunMode::Plan;
+    options.m_pActionLog = &log;
+    engine.StartRun(options);
+    for (int i = 0; i < 600 && !engine.WaitForRunEnd(100ms); ++i) {
+    }
+    ASSERT_TRUE(engine.IsRunFinished());
+    engine.JoinThreads();
+    EXPECT_EQ(engine.Report().m_end, RunEnd::Completed);
+    EXPECT_EQ(log.m_paths, std::vector<std::string>{"extra"});
+    EXPECT_EQ(tree.ReadFile("dst/extra"), "purged");
+}
+
 }  // namespace
 }  // namespace tessik

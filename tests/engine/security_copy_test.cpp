@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/run.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "support/as_nobody.h"
 #include "support/engine_access.h"
 #include "support/routine_run.h"

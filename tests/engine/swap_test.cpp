@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/run.h"
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "platform/file_find.h"
 #include "support/routine_run.h"
 #include "support/scripted_prompt.h"

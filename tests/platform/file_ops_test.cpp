@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 
 namespace tessik {
 namespace {
@@ -166,22 +166,11 @@ TEST(PathTest, JoinNeverDoublesTheSeparator) {
     }
 }
 
-TEST(ErrorTest, ExceptionCarriesTheCode) {
-    for (const int code : {ENOSPC, 0, -1, EACCES}) {
-        SCOPED_TRACE(code);
-        try {
-            ThrowOsError(code);
-        } catch (const CFileException& e) {
-            EXPECT_EQ(e.m_lOsError, code);
-        }
-    }
+TEST(ErrorTest, TheLastErrorIsTheThreadsErrno) {
     SetLastSystemError(EIO);
+    EXPECT_EQ(errno, EIO);
     EXPECT_EQ(LastSystemError(), EIO);
-    try {
-        ThrowLastError();
-    } catch (const CFileException& e) {
-        EXPECT_EQ(e.m_lOsError, EIO);
-    }
+    EXPECT_EQ(LastFailure(), FailureKind::Unreachable);
 }
 
 TEST(ErrorTest, TextIsTheSystemsEnglishText) {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_find.h"
 
 // The status write's calls are recorded (and can be made to fail) by
@@ -73,11 +73,17 @@ protected:
         EXPECT_TRUE(GetFileStatus(tree.Path(relative), status)) << relative;
         return status;
     }
-    // The calls the status write makes, in order.
-    std::vector<std::string> RecordWrite(const std::string& relative, const FileStatus& status) {
+    // The calls the status write makes, in order; `result` gets what it returned.
+    std::vector<std::string> RecordWrite(const std::string& relative, const FileStatus& status,
+                                         SysStatus* result = nullptr) {
         g_log.recording = true;
-        SetFileStatus(tree.Path(relative), status);
+        SysStatus written = SetFileStatus(tree.Path(relative), status);
         g_log.recording = false;
+        if (result != nullptr) {
+            *result = std::move(written);
+        } else {
+            EXPECT_TRUE(written.ok()) << written;
+        }
         return g_log.calls;
     }
 
@@ -200,7 +206,7 @@ TEST_F(StatusTest, SourceRecordWrittenOntoACopyReadsBackEqual) {
         tree.WriteFile("dst", "content", 0600);
 
         const FileStatus source = Status("src");
-        SetFileStatus(tree.Path("dst"), source);
+        ASSERT_TRUE(SetFileStatus(tree.Path("dst"), source).ok());
         const FileStatus copy = Status("dst");
         EXPECT_EQ(copy.m_mtime, source.m_mtime);
         EXPECT_EQ(copy.m_atime, source.m_atime);
@@ -233,7 +239,7 @@ TEST_F(StatusTest, ZeroAccessTimeLeavesTheTargetsAccessTime) {
     FileStatus record = Status("dst");
     record.m_mtime = 1'350'000'000;
     record.m_atime = 0;
-    SetFileStatus(tree.Path("dst"), record);
+    ASSERT_TRUE(SetFileStatus(tree.Path("dst"), record).ok());
     const FileStatus after = Status("dst");
     EXPECT_EQ(after.m_mtime, 1'350'000'000);
     EXPECT_EQ(after.m_atime, 1'300'000'000);
@@ -267,26 +273,21 @@ TEST_F(StatusTest, ReadOnlyTargetGetsItsAttributesBeforeItsTimes) {
     }
 }
 
-TEST_F(StatusTest, FailedTimeWriteRaisesItsCode) {
+TEST_F(StatusTest, FailedWritesFailWithTheirCodeAndPath) {
     tree.WriteFile("src", "x", 0644);
     tree.WriteFile("dst", "x", 0644);
     g_log.failTimesWith = EROFS;
-    try {
-        RecordWrite("dst", Status("src"));
-        FAIL() << "no exception";
-    } catch (const CFileException& e) {
-        EXPECT_EQ(e.m_lOsError, EROFS);
-    }
-}
+    SysStatus timesFailed;
+    RecordWrite("dst", Status("src"), &timesFailed);
+    EXPECT_EQ(timesFailed.code(), EROFS);
+    EXPECT_EQ(timesFailed.kind(), FailureKind::ReadOnlyVolume);
+    EXPECT_EQ(timesFailed.path(), tree.Path("dst"));
+    g_log = CallLog{};
 
-TEST_F(StatusTest, WriteOntoMissingTargetRaises) {
-    tree.WriteFile("src", "x");
-    try {
-        SetFileStatus(tree.Path("missing"), Status("src"));
-        FAIL() << "no exception";
-    } catch (const CFileException& e) {
-        EXPECT_EQ(e.m_lOsError, ENOENT);
-    }
+    const SysStatus missing = SetFileStatus(tree.Path("missing"), Status("src"));
+    EXPECT_EQ(missing.code(), ENOENT);
+    EXPECT_EQ(missing.operation(), "write the status of");
+    EXPECT_EQ(missing.path(), tree.Path("missing"));
 }
 
 TEST_F(StatusTest, WriteOntoALinkSetsTheLinksTimesAndNotItsTarget) {
@@ -296,7 +297,7 @@ TEST_F(StatusTest, WriteOntoALinkSetsTheLinksTimesAndNotItsTarget) {
     tree.SetTimes("src-link", 1'100'000'000);
     tree.MakeLink("target", "dst-link");
 
-    SetFileStatus(tree.Path("dst-link"), Status("src-link"));
+    ASSERT_TRUE(SetFileStatus(tree.Path("dst-link"), Status("src-link")).ok());
     EXPECT_EQ(Status("dst-link").m_mtime, 1'100'000'000);
     EXPECT_EQ(Status("target").m_mtime, 1'000'000'000);
     EXPECT_EQ(Lstat(tree.Path("target")).st_mode & 07777, 0600u);
@@ -306,14 +307,14 @@ TEST_F(StatusTest, FolderStatusTravelsAndKeepsOwnerWrite) {
     tree.MakeDir("src", 0555);
     tree.SetTimes("src", 1'222'333'444);
     tree.MakeDir("dst", 0700);
-    SetFileStatus(tree.Path("dst"), Status("src"));
+    ASSERT_TRUE(SetFileStatus(tree.Path("dst"), Status("src")).ok());
     EXPECT_EQ(Status("dst").m_mtime, 1'222'333'444);
     EXPECT_EQ(Lstat(tree.Path("dst")).st_mode & 07777, 0755u)
         << "a destination folder is never read-only";
 
     tree.MakeDir("private", 0700);
     tree.MakeDir("dst2", 0755);
-    SetFileStatus(tree.Path("dst2"), Status("private"));
+    ASSERT_TRUE(SetFileStatus(tree.Path("dst2"), Status("private")).ok());
     EXPECT_EQ(Lstat(tree.Path("dst2")).st_mode & 07777, 0700u);
 }
 

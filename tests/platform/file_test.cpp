@@ -15,13 +15,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
-#include "platform/file_exception.h"
 
 // copy_file_range is interposed so that a test can make the kernel refuse,
 // fail, answer 0 or copy short; everything else goes to the real call.
@@ -93,17 +93,20 @@ protected:
     std::vector<std::size_t> CopyFile(const std::string& from, const std::string& to) {
         CFile source;
         CFile dest;
-        EXPECT_TRUE(source.OpenRead(from)) << SystemErrorText(LastSystemError());
-        EXPECT_TRUE(dest.OpenCreate(to)) << SystemErrorText(LastSystemError());
+        const SysStatus opened = source.OpenRead(from);
+        EXPECT_TRUE(opened.ok()) << opened;
+        const SysStatus created = dest.OpenCreate(to);
+        EXPECT_TRUE(created.ok()) << created;
         std::vector<std::size_t> chunks;
         for (;;) {
-            const std::size_t n = source.CopyChunkTo(dest, buffer.data(), kChunk);
-            if (n == 0) break;
-            EXPECT_LE(n, kChunk);
-            chunks.push_back(n);
+            const SysResult<std::size_t> n = source.CopyChunkTo(dest, buffer.data(), kChunk);
+            EXPECT_TRUE(n.ok()) << n.status();
+            if (!n.ok() || *n == 0) break;
+            EXPECT_LE(*n, kChunk);
+            chunks.push_back(*n);
         }
-        dest.Close();
-        source.Close();
+        EXPECT_TRUE(dest.Close().ok());
+        EXPECT_TRUE(source.Close().ok());
         return chunks;
     }
 
@@ -133,8 +136,9 @@ TEST_F(FileTest, OpenReadRefusesAnythingButARegularFile) {
         // not the test program.
         const int code = InChild([&] {
             CFile file;
-            if (file.OpenRead(c.path)) return 10;
-            return LastSystemError() == c.error ? 0 : 11;
+            const SysStatus opened = file.OpenRead(c.path);
+            if (opened.ok()) return 10;
+            return opened.code() == c.error && opened.path() == c.path && opened.operation() == "open" ? 0 : 11;
         });
         EXPECT_EQ(code, 0) << "-1: blocked, 10: opened, 11: wrong error";
     }
@@ -143,30 +147,30 @@ TEST_F(FileTest, OpenReadRefusesAnythingButARegularFile) {
 TEST_F(FileTest, OpenReadOfARegularFileReadsItAll) {
     tree.WriteFile("file", "abcdef");
     CFile file;
-    ASSERT_TRUE(file.OpenRead(tree.Path("file")));
+    ASSERT_TRUE(file.OpenRead(tree.Path("file")).ok());
     EXPECT_EQ(file.GetLength(), 6u);
     char data[16] = {};
     EXPECT_EQ(file.Read(data, sizeof data), 6u);
     EXPECT_EQ(std::string(data, 6), "abcdef");
     EXPECT_EQ(file.Read(data, sizeof data), 0u);
-    file.Close();
+    EXPECT_TRUE(file.Close().ok());
     EXPECT_FALSE(file.IsOpen());
 }
 
 TEST_F(FileTest, OpenCreateMakesAPrivateFileAndEmptiesAnOldOne) {
     CFile created;
-    ASSERT_TRUE(created.OpenCreate(tree.Path("new")));
-    created.Write("data", 4);
-    created.Close();
+    ASSERT_TRUE(created.OpenCreate(tree.Path("new")).ok());
+    ASSERT_TRUE(created.Write("data", 4).ok());
+    ASSERT_TRUE(created.Close().ok());
     EXPECT_EQ(ModeOf(tree.Path("new")), 0600u);
     EXPECT_EQ(tree.ReadFile("new"), "data");
 
     tree.WriteFile("old", "old content", 0644);
     CFile emptied;
-    ASSERT_TRUE(emptied.OpenCreate(tree.Path("old")));
+    ASSERT_TRUE(emptied.OpenCreate(tree.Path("old")).ok());
     EXPECT_EQ(emptied.GetLength(), 0u);
     EXPECT_EQ(ModeOf(tree.Path("old")), 0600u) << "a half-written copy is never readable by others";
-    emptied.Close();
+    EXPECT_TRUE(emptied.Close().ok());
 }
 
 TEST_F(FileTest, OpenCreateNeverFollowsALinkNorBlocksOnAFifo) {
@@ -185,8 +189,9 @@ TEST_F(FileTest, OpenCreateNeverFollowsALinkNorBlocksOnAFifo) {
         const std::string path = tree.Path(c.name);
         const int code = InChild([&] {
             CFile file;
-            if (file.OpenCreate(path)) return 10;
-            return LastSystemError() == c.error ? 0 : 11;
+            const SysStatus created = file.OpenCreate(path);
+            if (created.ok()) return 10;
+            return created.code() == c.error && created.path() == path && created.operation() == "create" ? 0 : 11;
         });
         EXPECT_EQ(code, 0) << "-1: blocked, 10: opened, 11: wrong error";
     }
@@ -201,7 +206,8 @@ TEST_F(FileTest, OpenReadOfAFileWithoutReadPermissionFails) {
     const int code = InChild([&] {
         if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) return 2;
         CFile file;
-        return !file.OpenRead(tree.Path("secret")) && LastSystemError() == EACCES ? 0 : 1;
+        const SysStatus opened = file.OpenRead(tree.Path("secret"));
+        return opened.kind() == FailureKind::NoPermission && opened.code() == EACCES ? 0 : 1;
     });
     if (code == 2) GTEST_SKIP() << "cannot drop to an unprivileged user";
     EXPECT_EQ(code, 0);
@@ -309,13 +315,17 @@ TEST_F(FileTest, RefusedKernelCopyFallsBackToTheBuffer) {
     }
 }
 
-TEST_F(FileTest, FailedKernelCopyRaisesItsCode) {
+TEST_F(FileTest, FailedKernelCopyFailsWithItsCodeOnTheSideItBelongsTo) {
     struct Case {
         const char* what;
         int error;
         int from;
+        bool destination;  // the failure names the file written
     };
-    const Case cases[] = {{"input/output error", EIO, 0}, {"disk full", ENOSPC, 0}, {"not permitted later", EPERM, 1}};
+    const Case cases[] = {{"input/output error", EIO, 0, false},
+                          {"disk full", ENOSPC, 0, true},
+                          {"quota used up", EDQUOT, 0, true},
+                          {"not permitted later", EPERM, 1, false}};
     tree.WriteFile("src", Pattern(3 * 4096));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,14 +335,17 @@ TEST_F(FileTest, FailedKernelCopyRaisesItsCode) {
         g_fault.cap = 4096;
         CFile source;
         CFile dest;
-        ASSERT_TRUE(source.OpenRead(tree.Path("src")));
-        ASSERT_TRUE(dest.OpenCreate(tree.Path("dst")));
-        try {
-            for (int i = 0; i < 4; ++i) source.CopyChunkTo(dest, buffer.data(), kChunk);
-            ADD_FAILURE() << "no exception";
-        } catch (const CFileException& e) {
-            EXPECT_EQ(e.m_lOsError, c.error);
+        ASSERT_TRUE(source.OpenRead(tree.Path("src")).ok());
+        ASSERT_TRUE(dest.OpenCreate(tree.Path("dst")).ok());
+        std::optional<SysStatus> failure;
+        for (int i = 0; i < 4 && !failure; ++i) {
+            const SysResult<std::size_t> n = source.CopyChunkTo(dest, buffer.data(), kChunk);
+            if (!n.ok()) failure = n.status();
         }
+        ASSERT_TRUE(failure.has_value()) << "no failure";
+        EXPECT_EQ(failure->code(), c.error);
+        EXPECT_EQ(failure->operation(), "copy");
+        EXPECT_EQ(failure->path(), tree.Path(c.destination ? "dst" : "src"));
     }
 }
 
@@ -347,10 +360,15 @@ TEST_F(FileTest, CopyToAnotherFileSystemKeepsTheExactContent) {
         const auto chunks = CopyFile(tree.Path("src"), other + "/dst");
         EXPECT_EQ(chunks.size(), (size + kChunk - 1) / kChunk);
         CFile back;
-        ASSERT_TRUE(back.OpenRead(other + "/dst"));
+        ASSERT_TRUE(back.OpenRead(other + "/dst").ok());
         std::string copy(size + 1, '\0');
         std::size_t got = 0;
-        for (std::size_t n; (n = back.Read(copy.data() + got, copy.size() - got)) > 0;) got += n;
+        for (;;) {
+            const SysResult<std::size_t> n = back.Read(copy.data() + got, copy.size() - got);
+            ASSERT_TRUE(n.ok()) << n.status();
+            if (*n == 0) break;
+            got += *n;
+        }
         copy.resize(got);
         EXPECT_TRUE(copy == data);
     }
@@ -376,30 +394,30 @@ protected:
     bool mounted = false;
 };
 
-TEST_F(FullDiskTest, WriteRaisesNoSpace) {
+TEST_F(FullDiskTest, WriteFailsWithNoSpace) {
     CFile file;
-    ASSERT_TRUE(file.OpenCreate(mount + "/big"));
+    ASSERT_TRUE(file.OpenCreate(mount + "/big").ok());
     const std::string data = Pattern(256 * 1024);
-    try {
-        file.Write(data.data(), data.size());
-        FAIL() << "no exception";
-    } catch (const CFileException& e) {
-        EXPECT_EQ(e.m_lOsError, ENOSPC);
-    }
+    const SysStatus written = file.Write(data.data(), data.size());
+    EXPECT_EQ(written.code(), ENOSPC);
+    EXPECT_EQ(written.kind(), FailureKind::NoSpace);
+    EXPECT_EQ(written.operation(), "write");
+    EXPECT_EQ(written.path(), mount + "/big");
 }
 
-TEST_F(FullDiskTest, ChunkCopyRaisesNoSpace) {
+TEST_F(FullDiskTest, ChunkCopyFailsWithNoSpaceOnTheDestination) {
     tree.WriteFile("src", Pattern(256 * 1024));
     CFile source;
     CFile dest;
-    ASSERT_TRUE(source.OpenRead(tree.Path("src")));
-    ASSERT_TRUE(dest.OpenCreate(mount + "/big"));
-    try {
-        while (source.CopyChunkTo(dest, buffer.data(), kChunk) > 0) {
-        }
-        FAIL() << "no exception";
-    } catch (const CFileException& e) {
-        EXPECT_EQ(e.m_lOsError, ENOSPC);
+    ASSERT_TRUE(source.OpenRead(tree.Path("src")).ok());
+    ASSERT_TRUE(dest.OpenCreate(mount + "/big").ok());
+    for (;;) {
+        const SysResult<std::size_t> n = source.CopyChunkTo(dest, buffer.data(), kChunk);
+        if (n.ok() && *n > 0) continue;
+        ASSERT_FALSE(n.ok()) << "the whole file fitted";
+        EXPECT_EQ(n.code(), ENOSPC);
+        EXPECT_EQ(n.status().path(), mount + "/big");
+        break;
     }
 }
 

@@ -18,7 +18,7 @@
 
 #include "support/temp_tree.h"
 #include "platform/file.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
@@ -162,10 +162,7 @@ TEST_F(FolderTest, NoCallFollowsALinkAtTheName) {
     old.m_attribute = kAttrArchive;
     const Case cases[] = {
         {"status write", "filelink",
-         [&](const CFolder& f, const std::string& n) {
-             SetFileStatus(f, n, old);
-             return true;
-         },
+         [&](const CFolder& f, const std::string& n) { return SetFileStatus(f, n, old).ok(); },
          true},
         {"attribute write", "filelink",
          [](const CFolder& f, const std::string& n) { return SetFileAttributes(f, n, {kAttrArchive, 0777}).ok(); },
@@ -173,13 +170,13 @@ TEST_F(FolderTest, NoCallFollowsALinkAtTheName) {
         {"open for reading", "filelink",
          [](const CFolder& f, const std::string& n) {
              CFile file;
-             return file.OpenRead(f, n);
+             return file.OpenRead(f, n).ok();
          },
          false},
         {"create new", "filelink",
          [](const CFolder& f, const std::string& n) {
              CFile file;
-             return file.CreateNew(f, n);
+             return file.CreateNew(f, n).ok();
          },
          false},
         {"make folder", "dirlink", [](const CFolder& f, const std::string& n) { return CreateDirectory(f, n).ok(); },
@@ -231,9 +228,9 @@ TEST_F(FolderTest, HandleStaysWithItsFolderWhenALinkIsSwappedIn) {
     ASSERT_EQ(::symlink(m_tree.Path("outside").c_str(), m_tree.Path("in/dir").c_str()), 0);
 
     CFile file;
-    ASSERT_TRUE(file.CreateNew(dir, "new"));
-    file.Write("n", 1);
-    file.Close();
+    ASSERT_TRUE(file.CreateNew(dir, "new").ok());
+    ASSERT_TRUE(file.Write("n", 1).ok());
+    ASSERT_TRUE(file.Close().ok());
     EXPECT_TRUE(CreateDirectory(dir, "sub").ok());
     EXPECT_TRUE(DeleteFile(dir, "kept").ok());
     CFileFind find;
@@ -270,9 +267,6 @@ TEST_F(FolderTest, FailuresAreClassified) {
         {"remove a file as a folder", [&] { return RemoveDirectory(in, "file").kind(); }, FailureKind::NotFolder},
         {"delete a folder as a file", [&] { return DeleteFile(in, "dir").kind(); }, FailureKind::IsFolder},
         {"rename a file over a folder", [&] { return RenameEntry(in, "file", "dir").kind(); }, FailureKind::IsFolder},
-        {"create over a file", [&] { CFile f; return reasonOf(f.CreateNew(in, "file")); }, FailureKind::Exists},
-        {"read a folder", [&] { CFile f; return reasonOf(f.OpenRead(in, "dir")); }, FailureKind::Other},
-        {"read a link", [&] { CFile f; return reasonOf(f.OpenRead(in, "filelink")); }, FailureKind::FoundLink},
         {"name too long", [&] { return CreateDirectory(in, std::string(300, 'n')).kind(); }, FailureKind::NameTooLong},
     };
     for (const Case& c : cases) {
@@ -280,15 +274,45 @@ TEST_F(FolderTest, FailuresAreClassified) {
         EXPECT_STREQ(KindName(c.call()), KindName(c.kind));
     }
     EXPECT_EQ(ClassifyError(0), FailureKind::None);
-    EXPECT_EQ(CFileException(SystemCodeFor(FailureKind::NoSpace)).Kind(), FailureKind::NoSpace);
+    EXPECT_EQ(ClassifyError(SystemCodeFor(FailureKind::NoSpace)), FailureKind::NoSpace);
     EXPECT_FALSE(SystemErrorText(SystemCodeFor(FailureKind::NoSpace)).empty());
+}
+
+TEST_F(FolderTest, FileCallsInAFolderFailWithTheirKind) {
+    const struct {
+        const char* what;
+        std::function<SysStatus()> call;
+        FailureKind kind;
+        std::string path;
+    } cases[] = {
+        {"create over a file", [&] { return CFile().CreateNew(m_in, "file"); }, FailureKind::Exists,
+         m_in.PathOf("file")},
+        {"read a folder", [&] { return CFile().OpenRead(m_in, "dir"); }, FailureKind::Other, m_in.PathOf("dir")},
+        {"read a link", [&] { return CFile().OpenRead(m_in, "filelink"); }, FailureKind::FoundLink,
+         m_in.PathOf("filelink")},
+        {"read a name that is no component", [&] { return CFile().OpenRead(m_in, "dir/x"); }, FailureKind::Other,
+         m_in.PathOf("dir/x")},
+        {"status write of nothing",
+         [&] {
+             FileStatus status;
+             status.m_mtime = 1'000'000'000;
+             return SetFileStatus(m_in, "missing", status);
+         },
+         FailureKind::NotFound, m_in.PathOf("missing")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SysStatus failure = c.call();
+        EXPECT_STREQ(KindName(failure.kind()), KindName(c.kind)) << failure;
+        EXPECT_EQ(failure.path(), c.path);
+    }
 }
 
 TEST_F(FolderTest, RenameReplacesAFileInOneStep) {
     CFile temp;
-    ASSERT_TRUE(temp.CreateNew(m_in, ".new"));
-    temp.Write("new", 3);
-    temp.Close();
+    ASSERT_TRUE(temp.CreateNew(m_in, ".new").ok());
+    ASSERT_TRUE(temp.Write("new", 3).ok());
+    ASSERT_TRUE(temp.Close().ok());
     EXPECT_TRUE(RenameEntry(m_in, ".new", "file").ok());
     EXPECT_EQ(m_tree.ReadFile("in/file"), "new");
     EXPECT_FALSE(m_tree.Exists("in/.new"));
@@ -325,7 +349,7 @@ TEST_F(FolderTest, EmptyNameIsTheFolderItself) {
     EXPECT_EQ(test::ModeOf(m_tree.Path("in/dir")), 0700u);
     status.m_mtime = 1200000000;
     status.m_mode = 0750;
-    SetFileStatus(dir, "", status);
+    ASSERT_TRUE(SetFileStatus(dir, "", status).ok());
     EXPECT_EQ(test::Lstat(m_tree.Path("in/dir")).st_mtim.tv_sec, 1200000000);
     EXPECT_EQ(test::ModeOf(m_tree.Path("in/dir")), 0750u);
 }
@@ -346,11 +370,11 @@ TEST_F(FolderTest, PathsBeyondTheSystemLimitWorkBelowAHandle) {
     CFolder& deepest = chain.back();
     ASSERT_GT(deepest.Path().size(), 3u * PATH_MAX - 1000);
     CFile out;
-    ASSERT_TRUE(out.CreateNew(deepest, "f"));
-    out.Write("deep", 4);
-    out.Close();
+    ASSERT_TRUE(out.CreateNew(deepest, "f").ok());
+    ASSERT_TRUE(out.Write("deep", 4).ok());
+    ASSERT_TRUE(out.Close().ok());
     CFile in;
-    ASSERT_TRUE(in.OpenRead(deepest, "f"));
+    ASSERT_TRUE(in.OpenRead(deepest, "f").ok());
     char buffer[8] = {};
     EXPECT_EQ(in.Read(buffer, sizeof buffer), 4u);
     CFileFind find;

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/file_exception.h"
+#include "platform/sys_status.h"
 #include "ui_logic/report_text.h"
 
 namespace tessik {

@@ -28,8 +28,8 @@ struct OpenPair {
         tree.WriteFile("a", a);
         tree.WriteFile("b", b);
         EXPECT_TRUE(folder.OpenRoot(tree.Root()).ok());
-        EXPECT_TRUE(first.OpenRead(folder, "a"));
-        EXPECT_TRUE(second.OpenRead(folder, "b"));
+        EXPECT_TRUE(first.OpenRead(folder, "a").ok());
+        EXPECT_TRUE(second.OpenRead(folder, "b").ok());
     }
     test::TempTree tree;
     CFolder folder;

@@ -8,7 +8,6 @@
 #include "platform/common/platform_facts.h"
 #include "support/temp_tree.h"
 #include "platform/file.h"
-#include "platform/file_exception.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 #include "platform/folder.h"
@@ -27,7 +26,7 @@ TEST(FileHandleStatus, AFileOpenedWithItsStatusTellsTheStatusItsNameTells) {
     ASSERT_TRUE(folder.OpenRoot(tree.Root()).ok());
     CFile file;
     FileStatus open;
-    ASSERT_TRUE(file.OpenRead(folder, "f", open));
+    ASSERT_TRUE(file.OpenRead(folder, "f", open).ok());
     EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(open.m_size, 12u);
     EXPECT_EQ(open.m_mtime, byName.m_mtime);
@@ -40,7 +39,9 @@ TEST(FileHandleStatus, AFileOpenedWithItsStatusTellsTheStatusItsNameTells) {
     tree.MakeDir("folder");
     for (const char* name : {"missing", "folder"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(file.OpenRead(folder, name, open));
+        const SysStatus failure = file.OpenRead(folder, name, open);
+        EXPECT_FALSE(failure.ok());
+        EXPECT_EQ(failure.path(), folder.PathOf(name));
         EXPECT_FALSE(file.IsOpen());
     }
 }
@@ -69,16 +70,16 @@ TEST(FileHandleStatus, TheStatusWriteOfANewFileGivesWhatItsPartsSay) {
         CFolder folder;
         ASSERT_TRUE(folder.OpenRoot(tree.Root()).ok());
         CFile file;
-        ASSERT_TRUE(file.CreateNew(folder, "new"));
-        file.Write("data", 4);
+        ASSERT_TRUE(file.CreateNew(folder, "new").ok());
+        ASSERT_TRUE(file.Write("data", 4).ok());
         FileStatus wanted;
         wanted.m_mtime = kWrite;
         wanted.m_atime = kAccess;
         wanted.m_ctime = kCreation;
         wanted.m_attribute = c.attribute;
         wanted.m_mode = test::OnThisSystem<std::uint32_t>(c.mode, 0);
-        file.SetStatus(wanted, c.parts);
-        file.Close();
+        ASSERT_TRUE(file.SetStatus(wanted, c.parts).ok());
+        ASSERT_TRUE(file.Close().ok());
 
         FileStatus after;
         ASSERT_TRUE(GetFileStatus(folder, "new", after));
@@ -94,16 +95,18 @@ TEST(FileHandleStatus, TheStatusWriteOfANewFileGivesWhatItsPartsSay) {
             FileStatus writable = after;
             writable.m_attribute = static_cast<std::uint8_t>(after.m_attribute & ~kAttrReadOnly);
             writable.m_mode = test::OnThisSystem<std::uint32_t>(0600, 0);
-            SetFileStatus(folder, "new", writable);
+            ASSERT_TRUE(SetFileStatus(folder, "new", writable).ok());
         }
     }
 }
 
-TEST(FileHandleStatus, AStatusWriteWithoutAnOpenFileRaises) {
+TEST(FileHandleStatus, AStatusWriteWithoutAnOpenFileFails) {
     CFile file;
     FileStatus status;
     status.m_mtime = 1'600'000'000;
-    EXPECT_THROW(file.SetStatus(status, CFile::StatusParts::Times), CFileException);
+    const SysStatus failure = file.SetStatus(status, CFile::StatusParts::Times);
+    EXPECT_FALSE(failure.ok());
+    EXPECT_EQ(failure.operation(), "write the status of");
 }
 
 }  // namespace

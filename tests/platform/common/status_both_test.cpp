@@ -5,7 +5,7 @@
 
 #include "support/temp_tree.h"
 #include "platform/common/platform_facts.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 
@@ -32,7 +32,7 @@ TEST(StatusBoth, TimesAreWholeSecondsAndTravelToACopy) {
     EXPECT_EQ(source.m_kind, EntryKind::File);
     EXPECT_FALSE(source.IsDirectory());
 
-    SetFileStatus(tree.Path("copy"), source);
+    ASSERT_TRUE(SetFileStatus(tree.Path("copy"), source).ok());
     FileStatus copy;
     ASSERT_TRUE(GetFileStatus(tree.Path("copy"), copy));
     EXPECT_EQ(copy.m_mtime, source.m_mtime);
@@ -61,14 +61,14 @@ TEST(StatusBoth, ZeroWriteTimeWritesAttributesOnly) {
     record.m_ctime = 0;
     record.m_attribute |= kAttrReadOnly;
     record.m_mode &= ~0222u;
-    SetFileStatus(tree.Path("f"), record);
+    ASSERT_TRUE(SetFileStatus(tree.Path("f"), record).ok());
 
     FileStatus after;
     ASSERT_TRUE(GetFileStatus(tree.Path("f"), after));
     EXPECT_EQ(after.m_mtime, kSomeTime);
     EXPECT_TRUE(after.IsReadOnly());
     // Back to writable, the times written as well, through the read-only state.
-    SetFileStatus(tree.Path("f"), status);
+    ASSERT_TRUE(SetFileStatus(tree.Path("f"), status).ok());
     ASSERT_TRUE(GetFileStatus(tree.Path("f"), after));
     EXPECT_FALSE(after.IsReadOnly());
     EXPECT_EQ(after.m_mtime, kSomeTime);
@@ -123,14 +123,16 @@ TEST(StatusBoth, NamesMatchByCaseOnlyOnPosix) {
     EXPECT_EQ(GetFileStatus(tree.Path("report.txt"), status), OnThisSystem(false, true));
 }
 
-TEST(StatusBoth, MissingEntryFailsAndWriteOntoItRaises) {
+TEST(StatusBoth, MissingEntryFailsAndWriteOntoItFails) {
     test::TempTree tree;
     FileStatus status;
     EXPECT_FALSE(GetFileStatus(tree.Path("missing"), status));
     EXPECT_NE(LastSystemError(), 0);
     EXPECT_FALSE(GetFileAttributes(tree.Path("missing")).ok());
     status.m_mtime = kSomeTime;
-    EXPECT_THROW(SetFileStatus(tree.Path("missing"), status), CFileException);
+    const SysStatus written = SetFileStatus(tree.Path("missing"), status);
+    EXPECT_EQ(written.kind(), FailureKind::NotFound) << written;
+    EXPECT_EQ(written.path(), tree.Path("missing"));
 }
 
 TEST(StatusBoth, PathsJoinWithTheSystemsSeparator) {

@@ -32,7 +32,7 @@ TEST(WindowsAttributes, HiddenSystemAndReadOnlyTravelWithTheStatus) {
         FileStatus source;
         ASSERT_TRUE(GetFileStatus(tree.Path("src"), source));
         EXPECT_EQ(source.m_attribute, c.word);
-        SetFileStatus(tree.Path("copy"), source);
+        ASSERT_TRUE(SetFileStatus(tree.Path("copy"), source).ok());
         EXPECT_EQ(test::AttributeWordOf(tree.Path("copy")) & 0x7F, c.word);
         FileStatus copy;
         ASSERT_TRUE(GetFileStatus(tree.Path("copy"), copy));
@@ -66,7 +66,7 @@ TEST(WindowsAttributes, BitsAboveTheRecordsByteAreSeenAndWritten) {
     FileStatus status;
     ASSERT_TRUE(GetFileStatus(tree.Path("f"), status));
     EXPECT_EQ(status.m_attribute, kAttrArchive);
-    SetFileStatus(tree.Path("f"), status);
+    ASSERT_TRUE(SetFileStatus(tree.Path("f"), status).ok());
     EXPECT_EQ(test::AttributeWordOf(tree.Path("f")), kAttrArchive);
 }
 
@@ -80,7 +80,7 @@ TEST(WindowsAttributes, CreationTimeIsWrittenWhereTheSystemKeepsIt) {
         GTEST_SKIP() << "Wine keeps no creation time of its own: it reports the last-write time";
     EXPECT_EQ(status.m_ctime, 1'400'000'000);
     status.m_ctime = 1'300'000'000;
-    SetFileStatus(tree.Path("f"), status);
+    ASSERT_TRUE(SetFileStatus(tree.Path("f"), status).ok());
     ASSERT_TRUE(GetFileStatus(tree.Path("f"), status));
     EXPECT_EQ(status.m_ctime, 1'300'000'000);
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 #include "platform/win32/windows_api.h"
@@ -34,12 +34,9 @@ TEST(WindowsErrors, FailuresCarryTheSystemsCodes) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.call(), static_cast<int>(c.code));
     }
-    try {
-        SetFileStatus(tree.Path("missing"), FileStatus{});
-        ADD_FAILURE() << "no exception";
-    } catch (const CFileException& e) {
-        EXPECT_EQ(e.m_lOsError, static_cast<int>(ERROR_FILE_NOT_FOUND));
-    }
+    const SysStatus written = SetFileStatus(tree.Path("missing"), FileStatus{});
+    EXPECT_EQ(written.code(), static_cast<int>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(written.path(), tree.Path("missing"));
 }
 
 TEST(WindowsErrors, TextsAreTheSystemsOwn) {

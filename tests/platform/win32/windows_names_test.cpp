@@ -5,7 +5,7 @@
 
 #include "support/temp_tree.h"
 #include "platform/file.h"
-#include "platform/file_exception.h"
+#include "platform/last_error.h"
 #include "platform/file_find.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
@@ -29,16 +29,17 @@ bool AnsiCanSpell(const std::string& name) {
 
 void CreateAndCheck(const std::string& path, const std::string& content) {
     CFile out;
-    ASSERT_TRUE(out.OpenCreate(path)) << SystemErrorText(LastSystemError());
-    out.Write(content.data(), content.size());
-    out.Close();
+    const SysStatus created = out.OpenCreate(path);
+    ASSERT_TRUE(created.ok()) << created;
+    ASSERT_TRUE(out.Write(content.data(), content.size()).ok());
+    ASSERT_TRUE(out.Close().ok());
     FileStatus status;
     ASSERT_TRUE(GetFileStatus(path, status)) << SystemErrorText(LastSystemError());
     EXPECT_EQ(status.m_size, content.size());
     CFile in;
-    ASSERT_TRUE(in.OpenRead(path));
+    ASSERT_TRUE(in.OpenRead(path).ok());
     std::string back(content.size() + 1, '\0');
-    back.resize(in.Read(back.data(), back.size()));
+    back.resize(in.Read(back.data(), back.size()).value_or(0));
     EXPECT_EQ(back, content);
 }
 
@@ -78,7 +79,7 @@ TEST(WindowsNames, PathsOfMoreThanThreeHundredCharacters) {
     ASSERT_TRUE(GetFileStatus(file, status));
     status.m_mtime = 1'300'000'000;
     status.m_attribute = kAttrReadOnly | kAttrArchive;
-    SetFileStatus(file, status);
+    ASSERT_TRUE(SetFileStatus(file, status).ok());
     ASSERT_TRUE(GetFileStatus(file, status));
     EXPECT_EQ(status.m_mtime, 1'300'000'000);
     EXPECT_TRUE(status.IsReadOnly());

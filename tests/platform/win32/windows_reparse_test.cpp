@@ -74,8 +74,8 @@ TEST_F(WindowsReparse, JunctionIsSpecialInStatusAndListing) {
 
 TEST_F(WindowsReparse, JunctionIsDeletedAsItselfAndNeverWrittenThrough) {
     CFile file;
-    EXPECT_FALSE(file.OpenCreate(m_tree.Path("junction")));
-    EXPECT_FALSE(file.OpenRead(m_tree.Path("junction")));
+    EXPECT_FALSE(file.OpenCreate(m_tree.Path("junction")).ok());
+    EXPECT_FALSE(file.OpenRead(m_tree.Path("junction")).ok());
     EXPECT_TRUE(DeleteFile(m_tree.Path("junction")).ok());
     EXPECT_FALSE(m_tree.Exists("junction"));
     EXPECT_EQ(m_tree.ReadFile("target/keep.txt"), "must survive");

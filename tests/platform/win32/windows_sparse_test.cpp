@@ -161,17 +161,20 @@ std::string MakeSource(const test::TempTree& tree, const Case& c) {
 void ExpectExactCopy(const test::TempTree& tree, const Case& c, const std::string& expected) {
     CFile source;
     CFile dest;
-    ASSERT_TRUE(source.OpenRead(tree.Path("src")));
-    ASSERT_TRUE(dest.OpenCreate(tree.Path("dst")));
+    ASSERT_TRUE(source.OpenRead(tree.Path("src")).ok());
+    ASSERT_TRUE(dest.OpenCreate(tree.Path("dst")).ok());
     std::vector<char> buffer(kChunk);
     std::uint64_t total = 0;
-    for (std::size_t n; (n = source.CopyChunkTo(dest, buffer.data(), buffer.size())) > 0;) {
-        EXPECT_LE(n, kChunk);
-        total += n;
+    for (;;) {
+        const SysResult<std::size_t> n = source.CopyChunkTo(dest, buffer.data(), buffer.size());
+        ASSERT_TRUE(n.ok()) << n.status();
+        if (*n == 0) break;
+        EXPECT_LE(*n, kChunk);
+        total += *n;
     }
     EXPECT_EQ(source.CopyChunkTo(dest, buffer.data(), buffer.size()), 0u);
-    source.Close();
-    dest.Close();
+    EXPECT_TRUE(source.Close().ok());
+    EXPECT_TRUE(dest.Close().ok());
     EXPECT_EQ(total, c.length);
     EXPECT_TRUE(tree.ReadFile("dst") == expected) << "the copy's content differs";
 }
