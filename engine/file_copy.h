@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "job_steps.h"
 #include "mirror_rules.h"
 #include "platform/file.h"
 #include "platform/file_status.h"
@@ -28,14 +29,8 @@ class Worker;
 class CFolder;
 class CFolderCursor;
 
-class FileCopy {
+class FileCopy : public JobSteps {
 public:
-    // What a step tells the steps after it: go on, start again from the
-    // source's status (the user's Retry), the job is done with m_nResult,
-    // or it failed on the destination side with the system's code in
-    // m_nFailure, which the executor answers.
-    enum class Flow { GoOn, Again, Done, Failed };
-
     // Carries out what the job decided: the run's executor does the work,
     // a plan's records it. One call per decided step or failure, none per
     // system call.
@@ -73,16 +68,6 @@ public:
 private:
     friend class PlanRecorder;
     class RunWrites;
-
-    Flow Done(int result) {
-        m_nResult = result;
-        return Flow::Done;
-    }
-    Flow FailedWith(int code) {
-        m_nFailure = code;
-        return Flow::Failed;
-    }
-    Flow FailedWith(const SysStatus& failure) { return FailedWith(failure.code()); }
 
     // The source and destination looked at and the step decided.
     Flow Observe();
@@ -198,8 +183,6 @@ private:
     // The temporary in the destination folder, while it stands there.
     std::string m_strTemporary;
     std::uint64_t m_nCopied = 0;  // the bytes the temporary was filled with
-    int m_nResult = 1;
-    int m_nFailure = 0;
 };
 
 }  // namespace tessik

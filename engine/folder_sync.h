@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "job_steps.h"
 #include "mirror_rules.h"
 #include "platform/file_status.h"
 #include "platform/folder.h"
@@ -23,14 +24,8 @@ class Run;
 class Worker;
 class CFolderCursor;
 
-class FolderSync {
+class FolderSync : public JobSteps {
 public:
-    // What a step tells the steps after it: go on, start again from the
-    // source folder (the user's Retry), the job is done with m_nResult, or
-    // it failed on the destination side with the system's code in
-    // m_nFailure, which the executor answers.
-    enum class Flow { GoOn, Again, Done, Failed };
-
     // Carries out what the job decided: the run's executor does the work,
     // a plan's records it. One call per decided action or failure.
     class Executor {
@@ -64,15 +59,6 @@ public:
 private:
     friend class PlanRecorder;
     class RunWrites;
-
-    Flow Done(int result) {
-        m_nResult = result;
-        return Flow::Done;
-    }
-    Flow FailedWith(int code) {
-        m_nFailure = code;
-        return Flow::Failed;
-    }
 
     // The source folder, looked at from its parent ("root/." is the root
     // itself), and the attributes its copy should carry.
@@ -118,8 +104,6 @@ private:
     CFolder m_kept;  // the folder that stands, once opened
     // The folder made under a temporary name, while it stands there.
     std::string m_strTemporary;
-    int m_nResult = 1;
-    int m_nFailure = 0;
 };
 
 }  // namespace tessik

@@ -10,20 +10,13 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/file_op_names.h"
 #include "platform/posix/posix_entry.h"
 
 namespace tessik {
 namespace {
 
-// The operations' names in their failures, as on Windows.
-constexpr const char* kGetAttributes = "read the attributes of";
-constexpr const char* kSetAttributes = "set the attributes of";
-constexpr const char* kReadLink = "read the link";
-constexpr const char* kMakeFolder = "make folder";
-constexpr const char* kRemoveFolder = "remove folder";
-constexpr const char* kDelete = "delete";
-constexpr const char* kMakeLink = "make link";
-constexpr const char* kRename = "rename";
+using namespace file_op;
 
 // The path a failure of the entry `name` of `folder` names: the folder's own
 // for an empty name.

@@ -2,6 +2,7 @@
 // them follows a reparse point.
 #include "platform/file_ops.h"
 
+#include "platform/file_op_names.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/nt_api.h"
 #include "platform/win32/win32_entry.h"
@@ -12,15 +13,7 @@ using namespace win32;
 
 namespace {
 
-// The operations' names in their failures, as on POSIX.
-constexpr const char* kGetAttributes = "read the attributes of";
-constexpr const char* kSetAttributes = "set the attributes of";
-constexpr const char* kReadLink = "read the link";
-constexpr const char* kMakeFolder = "make folder";
-constexpr const char* kRemoveFolder = "remove folder";
-constexpr const char* kDelete = "delete";
-constexpr const char* kMakeLink = "make link";
-constexpr const char* kRename = "rename";
+using namespace file_op;
 
 SysStatus Fail(DWORD code, const char* operation, std::string path) {
     return SysStatus::Failure(static_cast<int>(code), operation, std::move(path));
