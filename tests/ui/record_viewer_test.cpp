@@ -55,6 +55,9 @@ public slots:
 };
 
 // A session bus of the test's own: dbus-daemon started for it, ended with it.
+// Its configuration names no folder of service files, so no service of the
+// machine's (a notification daemon installed there) is started on it when a
+// name is asked for: only what the test itself puts on the bus answers.
 class PrivateBus {
 public:
     PrivateBus() {
@@ -63,7 +66,15 @@ public:
             m_strWhyNot = QStringLiteral("dbus-daemon is not installed");
             return;
         }
-        m_process.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(kConfig) != qint64(sizeof kConfig - 1)) {
+            m_strWhyNot = QStringLiteral("the bus configuration could not be written");
+            return;
+        }
+        file.close();
+        m_process.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                 QStringLiteral("--print-address")});
         if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) {
             m_strWhyNot = QStringLiteral("dbus-daemon did not start: ") + m_process.errorString() +
                           QString::fromLocal8Bit(m_process.readAllStandardError());
@@ -81,6 +92,20 @@ public:
     QDBusConnection Connect(const QString& name) const { return QDBusConnection::connectToBus(m_strAddress, name); }
 
 private:
+    static constexpr char kConfig[] =
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig>\n"
+        "  <type>session</type>\n"
+        "  <listen>unix:tmpdir=/tmp</listen>\n"
+        "  <auth>EXTERNAL</auth>\n"
+        "  <policy context=\"default\">\n"
+        "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+        "    <allow eavesdrop=\"true\"/>\n"
+        "    <allow own=\"*\"/>\n"
+        "  </policy>\n"
+        "</busconfig>\n";
+    QTemporaryDir m_folder;
     QProcess m_process;
     QString m_strAddress;
     QString m_strWhyNot;
